@@ -1,0 +1,26 @@
+# velmor_library(NAME <name> [DEPS targets...])
+# A static, position-independent archive from every .cc file in the calling
+# folder (not below it), with the repository root on the include path so that
+# headers are included as "store/contents.h".
+function(velmor_library)
+  cmake_parse_arguments(ARG "" "NAME" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cc)
+  add_library(velmor_${ARG_NAME} STATIC ${sources})
+  add_library(Velmor::${ARG_NAME} ALIAS velmor_${ARG_NAME})
+  target_include_directories(velmor_${ARG_NAME} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include)
+  target_link_libraries(velmor_${ARG_NAME} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# velmor_test(NAME <name> DEPS targets...)
+# One GoogleTest executable from every .cc file in the calling folder,
+# registered with CTest test by test.
+function(velmor_test)
+  cmake_parse_arguments(ARG "" "NAME" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cc)
+  add_executable(test_${ARG_NAME} ${sources})
+  target_link_libraries(test_${ARG_NAME} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(test_${ARG_NAME} PRIVATE VELMOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                             VELMOR_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(test_${ARG_NAME} DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
