@@ -1,0 +1,97 @@
+#include "store/bytes.h"
+
+#include <cstring>
+
+namespace velmor::store::bytes {
+
+int32_t GetLong(const uint8_t* buffer, size_t offset) {
+  const uint8_t* p = buffer + offset;
+  uint32_t value = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+  return static_cast<int32_t>(value);
+}
+
+int16_t GetShort(const uint8_t* buffer, size_t offset) {
+  const uint8_t* p = buffer + offset;
+  return static_cast<int16_t>(uint16_t(p[0]) | uint16_t(p[1]) << 8);
+}
+
+void PutLong(uint8_t* buffer, size_t offset, int32_t value) {
+  uint32_t bits = static_cast<uint32_t>(value);
+  for (int i = 0; i < 4; ++i) buffer[offset + i] = uint8_t(bits >> (8 * i));
+}
+
+void PutShort(uint8_t* buffer, size_t offset, int16_t value) {
+  uint16_t bits = static_cast<uint16_t>(value);
+  buffer[offset] = uint8_t(bits);
+  buffer[offset + 1] = uint8_t(bits >> 8);
+}
+
+namespace {
+
+// Length of the valid UTF-8 sequence starting at text[i], or 0 if none.
+size_t SequenceLength(std::string_view text, size_t i) {
+  auto byte = [&](size_t k) { return static_cast<uint8_t>(text[k]); };
+  uint8_t lead = byte(i);
+  if (lead < 0x80) return 1;
+  size_t length;
+  uint32_t min;
+  uint32_t code;
+  if ((lead & 0xE0) == 0xC0) {
+    length = 2, min = 0x80, code = lead & 0x1F;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3, min = 0x800, code = lead & 0x0F;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4, min = 0x10000, code = lead & 0x07;
+  } else {
+    return 0;
+  }
+  if (i + length > text.size()) return 0;
+  for (size_t k = 1; k < length; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+    code = code << 6 | (byte(i + k) & 0x3F);
+  }
+  // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+  if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  return length;
+}
+
+}  // namespace
+
+std::string SanitizeUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    size_t length = SequenceLength(text, i);
+    if (length == 0) {
+      out.push_back('?');
+      ++i;
+    } else {
+      out.append(text.substr(i, length));
+      i += length;
+    }
+  }
+  return out;
+}
+
+std::string_view CutUtf8(std::string_view text, size_t width) {
+  if (text.size() <= width) return text;
+  size_t end = width;
+  // Step back over continuation bytes to the start of the cut character.
+  while (end > 0 && (static_cast<uint8_t>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
+std::string GetString(const uint8_t* buffer, size_t offset, size_t width) {
+  std::string_view raw(reinterpret_cast<const char*>(buffer + offset), width);
+  size_t end = raw.find_last_not_of(' ');
+  raw = end == std::string_view::npos ? std::string_view() : raw.substr(0, end + 1);
+  return SanitizeUtf8(raw);
+}
+
+void PutString(uint8_t* buffer, size_t offset, size_t width, std::string_view text) {
+  std::string_view fitting = CutUtf8(text, width);
+  std::memset(buffer + offset, ' ', width);
+  std::memcpy(buffer + offset, fitting.data(), fitting.size());
+}
+
+}  // namespace velmor::store::bytes

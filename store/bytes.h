@@ -1,0 +1,35 @@
+// Little-endian integers and blank-padded UTF-8 strings at byte offsets of a
+// record buffer, as the store's record layouts hold them.
+//
+// REQUIRES: offset + width lies inside the buffer; callers use their layouts'
+// fixed offsets, never outside input, to address a field.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace velmor::store::bytes {
+
+int32_t GetLong(const uint8_t* buffer, size_t offset);
+int16_t GetShort(const uint8_t* buffer, size_t offset);
+void PutLong(uint8_t* buffer, size_t offset, int32_t value);
+void PutShort(uint8_t* buffer, size_t offset, int16_t value);
+
+// The text of STRING(width) with trailing blanks removed. Bytes that do not
+// form valid UTF-8 are each replaced by '?', so the result is valid UTF-8.
+std::string GetString(const uint8_t* buffer, size_t offset, size_t width);
+
+// Writes `text` blank-padded to `width`; a text too long is cut at the last
+// whole UTF-8 character that fits.
+void PutString(uint8_t* buffer, size_t offset, size_t width, std::string_view text);
+
+// The longest prefix of `text` of at most `width` bytes that does not end in
+// the middle of a UTF-8 character.
+std::string_view CutUtf8(std::string_view text, size_t width);
+
+// `text` with every byte that is not part of valid UTF-8 replaced by '?'.
+std::string SanitizeUtf8(std::string_view text);
+
+}  // namespace velmor::store::bytes
