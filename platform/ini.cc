@@ -1,0 +1,88 @@
+#include "platform/ini.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace velmor::platform {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+// Splits off the next line, accepting LF, CRLF and CR as line ends.
+std::string_view NextLine(std::string_view& text) {
+  size_t end = text.find_first_of("\r\n");
+  std::string_view line = text.substr(0, end);
+  if (end == std::string_view::npos) {
+    text = {};
+  } else {
+    size_t skip = (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1;
+    text.remove_prefix(end + skip);
+  }
+  return line;
+}
+
+}  // namespace
+
+IniFile IniFile::Parse(std::string_view text) {
+  IniFile file;
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
+
+  std::optional<std::string> section;
+  while (!text.empty()) {
+    std::string_view line = Trim(NextLine(text));
+    if (line.empty() || line.front() == ';') continue;
+    if (line.front() == '[') {
+      size_t close = line.find(']');
+      if (close != std::string_view::npos) section = Lower(Trim(line.substr(1, close - 1)));
+      continue;
+    }
+    size_t equals = line.find('=');
+    if (!section || equals == std::string_view::npos) continue;
+    std::string_view key = Trim(line.substr(0, equals));
+    if (key.empty()) continue;
+    std::string_view value = Trim(line.substr(equals + 1));
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+      value = value.substr(1, value.size() - 2);
+    }
+    file.values_.emplace(std::make_pair(*section, Lower(key)), std::string(value));
+  }
+  return file;
+}
+
+std::optional<IniFile> IniFile::Load(const std::string& fileName) {
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return Parse(text);
+}
+
+std::optional<std::string> IniFile::Find(std::string_view section, std::string_view key) const {
+  auto found = values_.find(std::make_pair(Lower(Trim(section)), Lower(Trim(key))));
+  if (found == values_.end()) return std::nullopt;
+  return found->second;
+}
+
+std::string ReadIniValue(std::string_view section, std::string_view key,
+                         std::string_view defaultText, const std::string& fileName) {
+  std::optional<IniFile> file = IniFile::Load(fileName);
+  if (!file) return std::string(defaultText);
+  return file->Find(section, key).value_or(std::string(defaultText));
+}
+
+}  // namespace velmor::platform

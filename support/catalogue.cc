@@ -1,0 +1,307 @@
+#include "support/catalogue.h"
+
+#include <array>
+#include <optional>
+
+#include "platform/context.h"
+#include "platform/ini.h"
+
+namespace velmor::support {
+namespace {
+
+// clang-format off
+constexpr std::array kEntries = std::to_array<CatalogueEntry>({
+    // Main window: menus
+    {"DesignerMenuFiles", "&File", 40},
+    {"DesignerItemNewLayout", "&New layout", 40},
+    {"DesignerItemOpenLayout", "&Open layout", 40},
+    {"DesignerItemSaveLayoutAs", "&Save layout As", 40},
+    {"DesignerItemSaveLayout", "&Save layout", 40},
+    {"DesignerItemDeleteLayout", "&Delete layout", 40},
+    {"DesignerItemImportLayout", "&Import layout", 40},
+    {"DesignerItemExportLayout", "&Export layout", 40},
+    {"DesignerItemExitDesigner", "E&xit Designer", 40},
+    {"DesignerMenuReport", "&Report", 40},
+    {"DesignerItemReportProp", "Report &properties", 40},
+    {"DesignerItemScaleInch", "Scale 1/1000 &inch", 40},
+    {"DesignerItemScaleMM", "Scale &milimeter", 40},
+    {"DesignerItemBandView", "&Band view", 40},
+    {"DesignerItemFormView", "&Form view", 40},
+    {"DesignerMenuBands", "&Bands", 40},
+    {"DesignerItemBandProp", "Band &properties", 40},
+    {"DesignerItemInsBand", "&Insert band", 40},
+    {"DesignerItemDelBand", "&Delete band", 40},
+    {"DesignerMenuControls", "&Controls", 40},
+    {"DesignerItemControlProp", "Control &properties", 40},
+    {"DesignerItemInsControl", "&Insert control", 40},
+    {"DesignerItemDelControl", "&Delete control", 40},
+    {"DesignerItemAlignTop", "Align Top", 40},
+    {"DesignerItemAlignBottom", "Align Bottom", 40},
+    {"DesignerItemAlignLeft", "Align Left", 40},
+    {"DesignerItemAlignRight", "Align Right", 40},
+    {"DesignerItemSameSize", "Same size", 40},
+    {"DesignerItemSameHeight", "Same height", 40},
+    {"DesignerItemSameWidth", "Same width", 40},
+    {"DesignerMenuHelp", "&Help", 40},
+    {"DesignerItemContents", "&Contents", 40},
+    {"DesignerItemSearchHelp", "&Search for help about", 40},
+    {"DesignerItemUseHelp", "&How to use help", 40},
+    // Main window: toolbar
+    {"TipNewLayout", "New layout", 40},
+    {"TipOpenLayout", "Open layout", 40},
+    {"TipSave", "Save layout", 40},
+    {"TipButtonSaveAs", "Save As", 40},
+    {"TipExitDesigner", "Exit designer", 40},
+    {"TipReportProp", "Report properties", 40},
+    {"TipBandView", "Band view", 40},
+    {"TipFormView", "Form view", 40},
+    {"TipBandNew", "New band", 40},
+    {"TipBandDelete", "Delete band", 40},
+    {"TipBandProp", "Band properties", 40},
+    {"TipControlNew", "New control", 40},
+    {"TipControlDelete", "Delete control", 40},
+    {"TipControlProp", "Control properties", 40},
+    {"TipAlignLeft", "Align left", 40},
+    {"TipAlignRight", "Align right", 40},
+    {"TipAlignTop", "Align top", 40},
+    {"TipAlignBottom", "Align bottom", 40},
+    {"TipSameSize", "Same size", 40},
+    {"TipSameHeight", "Same height", 40},
+    {"TipSameWidth", "Same width", 40},
+    {"ToolbartextsStep", "Step", 40},
+    // Main window: title, help topic and messages
+    {"WinCaptionRDesignerNew", "Not saved", 40},
+    {"HelpReportDesigner", "Report Designer", 40},
+    {"MsgLayoutNotSaved", "Layout not saved, save now??", 255},
+    {"MsgLayoutNotSavedCaption", "Not saved", 40},
+    {"MsgLayoutDelete", "Are you sure you want to delete this layout?", 255},
+    {"MsgLayoutDeleteCaption", "Delete layout", 255},
+    {"MsgImportFailure", "Error occured importing new reports", 255},
+    {"MsgCapImportError", "Error during import", 40},
+    // Layout canvas
+    {"TextsBand", "Band:", 40},
+    {"TextsDetailArea", "DetailArea", 40},
+    {"TextsPaper", "Paper", 40},
+    {"TextsPlaceNewControl", "Place new control", 40},
+    {"MessageBandNotFound", "bandnumber not found:", 40},
+    {"MessageCBNotFound", "controls bandnumber not found:", 40},
+    // Control kinds (canvas and control properties)
+    {"ControlTypeImage", "Image", 40},
+    {"ControlTypeBox", "Box", 40},
+    {"ControlTypeLine", "Line", 40},
+    {"ControlTypeGroup", "Group", 40},
+    {"ControlTypeString", "String", 40},
+    {"ControlTypeField", "Field", 40},
+    {"ControlTypeCheckbox", "Checkbox", 40},
+    {"ControlTypeTextField", "TextField", 40},
+    // Buttons shared by the dialogs
+    {"TextButtonOk", "OK", 40},
+    {"TipButtonOk", "Accept", 40},
+    {"TextButtonCancel", "Cancel", 40},
+    {"TipButtonCancel", "Cancel", 40},
+    {"TextButtonHelp", "Help", 40},
+    {"TipButtonHelp", "Help", 40},
+    {"TextButtonClose", "Close", 40},
+    {"TipButtonClose", "Close", 40},
+    {"TextButtonSelect", "Select", 40},
+    {"TipButtonSelect", "Select record", 40},
+    {"TextButtonDelete", "Delete", 40},
+    {"TipButtonDelete", "Delete record", 40},
+    {"ButtonReportFont", "&Font", 40},
+    {"ButtonReportFontTip", "Font", 40},
+    // Labels shared by the property dialogs
+    {"TextsWidth", "Width", 40},
+    {"TextsHeight", "Height", 40},
+    {"TextsLeftMargin", "Left margin", 40},
+    {"TextsTopMargin", "Top margin", 40},
+    {"TextsDefault", "Default", 40},
+    {"TextsPosition", "Position", 40},
+    {"TextsFixed", "Fixed", 40},
+    // Report properties
+    {"CaptionReportProporties", "Report properties", 40},
+    {"HelpReportProperties", "Report Properties", 40},
+    {"TextsPaper", "Paper", 40, Place::kReportProperties},
+    {"TextsPapertype", "Paper type", 40},
+    {"TextsUnit", "Unit", 40},
+    {"TextsOrientation", "Orientation", 40},
+    {"CheckLandscape", "Landscape", 40},
+    {"TextsDetailArea", "Detail area", 40, Place::kReportProperties},
+    // Band properties
+    {"CaptionBandProporties", "Band properties", 40},
+    {"HelpBandProperties", "Band Properties", 40},
+    {"TextsOptions", "Options", 40},
+    {"TextsFixedOnPage", "Fixed on page", 40},
+    {"TextsPageBefore", "Page before", 40},
+    {"TextsPageAfter", "Page after", 40},
+    {"TextsWidowOrphan", "Widow and orphan", 40},
+    {"TextsWithPrior", "With prior", 40},
+    {"TextsWithNext", "With next", 40},
+    {"TextsFull", "Full", 40},
+    // Control properties
+    {"WinCaptionControlProp", "Control Properties", 40},
+    {"HelpControlProperties", "Control Properties", 40},
+    {"TextsControlPropTab1", "Position", 40},
+    {"TextsControlPropTab2", "Properties", 40},
+    {"TextsControlPropTab3", "Extra", 40},
+    {"TextsControlProp", "Control properties", 40},
+    {"TextsControlType", "Control type", 40},
+    {"TextsField", "Field", 40},
+    {"TextsPicture", "Picture", 40},
+    {"TextsText", "Text", 40},
+    {"TextsFilename", "Filename", 40},
+    {"TextsFieldProp", "Field properties", 40},
+    {"TextsTransparent", "Transparent", 40},
+    {"TextsResizeToFit", "Resize to fit", 40},
+    {"TextsJustification", "Justification", 40},
+    {"JustDefault", "Default", 40},
+    {"JustLeft", "Left", 40},
+    {"JustCenter", "Center", 40},
+    {"JustRight", "Right", 40},
+    {"TextsBoxLineProperties", "Box / Line properties", 40},
+    {"TextsLineFillColor", "Colours", 40},
+    {"TextsLineColor", "Line colour", 40},
+    {"TextsFillColor", "Fill colour", 40},
+    {"TextsTranspInfo", "-1 for transparent colour ", 40},
+    {"TextsRoundCorners", "Round corners", 40},
+    {"TextsLeft", "Left", 40},
+    {"TextsTop", "Top", 40},
+    {"TextsFromMargin", "From margin", 40},
+    // Band selection
+    {"CaptionSelectNewBand", "Select band", 40},
+    {"TextsSelectBand", "Select band", 40},
+    {"HelpSelectBand", "Select band", 40},
+    // Report type selection
+    {"WinCaptionSelReportType", "Select report for new layout", 40},
+    {"HelpNewReport", "New Report", 40},
+    {"SODReportPrompts", "Reports:", 40},
+    // Open and save-as dialog
+    {"SODOpenCaption", "Open Design", 40},
+    {"SODSaveCaption", "Save Design As", 40},
+    {"SODDesignPrompt", "Design Name:", 40},
+    {"SODDefaultPrompt", "Default Design:", 40},
+    {"SODMsgNotExistText", "This design does not exist.  Please select an existing design", 255},
+    {"SODMsgNotExistCapt", "Open Existing Design", 40},
+    {"SODMsgErrorAddText", "Error in saving design.  Please contact the producer of this software, quoting the following error messages.", 255},
+    {"SODMsgErrorAddCapt", "Design Not Saved", 40},
+    {"TextError", "Error", 40},
+    {"SODMsgExistText", "This design already exists.  Do you want to overwrite existing design?", 255},
+    {"SODMsgExistCapt", "WARNING: Overwriting Existing Design", 40},
+    {"SODMsgDelDesignText", "You are about to delete a design.  Are you sure you want to continue?", 255},
+    {"SODMsgDelDesignCapt", "WARNING: Deleting design", 40},
+    // Export
+    {"CaptionExportLayout", "Export Layouts", 40},
+    {"HelpExport", "Export layout", 40},
+    {"TextButtonTagUntag", "Tag/Untag", 40},
+    {"TipButtonTagUntag", "Tag/Untag", 40},
+    {"TextButtonUntagAll", "Untag all", 40},
+    {"TipButtonUntagAll", "Untag all", 40},
+    {"TextButtonNewFile", "New file", 40},
+    {"TipButtonNewFile", "New file", 40},
+    {"TextButtonAppend", "Append", 40},
+    {"TipButtonAppend", "Append", 40},
+    {"TipButtonSelectFile", "Select file", 40},
+    {"PromptFilename", "Filename:", 40},
+    {"FileDialogFileTypes", "Data files|*.tps|All files|*.*", 40},
+    {"FileDialogExport", "Select file to export to", 40},
+    {"TextExportControl", "Exporting control:", 40},
+    {"MsgNoDesignSelected", "No design selected - nothing to export", 255},
+    {"MsgNoDesignSelectedCaption", "No design selected", 40},
+    {"MsgCanNotExport", "Can not export the design, error: ", 255},
+    {"MsgCanNotExportCaption", "Error in Export", 40},
+    // Import
+    {"CaptionImportLayout", "Import Layouts", 40},
+    {"HelpImport", "Import layout", 40},
+    {"TextButtonImport", "Import", 40},
+    {"TipButtonImport", "Import", 40},
+    {"FileDialogImport", "Select file to import from", 40},
+    {"ImportNewDesignName", "New design name:", 40},
+    {"TextImportControl", "Importing control:", 40},
+    {"MsgImpDesignExists", "The design already exists.  Please type in a new name and try again", 255},
+    {"MsgImpDesignExistsCaption", "Design already exists", 40},
+    // New-reports update
+    {"CaptionUpdatingDatabase", "Updating new reports - please wait...", 60},
+    {"TypesFileName", "Updating Types", 40},
+    {"FonTFileName", "Updating Fields on Types", 40},
+    {"BonTypesFileName", "Updating Bands on Types", 40},
+    {"FieldsFileName", "Updating Fields", 40},
+    {"MsgLastImportFailed", "Last import did not complete sucessfully.  Do you want to restore the original file?", 255},
+    {"MsgThisImportFailed", "The import did not complete sucessfully.  Do you want to restore the original file?", 255},
+    {"MsgRestoreFailed", "Could not restore backup.  Error reported: ", 255},
+});
+// clang-format on
+
+// Length of the UTF-8 sequence that starts at text[at], or 1 when it is not
+// well formed there.
+size_t SequenceLength(std::string_view text, size_t at) {
+  auto byte = static_cast<unsigned char>(text[at]);
+  size_t length = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xE ? 3 : (byte >> 3) == 0x1E ? 4 : 1;
+  if (length == 1 || at + length > text.size()) return 1;
+  for (size_t i = 1; i < length; ++i) {
+    if ((static_cast<unsigned char>(text[at + i]) >> 6) != 0x2) return 1;
+  }
+  return length;
+}
+
+}  // namespace
+
+std::span<const CatalogueEntry> CatalogueEntries() { return kEntries; }
+
+std::string CutToLength(std::string_view text, size_t length) {
+  size_t at = 0;
+  for (size_t characters = 0; characters < length && at < text.size(); ++characters) {
+    at += SequenceLength(text, at);
+  }
+  return std::string(text.substr(0, at));
+}
+
+Catalogue::Catalogue() {
+  texts_.reserve(kEntries.size());
+  for (const CatalogueEntry& entry : kEntries) texts_.emplace_back(entry.defaultText);
+}
+
+void Catalogue::Fill(const std::string& fileName, const std::function<void(bool busy)>& busy) {
+  if (filled_) return;
+  if (busy) busy(true);
+  // One read of the file serves every entry; the lookup rules are those of
+  // the platform's single-value read.
+  std::optional<platform::IniFile> file = platform::IniFile::Load(fileName);
+  for (size_t i = 0; i < kEntries.size(); ++i) {
+    const CatalogueEntry& entry = kEntries[i];
+    std::optional<std::string> value;
+    if (file) value = file->Find(kCatalogueSection, entry.key);
+    texts_[i] = CutToLength(value ? *value : std::string(entry.defaultText), entry.length);
+  }
+  filled_ = true;
+  if (busy) busy(false);
+}
+
+const std::string* Catalogue::Find(std::string_view key, Place place) const {
+  const std::string* fallback = nullptr;
+  for (size_t i = 0; i < kEntries.size(); ++i) {
+    if (key != kEntries[i].key) continue;
+    if (kEntries[i].place == place) return &texts_[i];
+    if (!fallback) fallback = &texts_[i];
+  }
+  return fallback;
+}
+
+std::string Catalogue::Text(std::string_view key, Place place) const {
+  const std::string* text = Find(key, place);
+  if (!text) return {};
+  size_t end = text->find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : text->substr(0, end + 1);
+}
+
+bool Catalogue::Has(std::string_view key) const { return Find(key, Place::kCanvas) != nullptr; }
+
+void FillCatalogue(const std::function<void(bool busy)>& busy) {
+  Context::Current().Get<Catalogue>().Fill(kCatalogueFile, busy);
+}
+
+Catalogue& Texts() {
+  Catalogue& catalogue = Context::Current().Get<Catalogue>();
+  if (!catalogue.filled()) catalogue.Fill(kCatalogueFile);
+  return catalogue;
+}
+
+}  // namespace velmor::support
