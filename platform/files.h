@@ -1,0 +1,40 @@
+// Plain files: copy, remove, list. Errors are values carrying the operating
+// system's errno and message.
+//
+// Paths are used as given (relative to the working directory unless
+// absolute). Thread safety: none needed beyond the C library's.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmor::platform {
+
+struct FileStatus {
+  int code = 0;      // runtime numbering: 0 done, 2 not found, 5 access denied, 90 other
+  std::string text;  // "" when done; else the operating system's message and errno
+  int osErrno = 0;
+  std::string osText;  // strerror(osErrno)
+  bool ok() const { return code == 0; }
+};
+
+// Copies from onto to, replacing to. The copy is written beside to and then
+// renamed over it, so to is either the old file or a complete copy, never a
+// half-written one. REQUIRES: nothing in this process keeps to open (close
+// the tables of a data file before replacing it).
+FileStatus CopyFile(std::string_view from, std::string_view to);
+
+// Removes the file. A missing file is code 2.
+FileStatus RemoveFile(std::string_view path);
+
+// Names (without directory) of the regular files in directory whose name
+// matches pattern ('*' any run, '?' one character, otherwise exact and
+// case-sensitive), sorted. An empty directory means the working directory.
+std::vector<std::string> ListFiles(std::string_view directory, std::string_view pattern,
+                                   FileStatus* status = nullptr);
+
+// True when path names an existing regular file.
+bool FileExists(std::string_view path);
+
+}  // namespace velmor::platform

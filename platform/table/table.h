@@ -1,0 +1,328 @@
+// Keyed tables over SQLite.
+//
+// A multi-table file is one SQLite database; each keyed table is one SQLite
+// table with a column per field, each key a real index in component order
+// (UNIQUE where the key is unique, COLLATE NOCASE on the string components of
+// a case-insensitive key), and rows carry a rowid that breaks ties between
+// duplicate key values (so duplicates read in the order they were added).
+// The table layout is recorded in the file's `velmor_layout` table, which is
+// how open tells a file written with another layout (47).
+//
+// Names: "Velmor1\!Contents" is table Contents of file VELMOR1.TPS in the
+// working directory (a bare file name is upper-cased and gets ".TPS" when it
+// has no extension); "<path>\!E_Design" is table E_Design of the file <path>
+// exactly; a name without "\!" names the file and the table is the
+// definition's table name.
+//
+// Errors are values: every operation sets the table's Error() (code and text
+// in the runtime's numbering, see errors.h) and LastError(), and returns the
+// code. Nothing here shows a window or ends the process.
+//
+// Record buffer: every Table owns (or is bound to) one buffer of exactly
+// def.recordSize bytes. Reads fill it, writes take it. A failed read leaves it
+// unchanged.
+//
+// Sharing and locking: a process keeps one SQLite connection per file, shared
+// by every Table of that file, so two tables of one file never lock each other
+// out. Locks are SQLite's file locks (rollback journal), which die with their
+// process:
+//  - Hold() begins a write transaction (BEGIN IMMEDIATE) on the connection and
+//    marks the record read next as held. While any table of the file holds a
+//    record (or is open deny-write, or a transaction is running), this
+//    process owns SQLite's RESERVED lock: other processes can still read, but
+//    their Hold() fails with 43 and their Add/Put/Delete with 32 once their
+//    busy timeout has passed. Changes made while holding become durable when
+//    the last hold on the file is released (Release, Close) — not before.
+//  - A second Hold() on the same table moves the hold to the next record read
+//    and keeps the transaction, so a hold/read/delete loop is one atomic change.
+//  - OpenMode::kDenyWrite keeps the same write transaction open from Open to
+//    Close: readers elsewhere go on, writers elsewhere get 32.
+//  - Send("Recover=N") makes the next Open wait up to N seconds for a lock
+//    held by another process. A process that died left no lock behind; its
+//    half-written transaction (a hot journal) is rolled back by SQLite on the
+//    next read.
+//
+// Thread safety: none; all use is from one thread. After fork() a child
+// never reuses its parent's connections (they are keyed by process id).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/table/errors.h"
+#include "platform/table/record.h"
+
+namespace velmor::table {
+
+enum class FieldType : uint8_t { kLong, kShort, kByte, kString };
+
+struct FieldDef {
+  std::string name;    // with the table's prefix: "R_C:DESIGNNUMBER"
+  FieldType type = FieldType::kLong;
+  uint32_t size = 4;   // bytes: 4 LONG, 2 SHORT, 1 BYTE, n STRING(n)
+  uint32_t offset = 0; // byte offset from the start of the record
+};
+
+struct KeyDef {
+  std::string name;             // with prefix: "R_C:DESIGNNUMBERSEQ"
+  std::vector<int> components;  // field indexes, in key order, all ascending
+  bool unique = true;           // false: duplicates allowed
+  bool caseInsensitive = false; // string components compare without case (ASCII)
+};
+
+struct TableDef {
+  std::string name;      // runtime name: "Velmor1\!Contents"
+  std::string prefix;    // "R_C"
+  std::string tableName; // SQLite table inside the file: "Contents"
+  std::vector<FieldDef> fields;
+  uint32_t recordSize = 0;
+  std::vector<KeyDef> keys;
+
+  // Index of the field or key with this name (with or without the prefix,
+  // without regard to case); -1 if none.
+  int FieldIndex(std::string_view fieldName) const;
+  int KeyIndex(std::string_view keyName) const;
+};
+
+// Convenience constructors for definitions; offsets run on without gaps.
+struct FieldSpec {
+  std::string name;
+  FieldType type;
+  uint32_t size = 0;  // only for kString
+};
+inline FieldSpec Long(std::string name) { return {std::move(name), FieldType::kLong, 4}; }
+inline FieldSpec Short(std::string name) { return {std::move(name), FieldType::kShort, 2}; }
+inline FieldSpec Byte(std::string name) { return {std::move(name), FieldType::kByte, 1}; }
+inline FieldSpec String(std::string name, uint32_t size) {
+  return {std::move(name), FieldType::kString, size};
+}
+struct KeySpec {
+  std::string name;
+  std::vector<std::string> components;  // field names
+  bool unique = true;
+  bool caseInsensitive = false;
+};
+// tableName is taken from the part of name after "\!" (or name itself).
+// REQUIRES: every key component names a field of the list.
+TableDef MakeTableDef(std::string name, std::string prefix, const std::vector<FieldSpec>& fields,
+                      const std::vector<KeySpec>& keys);
+
+// Empty when the definition is sound (unique non-empty names, offsets without
+// gaps or overlaps summing to recordSize, key components in range); otherwise
+// what is wrong. Open and Create refuse an unsound definition with 47.
+std::string Validate(const TableDef& def);
+
+// Where a runtime name lives. filePath is relative to the working directory
+// unless the name gave a path.
+struct ResolvedName {
+  std::string filePath;
+  std::string tableName;
+};
+ResolvedName ResolveName(std::string_view name, std::string_view defaultTable);
+
+enum class OpenMode {
+  kShared,    // read/write, others may read and write
+  kDenyWrite  // read/write, others may read but not write while open
+};
+
+// The error of the most recent operation on any table of this process.
+const Error& LastError();
+
+// Default time an operation waits for another process's lock before it
+// reports 32 or 43 (initially 1000 ms). Recover=N raises it for one open.
+void SetBusyTimeout(int milliseconds);
+
+class Connection;  // shared per file; see connection.h
+
+class Table {
+ public:
+  explicit Table(TableDef def);
+  ~Table();  // closes
+  Table(const Table&) = delete;
+  Table& operator=(const Table&) = delete;
+
+  const TableDef& Def() const { return def_; }
+  const Error& GetError() const { return error_; }
+  int ErrorCode() const { return error_.code; }
+  const std::string& ErrorText() const { return error_.text; }
+
+  // The runtime name and what it resolves to. SetName changes it for the next
+  // open (an export file's path is chosen at run time); 52 while open.
+  const std::string& Name() const { return name_; }
+  int SetName(std::string name);
+  // The file as opened or to be opened, relative to the working directory
+  // when no path was given.
+  std::string FilePath() const;
+  bool IsOpen() const { return connection_ != nullptr; }
+
+  // Record buffer.
+  uint8_t* Buffer() { return buffer_; }
+  const uint8_t* Buffer() const { return buffer_; }
+  uint32_t RecordSize() const { return def_.recordSize; }
+  // Uses external (recordSize bytes, outliving the table) as the buffer, for a
+  // record shared with the host. The current contents are copied over.
+  void BindBuffer(uint8_t* external);
+  // fill 0: numbers 0 and strings blank; 1: every field its highest value;
+  // -1: every field its lowest value.
+  void Clear(int fill = 0);
+
+  // Typed field access on the buffer by field index (REQUIRES: a valid index
+  // of a field of the matching type; a mismatch reads 0/"" and writes nothing).
+  int32_t GetLong(int field) const;
+  void SetLong(int field, int32_t value);
+  int16_t GetShort(int field) const;
+  void SetShort(int field, int16_t value);
+  uint8_t GetByte(int field) const;
+  void SetByte(int field, uint8_t value);
+  // Any numeric type as int64, so callers need not know LONG from BYTE.
+  int64_t GetNumber(int field) const;
+  void SetNumber(int field, int64_t value);  // truncated to the field's width
+  std::string GetString(int field) const;    // trailing blanks removed
+  void SetString(int field, std::string_view text);  // blank-padded, cut at a whole character
+
+  // ---- file operations
+  // 0 done; 2 file or table missing; 5 access denied; 32 locked; 46 keys must
+  // be rebuilt; 47 layout differs (or not a table file); 52 already open (the
+  // table stays open as it was); 90 file system error.
+  int Open(OpenMode mode = OpenMode::kShared);
+  // Creates the file if missing and the table in it, empty, replacing a table
+  // of the same name. 52 while this table is open.
+  int Create();
+  // Releases a hold and ends a deny-write lock; a closed table is left alone.
+  int Close();
+  // Drops and recreates every index of the table from the data. Works open or
+  // closed (then it opens the file for the duration). 40 when the data breaks
+  // a unique key; 47 layout differs.
+  int BuildKeys();
+  // Driver command: "Recover=N" (N seconds, 0..3600). Other commands: 30.
+  int Send(std::string_view command);
+
+  // ---- positioning (set the sequence; nothing is read yet)
+  // Next reads the first record in key order, Previous the last.
+  int SetKey(int key);
+  // Next reads the first record whose key is not below the key fields in the
+  // buffer; Previous the last record whose key is not above them.
+  int SetKeyAt(int key);
+  // Table order (insertion order): Next from the first, Previous from the last.
+  int SetStart();
+
+  // ---- reading. 33 past either end (the sequence ends; after 33 from Next,
+  // Previous reads the last record, and vice versa); 37 not open.
+  int Next();
+  int Previous();
+  // The first record whose key equals the key fields in the buffer exactly
+  // (without case for a case-insensitive key). 35 none. Does not change the
+  // sequence of Next/Previous.
+  int Get(int key);
+
+  // ---- writing
+  // Adds the buffer as a new record, which becomes the record last read.
+  // 40 a unique key already holds its value.
+  int Add();
+  // Rewrite or delete the record last read. 33 none read or it is gone;
+  // 40 on a duplicate; 32 another process holds the file.
+  int Put();
+  int Delete();
+
+  // ---- locking (see the contract above)
+  // 43 another process holds a record of the file (after the busy timeout).
+  int Hold();
+  int Release();
+  bool Holding() const { return holding_; }
+
+  // Number of records; -1 and an error code on failure.
+  int64_t Records();
+
+  // ---- transactions on the table's file (all tables of the file share them).
+  // Nested calls nest (savepoints). Commit makes the outermost level durable
+  // unless a hold or deny-write open keeps the file's write transaction going;
+  // a failed commit rolls the level back and reports 90 (or 32).
+  int BeginTransaction();
+  int CommitTransaction();
+  int RollbackTransaction();
+
+  // ---- positions for views: an opaque text naming a record in a key order
+  // (its key values and rowid). Equal texts mean the same record.
+  std::string PositionOfBuffer(int key) const;  // key fields of the buffer + record last read
+  int64_t LastReadRowid() const { return lastRead_; }
+
+ private:
+  friend class View;
+  struct Cursor;
+  struct Statements;
+
+  int SetOk();
+  int Fail(int code, std::string detail = {});
+  int FailSqlite(int sqliteCode, std::string_view context);
+  int ReadDirection(bool forward, Cursor& cursor);
+  int LoadRow(void* statement);
+  void BindRecord(void* statement, int firstParam) const;
+  int RequireOpen();
+
+  TableDef def_;
+  std::string name_;
+  std::vector<uint8_t> ownBuffer_;
+  uint8_t* buffer_ = nullptr;
+  Error error_;
+  std::shared_ptr<Connection> connection_;
+  std::unique_ptr<Cursor> cursor_;
+  std::unique_ptr<Statements> statements_;
+  OpenMode mode_ = OpenMode::kShared;
+  int64_t lastRead_ = 0;  // rowid of the record last read or added; 0 none
+  bool holding_ = false;
+  bool holdPending_ = false;
+  int64_t heldRowid_ = 0;
+  int recoverSeconds_ = 0;
+};
+
+// A read-only ordered, optionally filtered sequence over one open table, read
+// into the table's buffer. The filter sees each record buffer and never
+// becomes SQL. Reading a view also sets the table's record last read, so a
+// Put or Delete acts on the record the view just returned.
+class View {
+ public:
+  using Filter = std::function<bool(const uint8_t* record)>;
+
+  // REQUIRES: table outlives the view; key is a key index of its definition.
+  View(Table& table, int key, Filter filter = {});
+  ~View();
+  View(const View&) = delete;
+  View& operator=(const View&) = delete;
+
+  // Positions at the start of the key order. 37 when the table is not open.
+  int Open();
+  void Close();
+  int SetStart();  // like Table::SetKey
+  int SetAt();     // like Table::SetKeyAt, from the buffer's key fields
+  // The next Next or Previous reads the record at position itself if it still
+  // exists, else its neighbour in that direction. 30 for a position text of
+  // another view order or a malformed one.
+  int Reposition(std::string_view position);
+
+  // 33 at the end of the view (records the filter rejects are stepped over).
+  int Next();
+  int Previous();
+  // Position of the record the view read last ("" before the first read).
+  std::string Position() const;
+  // Re-reads the record at position into the buffer. 35 when it is gone.
+  int Fetch(std::string_view position);
+
+  int Key() const { return key_; }
+
+ private:
+  bool Accepts() const;
+  int Read(bool forward);
+
+  Table& table_;
+  int key_;
+  Filter filter_;
+  std::unique_ptr<Table::Cursor> cursor_;
+  std::string position_;
+  bool open_ = false;
+};
+
+}  // namespace velmor::table
