@@ -2,28 +2,15 @@
 
 #include <cstring>
 
+#include "platform/table/record.h"
+
 namespace velmor::store::bytes {
 
-int32_t GetLong(const uint8_t* buffer, size_t offset) {
-  const uint8_t* p = buffer + offset;
-  uint32_t value = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-  return static_cast<int32_t>(value);
-}
-
-int16_t GetShort(const uint8_t* buffer, size_t offset) {
-  const uint8_t* p = buffer + offset;
-  return static_cast<int16_t>(uint16_t(p[0]) | uint16_t(p[1]) << 8);
-}
-
-void PutLong(uint8_t* buffer, size_t offset, int32_t value) {
-  uint32_t bits = static_cast<uint32_t>(value);
-  for (int i = 0; i < 4; ++i) buffer[offset + i] = uint8_t(bits >> (8 * i));
-}
-
+int32_t GetLong(const uint8_t* buffer, size_t offset) { return table::ReadLong(buffer + offset); }
+int16_t GetShort(const uint8_t* buffer, size_t offset) { return table::ReadShort(buffer + offset); }
+void PutLong(uint8_t* buffer, size_t offset, int32_t value) { table::WriteLong(buffer + offset, value); }
 void PutShort(uint8_t* buffer, size_t offset, int16_t value) {
-  uint16_t bits = static_cast<uint16_t>(value);
-  buffer[offset] = uint8_t(bits);
-  buffer[offset + 1] = uint8_t(bits >> 8);
+  table::WriteShort(buffer + offset, value);
 }
 
 namespace {
@@ -74,24 +61,15 @@ std::string SanitizeUtf8(std::string_view text) {
 }
 
 std::string_view CutUtf8(std::string_view text, size_t width) {
-  if (text.size() <= width) return text;
-  size_t end = width;
-  // Step back over continuation bytes to the start of the cut character.
-  while (end > 0 && (static_cast<uint8_t>(text[end]) & 0xC0) == 0x80) --end;
-  return text.substr(0, end);
+  return text.substr(0, table::Utf8FitLength(text, width));
 }
 
 std::string GetString(const uint8_t* buffer, size_t offset, size_t width) {
-  std::string_view raw(reinterpret_cast<const char*>(buffer + offset), width);
-  size_t end = raw.find_last_not_of(' ');
-  raw = end == std::string_view::npos ? std::string_view() : raw.substr(0, end + 1);
-  return SanitizeUtf8(raw);
+  return SanitizeUtf8(table::ClipRight(table::ReadRawString(buffer + offset, width)));
 }
 
 void PutString(uint8_t* buffer, size_t offset, size_t width, std::string_view text) {
-  std::string_view fitting = CutUtf8(text, width);
-  std::memset(buffer + offset, ' ', width);
-  std::memcpy(buffer + offset, fitting.data(), fitting.size());
+  table::WriteString(buffer + offset, width, text);
 }
 
 }  // namespace velmor::store::bytes
