@@ -1,0 +1,61 @@
+// CanvasWindow: the canvas's view of the designer window, a thin layer over
+// the window toolkit that reads every attribute before writing it and writes
+// only when the value differs (positions and sizes: by more than a
+// tolerance). Every write the canvas makes goes through here.
+//
+// The window reference must outlive this object. Operations on a control
+// number that has no window control read as 0 / empty and write nothing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "canvas/model.h"
+#include "platform/ui/toolkit.h"
+
+
+namespace velmor::canvas {
+
+class CanvasWindow {
+ public:
+  explicit CanvasWindow(ui::Window& window) : window_(&window) {}
+
+  ui::Window& window() { return *window_; }
+
+  // Creates a window control of `kind` under `number`, destroying one that
+  // already carries the number. kNone creates nothing.
+  void Create(int32_t number, WindowKind kind);
+  void Destroy(int32_t number);
+  bool Exists(int32_t number) const;
+  // The kind of the window control under `number`; kNone when there is none.
+  WindowKind KindOf(int32_t number) const;
+
+  int32_t Get(int32_t number, ui::Prop prop) const;
+  std::string GetText(int32_t number, ui::Prop prop) const;
+  // Write when different; return whether a write happened.
+  bool Set(int32_t number, ui::Prop prop, int32_t value);
+  bool SetText(int32_t number, ui::Prop prop, const std::string& value);
+  // Write when the value differs by more than `tolerance`.
+  bool SetNear(int32_t number, ui::Prop prop, int32_t value, int32_t tolerance);
+
+  // Window attributes.
+  int32_t WindowWidth() const;
+  int32_t WindowHeight() const;
+  bool SetWindowSize(int32_t width, int32_t height, int32_t tolerance);
+  bool IsMillimetres() const;
+  void SetUnit(bool millimetres);
+  std::string FontName() const;
+  int16_t FontStyle() const;
+  int16_t FontSize() const;
+  int32_t FontColour() const;
+  bool SetFont(const std::string& name, int16_t style, int16_t size, int32_t colour);
+  std::string StatusText() const;  // second zone of the status bar
+  bool SetStatusText(const std::string& text);
+  // The mouse cursor of the whole window.
+  void RestoreCursor();
+
+ private:
+  ui::Window* window_;
+};
+
+}  // namespace velmor::canvas

@@ -1,0 +1,186 @@
+// LayoutCanvas: the one design open in the designer window, as a model and
+// as the window controls that draw it on that window.
+//
+// Lifetime: created when the main window opens, holds no design until
+// BuildDesign, and at most one design until ClearDesign. The window passed to
+// BuildDesign must outlive the design; the canvas owns every window control
+// it creates on it (numbers from 100 upwards) and destroys them in
+// ClearDesign. Every band, control, paper and detail area element keeps a
+// stable address for the life of the design (handle boxes point at them).
+//
+// Drawing: every lay-out reads each window attribute before writing it and
+// writes only what differs, so a lay-out of an unchanged design writes
+// nothing. Positions and sizes in thousandths of an inch are written only
+// when they differ by more than a tolerance of 6.
+//
+// Errors: nothing here fails on bad data. Band and control records whose
+// band index is not in the band list are reported in a message box each and
+// skipped; SaveDesign returns the store's failure as a value.
+//
+// Thread safety: none; the user-interface thread only.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "canvas/canvas_window.h"
+#include "canvas/model.h"
+
+namespace velmor::canvas {
+
+// Parts of the interaction state a reset ends (ResetInteraction).
+enum ResetPart : unsigned {
+  kResetCursor = 1,
+  kResetPlacement = 2,
+  kResetSecondaries = 4,
+  kResetDrag = 8,
+  kResetFonts = 16,
+  kFullReset = kResetCursor | kResetPlacement | kResetSecondaries | kResetDrag,
+};
+
+// How the controls of a band are shown.
+enum class ControlMode { kHidden = 0, kNormal = 1, kGreyed = 2 };
+
+// Result of comparing a control's window control with its entry.
+enum class ControlDiff { kUpToDate = 0, kKindDiffers = 1, kAttributeDiffers = 2 };
+
+class LayoutCanvas {
+ public:
+  LayoutCanvas() = default;
+  LayoutCanvas(const LayoutCanvas&) = delete;
+  LayoutCanvas& operator=(const LayoutCanvas&) = delete;
+  ~LayoutCanvas();
+
+  // --- Building and clearing ------------------------------------------------
+  // Builds the model for the report type in the LTypes record buffer: paper,
+  // detail area, the three page bands and one detail per BonTypes row of the
+  // type; no band present, paper selected, unchanged. Clears a design held.
+  void BuildDesign(ui::Window& window);
+  // Destroys every window control of the design and empties the model.
+  void ClearDesign();
+  bool HasDesign() const { return window_.has_value(); }
+
+  // --- Load and save ----------------------------------------------------------
+  void NewDesign();
+  // Fills the built model from the design in the Layouts record buffer.
+  void LoadDesign();
+  // Writes the model as the design in the Layouts record buffer. Returns
+  // false (and keeps the changed flag) when the store could not write it.
+  bool SaveDesign();
+
+  // --- Commands -------------------------------------------------------------
+  void SetUnit(char unitCode);
+  void SetView(char viewCode);
+  void ReportProperties();
+
+  // --- Rendering ------------------------------------------------------------
+  void Relayout();
+  void ShowSelection();
+  void ResetInteraction(unsigned parts);
+
+  // --- Queries and setters --------------------------------------------------
+  int32_t GetStep() const { return step_; }
+  void SetStep(int32_t step) { step_ = step; }
+  char UnitCode() const { return unitCode_; }
+  char ViewCode() const { return viewCode_; }
+  bool IsChanged() const { return changed_ != 0; }
+  bool IsControlSelected() const { return selectionState_ == kSelectControl; }
+  bool IsBandSelected() const { return selectionState_ == kSelectBand; }
+  int SecondaryCount() const { return static_cast<int>(secondaries_.size()); }
+  bool CanInsertBand() const;
+
+  // Sets the selection without showing it (callers show or lay out after).
+  void SetSelection(uint8_t state, int32_t bandIndex, int32_t controlNumber);
+
+  // Appends a control to the present band at bandIndex (1-based) under the
+  // next control number, with a window control of its kind created and
+  // styled; the next lay-out places it. Returns null when there is no such
+  // band. Does not lay out or set the changed flag.
+  ControlEntry* AppendControl(int bandIndex, const ControlEntry& entry);
+
+  // --- Read access to the model (dumps, tests, the editing commands) -------
+  const Element& Paper() const { return paper_; }
+  const Element& DetailArea() const { return detailArea_; }
+  const std::vector<BandEntry>& Bands() const { return bands_; }
+  // The band at a 1-based band index, or null.
+  BandEntry* Band(int bandIndex);
+  const BandEntry* Band(int bandIndex) const;
+  // The control with a control number and the 1-based index of its band.
+  ControlEntry* FindControl(int32_t controlNumber, int* bandIndex = nullptr);
+  uint8_t SelectionState() const { return selectionState_; }
+  int32_t CurrentBandIndex() const { return currentBand_; }
+  int32_t CurrentControlNumber() const { return currentControl_; }
+  int32_t NextControlNumber() const { return nextControlNumber_; }
+  int32_t HandleSize() const { return handleSize_; }
+  char OrientationCode() const { return orientationCode_; }
+  const std::string& FontName() const { return fontName_; }
+  int16_t FontStyle() const { return fontStyle_; }
+  int16_t FontSize() const { return fontSize_; }
+  int32_t FontColour() const { return fontColour_; }
+  const HandleBox& Primary() const { return primary_; }
+  const std::vector<HandleBox>& Secondaries() const { return secondaries_; }
+  // The status text for the current selection, as ShowSelection writes it.
+  std::string StatusText() const;
+  // The status description of one control (at most 64 characters).
+  static std::string ControlDescription(const ControlEntry& control);
+
+ private:
+  // Rendering (render.cc).
+  void PlaceElement(Element& element, int32_t originX, int32_t originY, int32_t x, int32_t y,
+                    int32_t width, int32_t height, int32_t defaultWidth, int32_t defaultHeight);
+  int32_t Tolerance() const { return handleSize_ > 10 ? 6 : 0; }
+  bool ApplyWindowFont();
+  void RecreateTextControls();
+  void ApplyBandMode(BandEntry& band, ControlMode mode);
+  void CreateControlWindow(ControlEntry& control);
+  void ApplyControlProperties(ControlEntry& control);
+  ControlDiff CompareControl(const ControlEntry& control);
+  void ApplyControlMode(ControlEntry& control, ControlMode mode);
+  int32_t ContentHeight(const BandEntry& band) const;
+  void CorrectSelection();
+  void ConvertBandsAndControls(bool toMillimetres);
+
+  // Handle boxes (handles.cc).
+  void CreateHandles(HandleBox& box, const Element& target, int32_t fill);
+  void DestroyHandles(HandleBox& box);
+  void SetHandleMode(HandleBox& box, bool paperMode);
+  void MoveHandles(HandleBox& box);
+  void SetFrameColour(HandleBox& box, int32_t colour);
+  const Element* SelectedElement();
+
+  CanvasWindow& Win() { return *window_; }
+
+  std::optional<CanvasWindow> window_;
+  uint8_t changed_ = 0;
+  char unitCode_ = '1';
+  char viewCode_ = 'B';
+  char orientationCode_ = 'P';
+  Element paper_;
+  Element detailArea_;
+  std::string fontName_;
+  int16_t fontStyle_ = 0;
+  int16_t fontSize_ = 0;
+  int32_t fontColour_ = 0;
+  std::string windowFontName_;
+  int16_t windowFontStyle_ = 0;
+  int16_t windowFontSize_ = 0;
+  int32_t nextControlNumber_ = kFirstControlNumber;
+  int32_t currentBand_ = 0;
+  int32_t currentControl_ = 0;
+  uint8_t selectionState_ = kSelectPaper;
+  HandleBox primary_;
+  std::vector<BandEntry> bands_;
+  uint8_t placementMode_ = 0;
+  std::vector<HandleBox> secondaries_;
+  int16_t dragFlags_ = 0;
+  int32_t dragStartX_ = 0;
+  int32_t dragStartY_ = 0;
+  int32_t lastMouseX_ = 0;
+  int32_t lastMouseY_ = 0;
+  int32_t step_ = kStepThousandths;
+  int32_t handleSize_ = kHandleSizeThousandths;
+};
+
+}  // namespace velmor::canvas

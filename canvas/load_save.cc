@@ -1,0 +1,199 @@
+// New designs, and loading and saving a design as contents records.
+#include <variant>
+
+#include "canvas/layout_canvas.h"
+#include "canvas/store_io.h"
+#include "platform/ui/message.h"
+#include "support/catalogue.h"
+
+namespace velmor::canvas {
+namespace {
+
+void ReportMissingBand(const char* key, int bandIndex) {
+  ui::MessageRequest request;
+  request.text = support::Texts().Text(key) + " " + std::to_string(bandIndex);
+  request.icon = ui::Icon::kExclamation;
+  ui::ShowMessage(request);
+}
+
+char JustificationCode(const std::string& code) { return code.empty() ? 'D' : code[0]; }
+
+store::BandRecord BandRecordOf(int bandIndex, const BandEntry& band) {
+  store::BandRecord record;
+  record.bandIndex = static_cast<uint8_t>(bandIndex);
+  record.left = band.element.x;
+  record.top = band.element.y;
+  record.width = band.element.width;
+  record.height = band.element.height;
+  record.bandName = band.name;
+  record.fixedOnPage = band.fixedOnPage;
+  record.pageBefore = band.pageBefore;
+  record.pageAfter = band.pageAfter;
+  record.keepWithPrior = band.firstKeepTogether;
+  record.keepWithNext = band.secondKeepTogether;
+  return record;
+}
+
+store::ControlRecord ControlRecordOf(int bandIndex, const ControlEntry& control) {
+  store::ControlRecord record;
+  record.bandIndex = static_cast<uint8_t>(bandIndex);
+  record.left = control.element.x;
+  record.top = control.element.y;
+  record.width = control.element.width;
+  record.height = control.element.height;
+  record.userFieldName = control.userFieldName;
+  record.fieldName = control.fieldName;
+  record.justification = std::string(1, control.justification);
+  record.resize = control.resize;
+  record.text = control.text;
+  record.transparent = control.transparent;
+  record.lineColour = control.lineColour;
+  record.fillColour = control.fillColour;
+  record.roundCorners = control.roundCorners;
+  record.fontName = control.fontName;
+  record.fontStyle = control.fontStyle;
+  record.fontSize = control.fontSize;
+  record.fontColour = control.fontColour;
+  return record;
+}
+
+ControlEntry ControlEntryOf(uint8_t kind, const store::ControlRecord& record) {
+  ControlEntry control;
+  control.kind = kind;
+  control.element.x = record.left;
+  control.element.y = record.top;
+  control.element.width = record.width < 0 ? -1 : record.width;
+  control.element.height = record.height < 0 ? -1 : record.height;
+  control.userFieldName = record.userFieldName;
+  control.fieldName = record.fieldName;
+  control.justification = JustificationCode(record.justification);
+  control.resize = record.resize;
+  control.text = record.text;
+  control.transparent = record.transparent;
+  control.lineColour = record.lineColour;
+  control.fillColour = record.fillColour;
+  control.roundCorners = record.roundCorners;
+  control.fontName = record.fontName;
+  control.fontStyle = record.fontStyle;
+  control.fontSize = record.fontSize;
+  control.fontColour = record.fontColour;
+  return control;
+}
+
+}  // namespace
+
+void LayoutCanvas::NewDesign() {
+  if (!HasDesign()) return;
+  for (BandEntry& band : bands_) {
+    band.present = 1;
+    int32_t number = band.element.controlNumber;
+    Win().Set(number, ui::Prop::kColor, band.kind == kPageForm ? kLightGrey : kBlack);
+    Win().Set(number, ui::Prop::kHidden, 0);
+  }
+  if (!primary_.created) CreateHandles(primary_, paper_, kRed);
+  SetHandleMode(primary_, true);
+  ShowSelection();
+  Relayout();
+  changed_ = 0;
+}
+
+void LayoutCanvas::LoadDesign() {
+  if (!HasDesign()) return;
+  char unitBefore = unitCode_;
+  for (const store::ContentRecord& record : ReadDesignRecords()) {
+    store::DecodedRecord decoded = store::Decode(record);
+    if (auto* settings = std::get_if<store::ReportSettings>(&decoded)) {
+      unitCode_ = settings->IsMillimetres() ? 'M' : '1';
+      orientationCode_ = settings->IsLandscape() ? 'L' : 'P';
+      paper_.width = settings->paperWidth;
+      paper_.height = settings->paperHeight;
+      detailArea_.x = settings->detailLeft;
+      detailArea_.y = settings->detailTop;
+      detailArea_.width = settings->detailWidth;
+      detailArea_.height = settings->detailHeight;
+      fontName_ = settings->fontName;
+      fontStyle_ = settings->fontStyle;
+      fontSize_ = settings->fontSize;
+      fontColour_ = settings->fontColour;
+    } else if (auto* bandRecord = std::get_if<store::BandRecord>(&decoded)) {
+      BandEntry* band = Band(bandRecord->bandIndex);
+      if (!band) {
+        ReportMissingBand("MessageBandNotFound", bandRecord->bandIndex);
+        continue;
+      }
+      band->present = 1;
+      band->element.x = bandRecord->left;
+      band->element.y = bandRecord->top;
+      band->element.width = bandRecord->width < 0 ? -1 : bandRecord->width;
+      band->element.height = bandRecord->height < 0 ? -1 : bandRecord->height;
+      band->name = bandRecord->bandName;
+      band->fixedOnPage = bandRecord->fixedOnPage;
+      band->pageBefore = bandRecord->pageBefore;
+      band->pageAfter = bandRecord->pageAfter;
+      band->firstKeepTogether = bandRecord->keepWithPrior;
+      band->secondKeepTogether = bandRecord->keepWithNext;
+    } else if (auto* controlRecord = std::get_if<store::ControlRecord>(&decoded)) {
+      BandEntry* band = Band(controlRecord->bandIndex);
+      if (!band) {
+        ReportMissingBand("MessageCBNotFound", controlRecord->bandIndex);
+        continue;
+      }
+      ControlEntry& control =
+          band->controls.emplace_back(ControlEntryOf(record.bcType, *controlRecord));
+      control.element.controlNumber = nextControlNumber_++;
+      CreateControlWindow(control);
+      ApplyControlProperties(control);
+    }
+  }
+  if (unitCode_ != unitBefore) {
+    bool millimetres = IsMillimetres(unitCode_);
+    Win().SetUnit(millimetres);
+    handleSize_ = millimetres ? kHandleSizeMillimetres : kHandleSizeThousandths;
+    step_ = millimetres ? StepToMillimetres(kStepThousandths) : kStepThousandths;
+  }
+  selectionState_ = kSelectPaper;
+  currentBand_ = 0;
+  currentControl_ = 0;
+  if (!primary_.created) CreateHandles(primary_, paper_, kRed);
+  SetHandleMode(primary_, true);
+  ShowSelection();
+  Relayout();
+  changed_ = 0;
+}
+
+bool LayoutCanvas::SaveDesign() {
+  if (!HasDesign()) return false;
+  std::vector<store::ContentRecord> records;
+  store::ReportSettings settings;
+  settings.unitCode = std::string(1, unitCode_);
+  settings.orientationCode = std::string(1, orientationCode_);
+  settings.paperWidth = paper_.width;
+  settings.paperHeight = paper_.height;
+  settings.detailLeft = detailArea_.x;
+  settings.detailTop = detailArea_.y;
+  settings.detailWidth = detailArea_.width;
+  settings.detailHeight = detailArea_.height;
+  settings.fontName = fontName_;
+  settings.fontStyle = fontStyle_;
+  settings.fontSize = fontSize_;
+  settings.fontColour = fontColour_;
+  records.push_back(store::ContentRecord::Of(settings));
+  for (size_t i = 0; i < bands_.size(); ++i) {
+    if (!bands_[i].present) continue;
+    records.push_back(store::ContentRecord::Of(static_cast<uint8_t>(bands_[i].kind),
+                                               BandRecordOf(static_cast<int>(i) + 1, bands_[i])));
+  }
+  for (size_t i = 0; i < bands_.size(); ++i) {
+    if (!bands_[i].present) continue;
+    for (const ControlEntry& control : bands_[i].controls) {
+      records.push_back(store::ContentRecord::Of(
+          control.kind, ControlRecordOf(static_cast<int>(i) + 1, control)));
+    }
+  }
+  for (size_t n = 0; n < records.size(); ++n) records[n].sequenceNumber = static_cast<int32_t>(n + 1);
+  if (!WriteDesignRecords(records)) return false;
+  changed_ = 0;
+  return true;
+}
+
+}  // namespace velmor::canvas

@@ -1,0 +1,34 @@
+#include "canvas/model.h"
+
+namespace velmor::canvas {
+namespace {
+
+// numerator / denominator (denominator > 0), halves away from zero.
+int64_t RoundedQuotient(int64_t numerator, int64_t denominator) {
+  if (numerator >= 0) return (2 * numerator + denominator) / (2 * denominator);
+  return -((-2 * numerator + denominator) / (2 * denominator));
+}
+
+}  // namespace
+
+// 25.4 mm to the inch: thousandths × 254 / 10000 and mm × 10000 / 254.
+int32_t ThousandthsToMillimetres(int32_t value) {
+  return static_cast<int32_t>(RoundedQuotient(int64_t{value} * 254, 10000));
+}
+
+int32_t MillimetresToThousandths(int32_t value) {
+  return static_cast<int32_t>(RoundedQuotient(int64_t{value} * 10000, 254));
+}
+
+int32_t StepToMillimetres(int32_t step) { return ThousandthsToMillimetres(step); }
+
+int32_t StepToThousandths(int32_t step) {
+  return static_cast<int32_t>(RoundedQuotient(int64_t{step} * 1000, 254) * 10);
+}
+
+std::string Trimmed(const std::string& text) {
+  size_t end = text.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+}
+
+}  // namespace velmor::canvas

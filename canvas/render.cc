@@ -1,0 +1,334 @@
+// Drawing the model on the window: placing elements, the lay-out of the
+// whole design, and the window controls of design controls.
+#include <algorithm>
+#include <cstdlib>
+
+#include "canvas/layout_canvas.h"
+#include "canvas/samples.h"
+
+namespace velmor::canvas {
+namespace {
+
+WindowKind WindowKindOf(uint8_t controlKind) {
+  switch (controlKind) {
+    case kImage: return WindowKind::kImageWindow;
+    case kBox: return WindowKind::kBoxWindow;
+    case kLine: return WindowKind::kLineWindow;
+    case kGroup: return WindowKind::kGroupWindow;
+    case kString:
+    case kField: return WindowKind::kStringWindow;
+    case kCheckbox: return WindowKind::kCheckWindow;
+    case kTextField: return WindowKind::kTextWindow;
+    default: return WindowKind::kNone;
+  }
+}
+
+bool IsTextKind(uint8_t controlKind) {
+  return controlKind == kString || controlKind == kGroup || controlKind == kField ||
+         controlKind == kCheckbox || controlKind == kTextField;
+}
+
+int32_t JustificationFlag(char justification) {
+  switch (justification) {
+    case 'L': return ui::kJustifyLeft;
+    case 'C': return ui::kJustifyCentre;
+    case 'R': return ui::kJustifyRight;
+    default: return ui::kJustifyNone;
+  }
+}
+
+// Every attribute the control's properties give its window control, in
+// application order. `modeOwned` marks the colours that the control mode
+// decides (they are set again by the mode after every application), which a
+// comparison must therefore not look at.
+template <class IntVisit, class TextVisit>
+void VisitProperties(const ControlEntry& control, IntVisit&& visitInt, TextVisit&& visitText) {
+  auto font = [&](bool colourModeOwned) {
+    // A blank name makes the control take the window's font.
+    visitText(ui::Prop::kFontName, Trimmed(control.fontName));
+    if (control.fontStyle != 0) visitInt(ui::Prop::kFontStyle, control.fontStyle, false);
+    if (control.fontSize != 0) visitInt(ui::Prop::kFontSize, control.fontSize, false);
+    visitInt(ui::Prop::kFontColor, control.fontColour, colourModeOwned);
+  };
+  auto justification = [&] {
+    visitInt(ui::Prop::kJustify, JustificationFlag(control.justification), false);
+  };
+  switch (control.kind) {
+    case kImage:
+      visitText(ui::Prop::kText, Trimmed(control.text));
+      break;
+    case kBox:
+      visitInt(ui::Prop::kColor, control.lineColour, true);
+      visitInt(ui::Prop::kFillColor, control.fillColour, true);
+      visitInt(ui::Prop::kRound, control.roundCorners != 0, false);
+      break;
+    case kLine:
+      visitInt(ui::Prop::kColor, control.lineColour, true);
+      break;
+    case kGroup:
+      visitText(ui::Prop::kText, Trimmed(control.text));
+      visitInt(ui::Prop::kTransparent, control.transparent != 0, false);
+      visitInt(ui::Prop::kColor, kWhite, false);
+      visitInt(ui::Prop::kBoxed, 1, false);
+      font(false);
+      justification();
+      break;
+    case kString:
+      visitText(ui::Prop::kText, Trimmed(control.text));
+      visitInt(ui::Prop::kTransparent, control.transparent != 0, false);
+      font(true);
+      justification();
+      break;
+    case kField:
+      visitText(ui::Prop::kText, ::canvas::SampleText(control.text, control.userFieldName));
+      visitInt(ui::Prop::kTransparent, control.transparent != 0, false);
+      font(true);
+      justification();
+      break;
+    case kCheckbox:
+      visitInt(ui::Prop::kDisabled, 1, false);
+      visitText(ui::Prop::kText, Trimmed(control.text));
+      visitInt(ui::Prop::kTransparent, control.transparent != 0, false);
+      font(true);
+      justification();
+      break;
+    case kTextField:
+      visitInt(ui::Prop::kDisabled, 1, false);
+      visitInt(ui::Prop::kTransparent, control.transparent != 0, false);
+      font(true);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void LayoutCanvas::PlaceElement(Element& element, int32_t originX, int32_t originY, int32_t x,
+                                int32_t y, int32_t width, int32_t height, int32_t defaultWidth,
+                                int32_t defaultHeight) {
+  element.x = std::max(0, x);
+  element.y = std::max(0, y);
+  element.width = width;
+  element.height = height;
+  int32_t number = element.controlNumber;
+  int32_t tolerance = Tolerance();
+  Win().SetNear(number, ui::Prop::kX, originX + element.x, tolerance);
+  Win().SetNear(number, ui::Prop::kY, originY + element.y, tolerance);
+  int32_t windowWidth = width >= 0 ? width : defaultWidth;
+  if (width >= 0 || defaultWidth != 0) Win().SetNear(number, ui::Prop::kWidth, windowWidth, tolerance);
+  int32_t windowHeight = height >= 0 ? height : defaultHeight;
+  if (height >= 0 || defaultHeight != 0) {
+    Win().SetNear(number, ui::Prop::kHeight, windowHeight, tolerance);
+  }
+  element.windowWidth = Win().Get(number, ui::Prop::kWidth);
+  element.windowHeight = Win().Get(number, ui::Prop::kHeight);
+  element.windowX = Win().Get(number, ui::Prop::kX);
+  element.windowY = Win().Get(number, ui::Prop::kY);
+}
+
+void LayoutCanvas::Relayout() {
+  if (!HasDesign()) return;
+  bool millimetres = IsMillimetres(unitCode_);
+  int32_t tolerance = Tolerance();
+  Win().SetWindowSize(paper_.width + 10 * handleSize_, paper_.height + 10 * handleSize_,
+                      tolerance);
+  if (ApplyWindowFont()) ResetInteraction(kResetFonts);
+
+  PlaceElement(paper_, 0, 0, 0, 0, paper_.width, paper_.height, 0, 0);
+  PlaceElement(detailArea_, 0, 0, detailArea_.x, detailArea_.y, detailArea_.width,
+               detailArea_.height, 0, 0);
+  bool bandView = viewCode_ != 'F';
+  Win().Set(detailArea_.controlNumber, ui::Prop::kColor, bandView ? kBlack : kLightGrey);
+
+  int32_t runX = detailArea_.x;
+  int32_t runY = detailArea_.y;
+  int32_t areaWidth = detailArea_.width;
+  for (BandEntry& band : bands_) {
+    Element& element = band.element;
+    switch (band.kind) {
+      case kPageForm:
+        PlaceElement(element, 0, 0, element.x, element.y, element.width, element.height,
+                     areaWidth, millimetres ? 252 : 10100);
+        break;
+      case kPageHeader:
+      case kPageFooter:
+        PlaceElement(element, 0, 0, element.x, element.y, element.width, element.height,
+                     areaWidth, millimetres ? 20 : 800);
+        break;
+      default:
+        if (band.fixedOnPage) {
+          PlaceElement(element, 0, 0, element.x, element.y, element.width, element.height,
+                       areaWidth, ContentHeight(band));
+        } else {
+          PlaceElement(element, runX, runY, element.x, element.y, element.width,
+                       element.height, areaWidth, ContentHeight(band));
+          if (band.present) runY += element.windowHeight + element.y;
+        }
+        break;
+    }
+  }
+
+  for (BandEntry& band : bands_) {
+    int32_t number = band.element.controlNumber;
+    if (!band.present) {
+      Win().Set(number, ui::Prop::kHidden, 1);
+      // Only present bands hold controls; a stored control of an absent band
+      // is kept out of sight rather than drawn where it was created.
+      ApplyBandMode(band, ControlMode::kHidden);
+      continue;
+    }
+    bool pageForm = band.kind == kPageForm;
+    if (bandView) {
+      Win().Set(number, ui::Prop::kColor, pageForm ? kLightGrey : kBlack);
+      Win().Set(number, ui::Prop::kHidden, 0);
+      ApplyBandMode(band, pageForm ? ControlMode::kGreyed : ControlMode::kNormal);
+    } else if (pageForm) {
+      Win().Set(number, ui::Prop::kColor, kBlack);
+      Win().Set(number, ui::Prop::kHidden, 0);
+      ApplyBandMode(band, ControlMode::kNormal);
+    } else {
+      Win().Set(number, ui::Prop::kHidden, 1);
+      ApplyBandMode(band, ControlMode::kHidden);
+    }
+  }
+
+  for (HandleBox& box : secondaries_) MoveHandles(box);
+  CorrectSelection();
+  ShowSelection();
+}
+
+// The largest control bottom of a detail, from the window heights the
+// controls will have once placed (so the first lay-out after a load already
+// fits the band to its controls), with the margin of the unit.
+int32_t LayoutCanvas::ContentHeight(const BandEntry& band) const {
+  int32_t tolerance = Tolerance();
+  int32_t bottom = 0;
+  for (const ControlEntry& control : band.controls) {
+    const Element& element = control.element;
+    int32_t height = element.windowHeight;
+    if (element.windowKind != WindowKind::kNone && element.height >= 0 &&
+        std::abs(height - element.height) > tolerance) {
+      height = element.height;
+    }
+    bottom = std::max(bottom, height + std::max(0, element.y));
+  }
+  if (IsMillimetres(unitCode_)) return bottom < 20 ? 20 : bottom + 5;
+  return bottom < 800 ? 800 : bottom + 200;
+}
+
+bool LayoutCanvas::ApplyWindowFont() {
+  std::string name = Trimmed(fontName_);
+  if (name.empty()) name = windowFontName_;
+  int16_t style = fontStyle_ != 0 ? fontStyle_ : windowFontStyle_;
+  int16_t size = fontSize_ != 0 ? fontSize_ : windowFontSize_;
+  return Win().SetFont(name, style, size, fontColour_);
+}
+
+void LayoutCanvas::RecreateTextControls() {
+  for (BandEntry& band : bands_) {
+    if (!band.present) continue;
+    for (ControlEntry& control : band.controls) {
+      if (!IsTextKind(control.kind)) continue;
+      CreateControlWindow(control);
+      ApplyControlProperties(control);
+    }
+  }
+}
+
+void LayoutCanvas::ApplyBandMode(BandEntry& band, ControlMode mode) {
+  for (ControlEntry& control : band.controls) {
+    switch (CompareControl(control)) {
+      case ControlDiff::kKindDiffers:
+        CreateControlWindow(control);
+        ApplyControlProperties(control);
+        break;
+      case ControlDiff::kAttributeDiffers:
+        ApplyControlProperties(control);
+        break;
+      case ControlDiff::kUpToDate:
+        break;
+    }
+    Element& element = control.element;
+    PlaceElement(element, band.element.windowX, band.element.windowY, element.x, element.y,
+                 element.width, element.height, 0, 0);
+    ApplyControlMode(control, mode);
+  }
+}
+
+void LayoutCanvas::CreateControlWindow(ControlEntry& control) {
+  Element& element = control.element;
+  element.windowKind = WindowKindOf(control.kind);
+  Win().Create(element.controlNumber, element.windowKind);
+  element.windowX = Win().Get(element.controlNumber, ui::Prop::kX);
+  element.windowY = Win().Get(element.controlNumber, ui::Prop::kY);
+  element.windowWidth = Win().Get(element.controlNumber, ui::Prop::kWidth);
+  element.windowHeight = Win().Get(element.controlNumber, ui::Prop::kHeight);
+}
+
+void LayoutCanvas::ApplyControlProperties(ControlEntry& control) {
+  int32_t number = control.element.controlNumber;
+  VisitProperties(
+      control,
+      [&](ui::Prop prop, int32_t value, bool) { Win().Set(number, prop, value); },
+      [&](ui::Prop prop, const std::string& value) { Win().SetText(number, prop, value); });
+}
+
+ControlDiff LayoutCanvas::CompareControl(const ControlEntry& control) {
+  int32_t number = control.element.controlNumber;
+  WindowKind wanted = WindowKindOf(control.kind);
+  if (Win().KindOf(number) != wanted) return ControlDiff::kKindDiffers;
+  bool differs = false;
+  VisitProperties(
+      control,
+      [&](ui::Prop prop, int32_t value, bool modeOwned) {
+        if (!modeOwned && !differs) differs = Win().Get(number, prop) != value;
+      },
+      [&](ui::Prop prop, const std::string& value) {
+        if (!differs) differs = Win().GetText(number, prop) != value;
+      });
+  return differs ? ControlDiff::kAttributeDiffers : ControlDiff::kUpToDate;
+}
+
+void LayoutCanvas::ApplyControlMode(ControlEntry& control, ControlMode mode) {
+  int32_t number = control.element.controlNumber;
+  if (control.element.windowKind == WindowKind::kNone) return;
+  if (mode == ControlMode::kHidden) {
+    Win().Set(number, ui::Prop::kHidden, 1);
+    return;
+  }
+  Win().Set(number, ui::Prop::kHidden, 0);
+  bool greyed = mode == ControlMode::kGreyed;
+  switch (control.kind) {
+    case kBox:
+      Win().Set(number, ui::Prop::kColor, greyed ? kLightGrey : control.lineColour);
+      Win().Set(number, ui::Prop::kFillColor, greyed ? kNoColour : control.fillColour);
+      break;
+    case kLine:
+      Win().Set(number, ui::Prop::kColor, greyed ? kLightGrey : control.lineColour);
+      break;
+    case kString:
+    case kField:
+    case kCheckbox:
+    case kTextField:
+      Win().Set(number, ui::Prop::kFontColor, greyed ? kLightGrey : control.fontColour);
+      break;
+    default:
+      break;
+  }
+}
+
+void LayoutCanvas::CorrectSelection() {
+  bool keep;
+  if (viewCode_ != 'F') {
+    keep = selectionState_ == kSelectDetailArea ||
+           ((selectionState_ == kSelectBand || selectionState_ == kSelectControl) &&
+            currentBand_ != 1);
+  } else {
+    keep = (selectionState_ == kSelectBand || selectionState_ == kSelectControl) &&
+           currentBand_ == 1;
+  }
+  if (!keep) selectionState_ = kSelectPaper;
+}
+
+}  // namespace velmor::canvas

@@ -1,0 +1,51 @@
+#include "canvas/store_io.h"
+
+#include "store/design.h"
+#include "store/tables.h"
+
+namespace velmor::canvas {
+
+std::vector<DetailBandRow> ReadDetailBands() {
+  auto& bonTypes = store::Store().bonTypes;
+  std::vector<DetailBandRow> rows;
+  if (!bonTypes.IsOpen()) return rows;
+  const int32_t typeNumber = store::R_Types().RECORD().TYPENUMBER();
+  store::BonTypes::Record record = bonTypes.RECORD();
+  bonTypes.Clear();
+  record.SetTYPENUMBER(typeNumber);
+  if (bonTypes.SetKeyAt(store::BonTypes::TYPENUMBERKEY) != 0) return rows;
+  while (bonTypes.Next() == 0 && record.TYPENUMBER() == typeNumber) {
+    DetailBandRow& row = rows.emplace_back();
+    row.detailNumber = record.DETAILNUMBER();
+    row.name = record.DETAILNAME();
+    row.absolute = record.ABSOLUTE();
+    row.pageBefore = record.PAGEBEFORE();
+    row.pageAfter = record.PAGEAFTER();
+    row.withPrior = record.WITHPRIOR();
+    row.withNext = record.WITHNEXT();
+    row.x = record.XPOS();
+    row.y = record.YPOS();
+    row.width = record.WIDTH();
+    row.height = record.HEIGHT();
+  }
+  return rows;
+}
+
+std::vector<store::ContentRecord> ReadDesignRecords() {
+  std::vector<store::ContentRecord> records;
+  auto& contents = store::Store().contents;
+  if (!contents.IsOpen()) return records;
+  // A read error ends the reading; what was read before it is loaded.
+  store::ReadDesign(contents, store::R_Design().RECORD().DESIGNNUMBER(), records);
+  return records;
+}
+
+bool WriteDesignRecords(const std::vector<store::ContentRecord>& records) {
+  auto& contents = store::Store().contents;
+  if (!contents.IsOpen()) return false;
+  table::Error error =
+      store::WriteDesign(contents, store::R_Design().RECORD().DESIGNNUMBER(), records);
+  return error.code == 0;
+}
+
+}  // namespace velmor::canvas
