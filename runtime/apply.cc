@@ -1,0 +1,266 @@
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+
+#include "platform/context.h"
+#include "platform/report/report.h"
+#include "runtime/contents_access.h"
+#include "runtime/runtime.h"
+#include "store/bytes.h"
+#include "store/contents.h"
+#include "store/keep_together.h"
+
+namespace velmor::runtime {
+namespace {
+
+constexpr std::string_view kDefaultFontName = "Arial";
+constexpr int kDefaultFontStyle = 700;
+constexpr int kDefaultFontSize = 10;
+
+struct RuntimeState {
+  TraceHook trace;
+};
+
+bool IsBlankByte(char c) { return c == ' ' || c == '\0'; }
+
+bool IsBlank(std::span<const char> request) {
+  return std::all_of(request.begin(), request.end(), IsBlankByte);
+}
+
+void Blank(std::span<char> request) { std::fill(request.begin(), request.end(), ' '); }
+
+// Upper-cased, blank-padded or cut at a whole character to the host's length.
+void PutFieldName(std::span<char> request, std::string_view fieldName) {
+  std::string upper = report::UpperField(fieldName);
+  std::string_view fitted = store::bytes::CutUtf8(upper, request.size());
+  Blank(request);
+  std::copy(fitted.begin(), fitted.end(), request.begin());
+}
+
+// The design's first record of the given type, reading forward.
+template <class Decoded>
+std::optional<Decoded> FirstOf(int32_t design, char recordType) {
+  PositionAtDesign(design);
+  while (std::optional<store::ContentRecord> record = NextRecordOf(design)) {
+    if (record->recordType != recordType) continue;
+    store::DecodedRecord decoded = store::Decode(*record);
+    if (auto* found = std::get_if<Decoded>(&decoded)) return *found;
+  }
+  return std::nullopt;
+}
+
+void Prepare(report::Report* report, int32_t& counter, std::span<char> request) {
+  counter = kFirstControlCounter;
+  std::optional<store::ReportSettings> settings =
+      FirstOf<store::ReportSettings>(CurrentDesignNumber(), store::kReportSettingsRecord);
+  if (settings && report) {
+    report->SetUnit(settings->IsMillimetres() ? report::Unit::kMillimetres
+                                              : report::Unit::kThousandths);
+    if (settings->IsLandscape()) report->SetLandscape();
+    // The detail area is the report's own print area; the paper size serves
+    // the designer only.
+    report->SetX(settings->detailLeft);
+    report->SetY(settings->detailTop);
+    report->SetWidth(settings->detailWidth);
+    report->SetHeight(settings->detailHeight);
+    report->SetFontName(settings->fontName.empty() ? std::string(kDefaultFontName)
+                                                   : settings->fontName);
+    report->SetFontStyle(settings->fontStyle != 0 ? settings->fontStyle : kDefaultFontStyle);
+    report->SetFontSize(settings->fontSize != 0 ? settings->fontSize : kDefaultFontSize);
+    report->SetFontColour(settings->fontColour);
+  }
+  Blank(request);
+}
+
+void SetKeepWith(report::Band& band, store::KeepWith which, int count) {
+  if (count == 0) return;
+  if (which == store::KeepWith::kPrior) {
+    band.SetKeepWithPrior(count);
+  } else {
+    band.SetKeepWithNext(count);
+  }
+}
+
+void ApplyBandRecord(report::Report& report, report::Band& band, int bandIndex,
+                     const store::BandRecord& record) {
+  if (bandIndex >= store::kFirstDetailIndex) {
+    if (record.fixedOnPage != 0) band.SetAbsolute();
+    if (record.pageBefore != 0) band.SetPageBefore();
+    if (record.pageAfter != 0) band.SetPageAfter();
+    SetKeepWith(band, store::kFirstKeepTogether, record.keepWithPrior);
+    SetKeepWith(band, store::kSecondKeepTogether, record.keepWithNext);
+  }
+  band.SetX(record.left);
+  band.SetY(record.top);
+  band.SetWidth(record.width < 0 ? report.Width() : record.width);
+  band.SetHeight(record.height);
+}
+
+void SetFont(report::Control& control, const store::ControlRecord& record) {
+  if (!record.fontName.empty()) control.SetFontName(record.fontName);
+  if (record.fontStyle != 0) control.SetFontStyle(record.fontStyle);
+  if (record.fontSize != 0) control.SetFontSize(record.fontSize);
+  control.SetFontColour(record.fontColour);
+}
+
+// Font, justification and transparency, shared by every control with text.
+void SetTextLook(report::Control& control, const store::ControlRecord& record) {
+  SetFont(control, record);
+  if (record.justification == "L") control.SetJustify(report::Justify::kLeft);
+  if (record.justification == "R") control.SetJustify(report::Justify::kRight);
+  if (record.justification == "C") control.SetJustify(report::Justify::kCentre);
+  if (record.transparent != 0) control.SetTransparent();
+}
+
+std::optional<report::ControlKind> ReportKind(uint8_t kind) {
+  switch (kind) {
+    case store::kImage: return report::ControlKind::kImage;
+    case store::kBox: return report::ControlKind::kBox;
+    case store::kLine: return report::ControlKind::kLine;
+    case store::kGroup: return report::ControlKind::kGroup;
+    case store::kString: return report::ControlKind::kString;
+    case store::kField: return report::ControlKind::kField;
+    case store::kCheckbox: return report::ControlKind::kCheckBox;
+    case store::kTextField: return report::ControlKind::kText;
+    default: return std::nullopt;
+  }
+}
+
+void CreateControl(report::Report* report, int32_t bandNumber, uint8_t kind,
+                   const store::ControlRecord& record, int32_t& counter, std::span<char> request) {
+  Blank(request);
+  ++counter;
+  std::optional<report::ControlKind> reportKind = ReportKind(kind);
+  if (!reportKind || !report) return;
+  report::Control* control = report->CreateControl(*reportKind, counter, bandNumber);
+  if (!control) return;
+
+  switch (*reportKind) {
+    case report::ControlKind::kImage:
+      if (!record.text.empty()) {
+        control->SetText(record.text);
+      } else {
+        PutFieldName(request, record.fieldName);
+      }
+      break;
+    case report::ControlKind::kBox:
+      control->SetLineColour(record.lineColour);
+      control->SetFillColour(record.fillColour);
+      if (record.roundCorners != 0) control->SetRoundCorners();
+      break;
+    case report::ControlKind::kLine:
+      control->SetLineColour(record.lineColour);
+      break;
+    case report::ControlKind::kGroup:
+      control->SetText(record.text);
+      control->SetBoxed();
+      SetTextLook(*control, record);
+      break;
+    case report::ControlKind::kString:
+      control->SetText(record.text);
+      SetTextLook(*control, record);
+      break;
+    case report::ControlKind::kField:
+      control->SetText(store::StoredPicture(record.text));
+      SetTextLook(*control, record);
+      if (record.fieldName == store::kPageNumberField) {
+        control->SetPageNumber();
+      } else {
+        PutFieldName(request, record.fieldName);
+      }
+      break;
+    case report::ControlKind::kCheckBox:
+      control->SetText(record.text);
+      SetTextLook(*control, record);
+      PutFieldName(request, record.fieldName);
+      break;
+    case report::ControlKind::kText:
+      if (record.resize != 0) control->SetResize();
+      SetTextLook(*control, record);
+      PutFieldName(request, record.fieldName);
+      break;
+  }
+  control->SetX(record.left);
+  control->SetY(record.top);
+  if (record.width >= 0) control->SetWidth(record.width);
+  if (record.height >= 0) control->SetHeight(record.height);
+  control->SetHidden(false);
+}
+
+int16_t ApplyBand(report::Report* report, int16_t action, int bandIndex, int32_t bandNumber,
+                  int32_t& counter, std::span<char> request) {
+  int32_t design = CurrentDesignNumber();
+  if (IsBlank(request)) PositionAtDesign(design);
+  report::Band* band = report ? report->FindBand(bandNumber) : nullptr;
+  while (std::optional<store::ContentRecord> record = NextRecordOf(design)) {
+    store::DecodedRecord decoded = store::Decode(*record);
+    if (auto* bandRecord = std::get_if<store::BandRecord>(&decoded)) {
+      if (record->bcType != action) continue;
+      if (bandIndex >= store::kFirstDetailIndex && bandRecord->bandIndex != bandIndex) continue;
+      if (band) ApplyBandRecord(*report, *band, bandIndex, *bandRecord);
+    } else if (auto* control = std::get_if<store::ControlRecord>(&decoded)) {
+      if (control->bandIndex != bandIndex) continue;
+      CreateControl(report, bandNumber, record->bcType, *control, counter, request);
+      if (!IsBlank(request)) return kResultNeedsData;
+    }
+  }
+  Blank(request);
+  return kResultDone;
+}
+
+int16_t Dispatch(report::Report* report, int16_t action, int16_t detailNumber, int32_t band,
+                 int32_t& counter, std::span<char> request) {
+  if (action == kActionClose && detailNumber == 0 && band == 0 && counter == 0) {
+    ReleaseContents();
+    return kResultDone;
+  }
+  if (action == kActionPrepare) {
+    AcquireContents();
+    Prepare(report, counter, request);
+    return kResultDone;
+  }
+  int bandIndex = 0;
+  switch (action) {
+    case kActionPageForm: bandIndex = store::kPageFormIndex; break;
+    case kActionPageHeader: bandIndex = store::kPageHeaderIndex; break;
+    case kActionPageFooter: bandIndex = store::kPageFooterIndex; break;
+    case kActionDetail:
+      if (detailNumber < 1) return kResultDone;
+      bandIndex = detailNumber + store::kFirstDetailIndex - 1;
+      break;
+    default: return kResultDone;
+  }
+  if (!ContentsAcquired()) return kResultDone;
+  return ApplyBand(report, action, bandIndex, band, counter, request);
+}
+
+}  // namespace
+
+TraceHook SetTraceHook(TraceHook hook) {
+  return std::exchange(Context::Current().Get<RuntimeState>().trace, std::move(hook));
+}
+
+std::string RequestText(std::span<const char> fieldRequest) {
+  size_t end = fieldRequest.size();
+  while (end > 0 && IsBlankByte(fieldRequest[end - 1])) --end;
+  return std::string(fieldRequest.data(), end);
+}
+
+int16_t ReadToReport(report::Report* report, int16_t action, int16_t detailNumber, int32_t band,
+                     int32_t* controlCounter, std::span<char> fieldRequest) {
+  if (!controlCounter) return kResultDone;
+  if (fieldRequest.data() == nullptr) fieldRequest = {};
+  const TraceHook& trace = Context::Current().Get<RuntimeState>().trace;
+  if (!trace) return Dispatch(report, action, detailNumber, band, *controlCounter, fieldRequest);
+
+  CallTrace call{action, detailNumber, band, *controlCounter, 0, RequestText(fieldRequest), {}, 0};
+  call.result = Dispatch(report, action, detailNumber, band, *controlCounter, fieldRequest);
+  call.counterAfter = *controlCounter;
+  call.requestAfter = RequestText(fieldRequest);
+  trace(call);
+  return call.result;
+}
+
+}  // namespace velmor::runtime
