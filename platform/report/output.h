@@ -1,0 +1,36 @@
+// Page outputs of the printer: a PDF file, PNG files, or nothing. Internal to
+// the engine. Every output writes to temporary files beside its targets and
+// moves them into place only in Commit; Discard (also run by the destructor
+// when Commit did not succeed) removes them.
+#pragma once
+
+#include <QPainter>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/report/printer.h"
+
+namespace velmor::report::internal {
+
+class PageOutput {
+ public:
+  virtual ~PageOutput() = default;
+  // A painter for a new page of the given size, or nullptr when the output
+  // paints nothing. Errors go to `error`.
+  virtual QPainter* StartPage(double widthMm, double heightMm, std::string* error) = 0;
+  virtual bool FinishPage(std::string* error) = 0;
+  virtual bool Commit(std::string* error) = 0;
+  virtual void Discard() = 0;
+  virtual double dpi() const = 0;
+  const std::vector<std::string>& files() const { return files_; }
+
+ protected:
+  std::vector<std::string> files_;  // targets, once committed
+};
+
+// Checks that the target can be written and builds the output for it.
+std::unique_ptr<PageOutput> MakeOutput(const PrintOptions& options, std::string* error);
+
+}  // namespace velmor::report::internal
