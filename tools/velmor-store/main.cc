@@ -1,0 +1,250 @@
+// velmor-store: administration of the design store VELMOR1.TPS in the current
+// directory (or of another table file of the same kind, see --file).
+//
+//   velmor-store [--file FILE] create         create every missing table
+//   velmor-store [--file FILE] load FILE.json add the rows of a JSON file
+//   velmor-store [--file FILE] dump TABLE     rows as JSON, one a line
+//   velmor-store check                        checked open of every store table
+//   velmor-store list                         report types and their designs
+//
+// FILE: "Velmor1" (the store, default), "RptNew1" (the new-reports file) or
+// the path of an export file. The JSON format is described in
+// docs/store-json.md. Exit code 0 on success, 1 on a usage or data error, 2
+// when a table could not be opened.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/halt.h"
+#include "platform/table/table.h"
+#include "store/design.h"
+#include "store/tables.h"
+#include "support/checked_open.h"
+#include "tools/velmor-store/rows_json.h"
+
+namespace {
+
+using nlohmann::json;
+using velmor::table::Table;
+namespace store = velmor::store;
+namespace support = velmor::support;
+
+// The tables of the chosen file, by the names a JSON file and `dump` use.
+struct FileTables {
+  std::vector<std::pair<std::string, Table*>> tables;
+
+  Table* Find(const std::string& name) const {
+    for (const auto& [tableName, table] : tables) {
+      if (tableName == name) return table;
+    }
+    return nullptr;
+  }
+  std::string Names() const {
+    std::string names;
+    for (const auto& entry : tables) names += (names.empty() ? "" : ", ") + entry.first;
+    return names;
+  }
+};
+
+FileTables TablesOf(const std::string& file) {
+  FileTables result;
+  std::string lower;
+  for (char c : file) lower += char(std::tolower(static_cast<unsigned char>(c)));
+  if (lower == "velmor1" || lower == "velmor1.tps") {
+    store::StoreTables& s = store::Store();
+    result.tables = {{"PaperFor", &s.paperFor}, {"LTypes", &s.lTypes},     {"Contents", &s.contents},
+                     {"FonTypes", &s.fonTypes}, {"AllFields", &s.allFields}, {"Layouts", &s.layouts},
+                     {"BonTypes", &s.bonTypes}};
+  } else if (lower == "rptnew1" || lower == "rptnew1.tps") {
+    store::UpdateTables& u = store::Update();
+    result.tables = {{"LTypes", &u.lTypes}, {"BonTypes", &u.bonTypes},
+                     {"AllFields", &u.allFields}, {"FonTypes", &u.fonTypes}};
+  } else {
+    store::SetExportFile(file);
+    store::ExportTables& e = store::Export();
+    result.tables = {{"E_Design", &e.design}, {"E_Content", &e.content}};
+  }
+  return result;
+}
+
+int Fail(const std::string& text) {
+  std::cerr << "velmor-store: " << text << "\n";
+  return 1;
+}
+
+// Opens the table like the library does; a failure ends the program with 2.
+void OpenChecked(Table& table) { support::CheckedOpen(table); }
+
+int Create(const FileTables& file) {
+  for (const auto& [name, table] : file.tables) {
+    int code = table->Open();
+    if (code == velmor::table::kFileNotFound) {
+      if (table->Create() != 0) {
+        return Fail("cannot create " + name + ": " + table->ErrorText());
+      }
+      std::cout << name << ": created\n";
+    } else if (code == 0 || code == velmor::table::kAlreadyOpen) {
+      std::cout << name << ": exists, " << table->Records() << " rows\n";
+    } else {
+      return Fail("cannot open " + name + ": " + table->ErrorText() + " (" +
+                  std::to_string(code) + ")");
+    }
+    table->Close();
+  }
+  return 0;
+}
+
+int Load(const FileTables& file, const std::string& path) {
+  std::ifstream in(path);
+  if (!in) return Fail("cannot read " + path);
+  json document;
+  try {
+    document = json::parse(in);
+  } catch (const json::exception& e) {
+    return Fail(path + ": not valid JSON: " + e.what());
+  }
+  if (!document.is_object()) return Fail(path + ": the top level must be an object of tables");
+  for (const auto& item : document.items()) {
+    if (item.key().rfind("$", 0) == 0) continue;  // "$comment" and the like
+    if (!file.Find(item.key())) {
+      return Fail(path + ": unknown table \"" + item.key() + "\" (known: " + file.Names() + ")");
+    }
+    if (!item.value().is_array()) return Fail(path + ": \"" + item.key() + "\" must be an array of rows");
+  }
+  for (const auto& entry : file.tables) OpenChecked(*entry.second);
+  // One transaction for the whole file: a load that fails adds nothing.
+  Table& first = *file.tables.front().second;
+  if (first.BeginTransaction() != 0) return Fail("cannot start a transaction: " + first.ErrorText());
+  size_t added = 0;
+  for (const auto& [name, table] : file.tables) {
+    auto rows = document.find(name);
+    if (rows == document.end()) continue;
+    bool contents = velmor::tools::IsContentsTable(*table);
+    std::map<int32_t, int32_t> lastSequence;  // per design, for rows without one
+    for (size_t i = 0; i < rows->size(); ++i) {
+      const json& row = (*rows)[i];
+      std::string where = path + ": " + name + " row " + std::to_string(i + 1) + ": ";
+      std::string error = velmor::tools::RowToBuffer(row, *table);
+      if (error.empty() && contents) {
+        store::Contents::Record record(table->Buffer());
+        if (!row.contains("SEQUENCENUMBER")) {
+          record.SetSEQUENCENUMBER(lastSequence[record.DESIGNNUMBER()] + 1);
+        }
+        lastSequence[record.DESIGNNUMBER()] = record.SEQUENCENUMBER();
+      }
+      if (error.empty() && table->Add() != 0) {
+        error = table->ErrorText() + " (" + std::to_string(table->ErrorCode()) + ")";
+      }
+      if (!error.empty()) {
+        first.RollbackTransaction();
+        return Fail(where + error + "; nothing was loaded");
+      }
+      ++added;
+    }
+  }
+  if (first.CommitTransaction() != 0) {
+    return Fail("saving failed: " + first.ErrorText() + "; nothing was loaded");
+  }
+  std::cout << "loaded " << added << " rows from " << path << "\n";
+  return 0;
+}
+
+int Dump(const FileTables& file, const std::string& name) {
+  Table* table = file.Find(name);
+  if (!table) return Fail("unknown table \"" + name + "\" (known: " + file.Names() + ")");
+  OpenChecked(*table);
+  // The primary key: the first key, except for the contents, whose primary
+  // key (design, sequence) is its second.
+  int key = velmor::tools::IsContentsTable(*table) ? store::Contents::DESIGNNUMBERSEQ : 0;
+  if (table->SetKey(key) != 0) return Fail(name + ": " + table->ErrorText());
+  int code;
+  while ((code = table->Next()) == 0) {
+    std::cout << velmor::tools::BufferToRow(*table).dump(-1, ' ', false, json::error_handler_t::replace)
+              << "\n";
+  }
+  if (code != velmor::table::kRecordNotAvailable) return Fail(name + ": " + table->ErrorText());
+  return 0;
+}
+
+int Check() {
+  for (const auto& [name, table] : TablesOf("Velmor1").tables) {
+    OpenChecked(*table);
+    std::cout << name << ": ok, " << table->Records() << " rows\n";
+  }
+  return 0;
+}
+
+int List() {
+  store::StoreTables& s = store::Store();
+  OpenChecked(s.lTypes);
+  OpenChecked(s.layouts);
+  OpenChecked(s.bonTypes);
+  OpenChecked(s.contents);
+  auto type = s.lTypes.RECORD();
+  auto design = s.layouts.RECORD();
+  s.lTypes.SetKey(store::LTypes::TypeNumberKey);
+  int types = 0;
+  while (s.lTypes.Next() == 0) {
+    ++types;
+    int32_t typeNumber = type.TYPENUMBER();
+    std::cout << "Report type " << typeNumber << ": " << type.TYPENAME() << "\n";
+    std::string details;
+    s.bonTypes.Clear();
+    s.bonTypes.RECORD().SetTYPENUMBER(typeNumber);
+    s.bonTypes.SetKeyAt(store::BonTypes::TYPENUMBERKEY);
+    while (s.bonTypes.Next() == 0 && s.bonTypes.RECORD().TYPENUMBER() == typeNumber) {
+      details += (details.empty() ? "" : ", ") + s.bonTypes.RECORD().DETAILNAME();
+    }
+    std::cout << "  details: " << (details.empty() ? "(none)" : details) << "\n";
+    s.layouts.Clear();
+    design.SetTYPENUMBER(typeNumber);
+    s.layouts.SetKeyAt(store::Layouts::TypeKey);
+    int designs = 0;
+    while (s.layouts.Next() == 0 && design.TYPENUMBER() == typeNumber) {
+      ++designs;
+      std::vector<store::ContentRecord> records;
+      velmor::table::Error error = store::ReadDesign(s.contents, design.DESIGNNUMBER(), records);
+      std::cout << "  design " << design.DESIGNNUMBER() << ": " << design.DESIGNNAME() << " ("
+                << records.size() << " records"
+                << (design.DESIGNNUMBER() == type.STANDARDDESIGN() ? ", standard" : "")
+                << (error.code ? ", read error: " + error.text : "") << ")\n";
+    }
+    if (designs == 0) std::cout << "  no designs\n";
+  }
+  if (types == 0) std::cout << "no report types\n";
+  return 0;
+}
+
+int Usage() {
+  std::cerr << "usage: velmor-store [--file FILE] create | load FILE.json | dump TABLE | check | list\n"
+               "  works on VELMOR1.TPS in the current directory; FILE may be RptNew1 or an export file\n";
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string file = "Velmor1";
+  if (args.size() >= 2 && args[0] == "--file") {
+    file = args[1];
+    args.erase(args.begin(), args.begin() + 2);
+  }
+  if (args.empty()) return Usage();
+  velmor::platform::SetHaltHandler([](int, const std::string& text) {
+    std::cerr << "velmor-store: " << text << "\n";
+    std::exit(2);
+  });
+  const std::string& command = args[0];
+  FileTables tables = TablesOf(file);
+  if (command == "create" && args.size() == 1) return Create(tables);
+  if (command == "load" && args.size() == 2) return Load(tables, args[1]);
+  if (command == "dump" && args.size() == 2) return Dump(tables, args[1]);
+  if (command == "check" && args.size() == 1) return Check();
+  if (command == "list" && args.size() == 1) return List();
+  return Usage();
+}
