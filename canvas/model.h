@@ -13,6 +13,8 @@
 #include <list>
 #include <string>
 
+#include "store/contents.h"
+
 namespace velmor::canvas {
 
 // Band kinds.
@@ -21,15 +23,15 @@ inline constexpr int16_t kPageHeader = 5;
 inline constexpr int16_t kPageFooter = 6;
 inline constexpr int16_t kDetail = 7;
 
-// Control kinds.
-inline constexpr uint8_t kImage = 1;
-inline constexpr uint8_t kBox = 2;
-inline constexpr uint8_t kLine = 3;
-inline constexpr uint8_t kGroup = 4;
-inline constexpr uint8_t kString = 5;
-inline constexpr uint8_t kField = 6;
-inline constexpr uint8_t kCheckbox = 7;
-inline constexpr uint8_t kTextField = 8;
+// Control kinds, as stored.
+using store::kImage;
+using store::kBox;
+using store::kLine;
+using store::kGroup;
+using store::kString;
+using store::kField;
+using store::kCheckbox;
+using store::kTextField;
 
 // Selection states.
 inline constexpr uint8_t kSelectPaper = 1;

@@ -1,0 +1,176 @@
+// New designs, loading a stored design and saving it back.
+#include "canvas_fixture.h"
+
+namespace velmor::canvas::testing {
+namespace {
+
+class LoadSaveTest : public CanvasTest {
+ protected:
+  void SetUp() override {
+    CanvasTest::SetUp();
+    AddReportType({{"Lines"}, {"Totals"}});
+  }
+  std::vector<store::ContentRecord> Stored() {
+    std::vector<store::ContentRecord> records;
+    table::Error error = store::ReadDesign(store::Store().contents, kDesign, records);
+    EXPECT_EQ(error.code, 0) << error.text;
+    return records;
+  }
+};
+
+TEST_F(LoadSaveTest, NewDesignHasEveryBandPresentAndThePaperSelected) {
+  canvas_.BuildDesign(*window_);
+  canvas_.NewDesign();
+  for (const BandEntry& band : canvas_.Bands()) {
+    EXPECT_EQ(band.present, 1) << band.name;
+    EXPECT_EQ(Hidden(band.element.controlNumber), 0) << band.name;
+  }
+  EXPECT_EQ(Colour(BandAt(1).element.controlNumber), kLightGrey);
+  EXPECT_EQ(canvas_.SelectionState(), kSelectPaper);
+  EXPECT_FALSE(canvas_.IsChanged());
+  EXPECT_EQ(window_->StatusText(2), "Paper");
+  // The primary selection took the nine numbers after the band boxes.
+  const HandleBox& primary = canvas_.Primary();
+  EXPECT_EQ(primary.handles[0].controlNumber, 107);
+  EXPECT_EQ(primary.frame.controlNumber, 115);
+  EXPECT_EQ(canvas_.NextControlNumber(), 116);
+}
+
+TEST_F(LoadSaveTest, LoadNumbersControlsInReadingOrderGroupedByKind) {
+  StoreDesign({Settings("1", 8500, 11700, 800, 1600, 6900, 8500),
+               Band(kDetail, 4, "Lines", 0, 0, -1, -1),
+               Control(kString, 4, 0, 0, 500, 200, "first saved"),
+               Control(kImage, 4, 0, 0, 500, 200, "logo.png"),
+               Control(kString, 4, 0, 300, 500, 200, "second string")});
+  BuildAndLoad();
+  std::vector<std::string> texts;
+  std::vector<int32_t> numbers;
+  for (const ControlEntry& control : BandAt(4).controls) {
+    texts.push_back(control.text);
+    numbers.push_back(control.element.controlNumber);
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"logo.png", "first saved", "second string"}));
+  EXPECT_EQ(numbers, (std::vector<int32_t>{107, 108, 109}));
+  EXPECT_EQ(canvas_.Primary().handles[0].controlNumber, 110);
+  EXPECT_EQ(BandAt(5).present, 0) << "only the stored bands are present";
+  EXPECT_EQ(BandAt(1).present, 0);
+
+  canvas_.SaveDesign();
+  std::vector<store::ContentRecord> saved = Stored();
+  ASSERT_EQ(saved.size(), 5u);
+  // The Image now comes before the Strings in writing order too.
+  EXPECT_EQ(store::DecodeControl(saved[2].data).text, "logo.png");
+  EXPECT_EQ(saved[2].bcType, kImage);
+}
+
+TEST_F(LoadSaveTest, SaveAndReloadKeepEveryField) {
+  store::ReportSettings settings;
+  settings.unitCode = "M";
+  settings.orientationCode = "L";
+  settings.paperWidth = 297;
+  settings.paperHeight = 210;
+  settings.detailLeft = 15;
+  settings.detailTop = 25;
+  settings.detailWidth = 260;
+  settings.detailHeight = 150;
+  settings.fontName = "Times";
+  settings.fontStyle = 700;
+  settings.fontSize = 11;
+  settings.fontColour = 255;
+  store::BandRecord band;
+  band.bandIndex = 5;
+  band.left = 3;
+  band.top = 4;
+  band.width = -1;
+  band.height = 30;
+  band.bandName = "Totals";
+  band.pageBefore = 1;
+  band.keepWithPrior = 2;
+  band.keepWithNext = 3;
+  store::ControlRecord control;
+  control.bandIndex = 5;
+  control.left = 7;
+  control.top = 8;
+  control.width = -1;
+  control.height = -1;
+  control.userFieldName = "Amount";
+  control.fieldName = "AMOUNT";
+  control.justification = "R";
+  control.resize = 1;
+  control.text = "@N12`2";
+  control.transparent = 1;
+  control.lineColour = 4;
+  control.fillColour = -1;
+  control.roundCorners = 1;
+  control.fontName = "Courier";
+  control.fontStyle = 400;
+  control.fontSize = 9;
+  control.fontColour = 65280;
+  std::vector<store::ContentRecord> original = {store::ContentRecord::Of(settings),
+                                                store::ContentRecord::Of(kDetail, band),
+                                                store::ContentRecord::Of(kField, control)};
+  StoreDesign(original);
+  BuildAndLoad();
+  EXPECT_EQ(canvas_.GetStep(), 1) << "a millimetre design steps by 1";
+  EXPECT_EQ(canvas_.HandleSize(), 2);
+  EXPECT_EQ(canvas_.OrientationCode(), 'L');
+  EXPECT_FALSE(canvas_.IsChanged());
+  const ControlEntry before = FirstControl(5);
+
+  ASSERT_TRUE(canvas_.SaveDesign());
+  std::vector<store::ContentRecord> saved = Stored();
+  ASSERT_EQ(saved.size(), 3u);
+  for (size_t i = 0; i < saved.size(); ++i) {
+    EXPECT_EQ(saved[i].sequenceNumber, static_cast<int32_t>(i + 1));
+    EXPECT_EQ(saved[i].recordType, original[i].recordType);
+    EXPECT_EQ(saved[i].bcType, original[i].bcType);
+  }
+  EXPECT_EQ(store::DecodeReportSettings(saved[0].data), settings);
+  EXPECT_EQ(store::DecodeBand(saved[1].data), band);
+  EXPECT_EQ(store::DecodeControl(saved[2].data), control);
+
+  BuildAndLoad();
+  ControlEntry after = FirstControl(5);
+  EXPECT_EQ(after, before) << "the same control numbers, fields and window state";
+}
+
+TEST_F(LoadSaveTest, OrphanRecordsAreReportedOnceEachAndSkipped) {
+  StoreDesign({Settings("1", 8500, 11700, 800, 1600, 6900, 8500),
+               Band(kDetail, 4, "Lines", 0, 0, -1, -1), Band(kDetail, 9, "Gone", 0, 0, -1, -1),
+               Control(kBox, 9, 0, 0, 10, 10), Control(kLine, 9, 0, 0, 10, 10),
+               Control(kBox, 4, 0, 0, 10, 10), Control(kString, 0, 0, 0, 10, 10)});
+  BuildAndLoad();
+  std::vector<std::string> texts;
+  for (const ui::MessageRecord& message : toolkit_->Messages()) texts.push_back(message.request.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{
+                       "bandnumber not found: 9", "controls bandnumber not found: 9",
+                       "controls bandnumber not found: 9", "controls bandnumber not found: 0"}));
+  EXPECT_EQ(BandAt(4).controls.size(), 1u);
+  EXPECT_FALSE(canvas_.IsChanged());
+  canvas_.SaveDesign();
+  EXPECT_EQ(Stored().size(), 3u) << "a later save drops the orphans";
+}
+
+TEST_F(LoadSaveTest, DesignWithoutSettingsKeepsTheBuiltSettings) {
+  StoreDesign({Band(kPageHeader, 2, "PageHeader", 800, 800, -1, -1)});
+  BuildAndLoad();
+  EXPECT_EQ(canvas_.UnitCode(), '1');
+  EXPECT_EQ(canvas_.GetStep(), 40);
+  EXPECT_EQ(canvas_.Paper().width, 8500);
+  EXPECT_EQ(canvas_.DetailArea().y, 1600);
+  EXPECT_EQ(BandAt(2).present, 1);
+}
+
+TEST_F(LoadSaveTest, ControlOfAnUnknownKindHasNoWindowControl) {
+  StoreDesign({Settings("1", 8500, 11700, 800, 1600, 6900, 8500),
+               Band(kDetail, 4, "Lines", 0, 0, -1, -1), Control(42, 4, 0, 0, 10, 10)});
+  BuildAndLoad();
+  ASSERT_EQ(BandAt(4).controls.size(), 1u);
+  EXPECT_FALSE(window_->Kind(FirstControl(4).element.controlNumber).has_value());
+  long long writes = window_->WriteCount();
+  canvas_.Relayout();
+  EXPECT_EQ(window_->WriteCount(), writes);
+}
+
+}  // namespace
+}  // namespace velmor::canvas::testing
