@@ -1,0 +1,236 @@
+// Printed output read back with poppler's tools: text where it was placed,
+// page count and size, embedded fonts, and no half-written files.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+
+#include "tests/report/fixture.h"
+
+namespace velmor::report::testing {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr double kPointsPerMm = 72.0 / 25.4;
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  std::array<char, 4096> buffer;
+  size_t n;
+  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
+  pclose(pipe);
+  return out;
+}
+
+struct Word {
+  int page;
+  double xMm, yMm;  // top-left
+  std::string text;
+};
+
+std::vector<Word> Words(const fs::path& pdf) {
+  std::string html = Shell("pdftotext -bbox '" + pdf.string() + "' - 2>/dev/null");
+  std::vector<Word> words;
+  int page = 0;
+  std::regex word(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="[\d.]+" yMax="[\d.]+">([^<]*)</word>)re");
+  size_t pos = 0;
+  while (true) {
+    size_t nextPage = html.find("<page ", pos);
+    size_t nextWord = html.find("<word ", pos);
+    if (nextWord == std::string::npos) break;
+    if (nextPage != std::string::npos && nextPage < nextWord) {
+      ++page;
+      pos = nextPage + 1;
+      continue;
+    }
+    size_t end = html.find("</word>", nextWord);
+    std::smatch m;
+    std::string one = html.substr(nextWord, end + 7 - nextWord);
+    if (std::regex_match(one, m, word)) {
+      words.push_back({page, std::stod(m[1]) / kPointsPerMm, std::stod(m[2]) / kPointsPerMm, m[3]});
+    }
+    pos = end;
+  }
+  return words;
+}
+
+class PdfTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("velmor-report-" + std::to_string(::getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  fs::path dir;
+};
+
+TEST_F(PdfTest, ValuesAndPageNumbersStandWhereTheyWerePlaced) {
+  ReportFixture f;
+  f.AddDetail(10, 1, 10);
+  Control* amount = f.AddControl(ControlKind::kField, 10, 100, 0, 40, 5);
+  amount->SetJustify(Justify::kRight);
+  amount->SetText("@N9.2");
+  f.report.BindControl(amount->number(), "amount");
+  Printer printer(f.report);
+  PrintOptions options;
+  options.path = (dir / "out.pdf").string();
+  options.title = "Engine test";
+  ASSERT_TRUE(printer.Begin(options).ok);
+  for (int i = 1; i <= 30; ++i) {
+    f.report.SetValue("NAME", "Name" + std::to_string(i));
+    f.report.SetValue("AMOUNT", 1234.5 * i);
+    ASSERT_TRUE(printer.PrintDetail(10).ok);
+  }
+  Status ended = printer.End();
+  ASSERT_TRUE(ended.ok) << ended.message;
+  ASSERT_EQ(printer.outputFiles(), std::vector<std::string>{options.path});
+
+  std::string info = Shell("pdfinfo '" + options.path + "'");
+  EXPECT_NE(info.find("Pages:           2"), std::string::npos) << info;
+  EXPECT_TRUE(std::regex_search(info, std::regex(R"(Page size:\s+595(\.\d+)? x 84[12](\.\d+)? pts)")))
+      << info;
+  std::string fonts = Shell("pdffonts '" + options.path + "'");
+  std::regex fontLine(R"re(\s(yes|no)\s+(yes|no)\s+(yes|no)\s+\d+\s+\d+\s*)re");
+  int fontCount = 0;
+  for (auto it = std::sregex_iterator(fonts.begin(), fonts.end(), fontLine);
+       it != std::sregex_iterator(); ++it) {
+    ++fontCount;
+    EXPECT_EQ((*it)[1], "yes") << fonts;  // embedded
+  }
+  EXPECT_GE(fontCount, 1) << fonts;
+
+  auto words = Words(options.path);
+  int titles = 0;
+  for (const Word& w : words) {
+    if (w.text == "Title") {
+      ++titles;
+      EXPECT_NEAR(w.xMm, 10, 0.5);
+      EXPECT_NEAR(w.yMm, 5, 1.0);
+    }
+    if (w.text == "Name1") {
+      EXPECT_EQ(w.page, 1);
+      EXPECT_NEAR(w.xMm, 10, 0.5);
+      EXPECT_NEAR(w.yMm, 20, 1.0);
+    }
+    if (w.text == "Name26") {
+      EXPECT_EQ(w.page, 2);  // 25 details of 10 mm fill page 1
+      EXPECT_NEAR(w.yMm, 20, 1.0);
+    }
+    if (w.text == "2,469.00") {  // record 2, right-aligned to 10 + 100 + 40 mm
+      EXPECT_NEAR(w.yMm, 30, 1.0);
+      EXPECT_GT(w.xMm, 130);
+      EXPECT_LT(w.xMm, 148);
+    }
+  }
+  EXPECT_EQ(titles, 2);
+  auto footer = [&](int page) {
+    for (const Word& w : words) {
+      if (w.page == page && w.yMm > 279 && w.yMm < 282) return w.text;
+    }
+    return std::string();
+  };
+  EXPECT_EQ(footer(1), "1");
+  EXPECT_EQ(footer(2), "2");
+}
+
+TEST_F(PdfTest, UnwritableTargetFailsAndLeavesNothing) {
+  ReportFixture f;
+  Printer printer(f.report);
+  PrintOptions options;
+  options.path = (dir / "missing" / "out.pdf").string();
+  Status begun = printer.Begin(options);
+  EXPECT_FALSE(begun.ok);
+  EXPECT_NE(begun.message.find("cannot write"), std::string::npos) << begun.message;
+  EXPECT_FALSE(printer.End().ok);
+}
+
+TEST_F(PdfTest, AbandonedPrintLeavesNoFile) {
+  ReportFixture f;
+  f.AddDetail(10, 1, 10);
+  {
+    Printer printer(f.report);
+    PrintOptions options;
+    options.path = (dir / "out.pdf").string();
+    ASSERT_TRUE(printer.Begin(options).ok);
+    for (int i = 0; i < 60; ++i) ASSERT_TRUE(printer.PrintDetail(10).ok);
+  }
+  EXPECT_TRUE(fs::is_empty(dir));
+}
+
+TEST_F(PdfTest, PngPagesShowBoxesLinesImagesAndTicks) {
+  // A red 20 x 10 mm PNG logo, read from a file name relative to the
+  // working directory.
+  QImage logo(200, 100, QImage::Format_RGB32);
+  logo.fill(QColor(255, 0, 0));
+  logo.setDotsPerMeterX(10000);
+  logo.setDotsPerMeterY(10000);
+  ASSERT_TRUE(logo.save(QString::fromStdString((dir / "logo.png").string())));
+  fs::path old = fs::current_path();
+  fs::current_path(dir);
+
+  ReportFixture f;
+  Band* form = f.report.AddBand(BandKind::kPageForm, kForm);
+  form->SetX(0);
+  form->SetY(0);
+  Control* box = f.AddControl(ControlKind::kBox, kForm, 20, 100, 50, 30);
+  box->SetFillColour(0xFF0000);  // blue: red in the low byte
+  box->SetLineColour(0);
+  Control* line = f.AddControl(ControlKind::kLine, kForm, 100, 150, 80, 0);
+  line->SetLineColour(0x00FF00);
+  Control* image = f.AddControl(ControlKind::kImage, kForm, 120, 40, -1, -1);
+  image->SetText("logo.png");
+  f.AddDetail(10, 1, 10);
+  Control* check = f.AddControl(ControlKind::kCheckBox, 10, 150, 0, 30, 5);
+  check->SetText("Paid");
+  f.report.BindControl(check->number(), "PAID");
+  f.report.SetValue("PAID", true);
+
+  Printer printer(f.report);
+  PrintOptions options;
+  options.format = OutputFormat::kPng;
+  options.path = "page.png";
+  options.pngDpi = 100;
+  ASSERT_TRUE(printer.Begin(options).ok);
+  ASSERT_TRUE(printer.PrintDetail(10).ok);
+  ASSERT_TRUE(printer.End().ok);
+  fs::current_path(old);
+  if (const char* keep = std::getenv("VELMOR_KEEP_PNG")) fs::copy_file(dir / "page-1.png", keep, fs::copy_options::overwrite_existing);
+  EXPECT_TRUE(printer.warnings().empty()) << printer.warnings().front();
+  ASSERT_EQ(printer.outputFiles(), std::vector<std::string>{"page-1.png"});
+
+  QImage page(QString::fromStdString((dir / "page-1.png").string()));
+  ASSERT_FALSE(page.isNull());
+  EXPECT_EQ(page.width(), 827);  // 210 mm at 100 dpi
+  auto at = [&](double xMm, double yMm) {
+    return page.pixelColor(static_cast<int>(xMm * 100 / 25.4), static_cast<int>(yMm * 100 / 25.4));
+  };
+  EXPECT_EQ(at(45, 115), QColor(0, 0, 255));
+  EXPECT_EQ(at(10, 115), QColor(Qt::white));
+  EXPECT_GT(at(140, 150).green(), 200);
+  EXPECT_LT(at(140, 150).red(), 100);
+  EXPECT_EQ(at(130, 45), QColor(255, 0, 0));   // inside the 20 x 10 mm logo
+  EXPECT_EQ(at(145, 45), QColor(Qt::white));  // beyond its natural width
+  // The tick darkens the inside of the check box square (about 160.4 to
+  // 163.3 mm across, 20.6 to 23.5 mm down).
+  int darkest = 255;
+  for (double x = 161.0; x < 162.8; x += 0.1) {
+    for (double y = 21.2; y < 23.0; y += 0.1) darkest = std::min(darkest, at(x, y).lightness());
+  }
+  EXPECT_LT(darkest, 128);
+}
+
+}  // namespace
+}  // namespace velmor::report::testing
