@@ -1,0 +1,170 @@
+// The headless back end of the window toolkit: every window and control in
+// memory, deterministic text metrics, and all input (events, message-box
+// answers, pop-up choices, standard-dialog results) from a script.
+//
+// Typical test:
+//   velmor::Context::Reset();
+//   auto& tk = velmor::ui::UseHeadless();
+//   tk.Queue("window SELECTBAND\nchoose ?List 2\npress ?Ok\n");
+//   SelectBand(names);
+//   EXPECT_EQ(tk.Messages().size(), 0u);
+//
+// The script language is described in docs/headless-script.md. Steps are
+// consumed in order by the active window's Accept(); answer steps (answer,
+// popup, color, font, file) by the message box, pop-up or dialog that is
+// shown while they are next. With nothing left for the active window,
+// Accept() returns kCloseWindow and the trace says so; a window that ignores
+// five such requests is closed by force, so a loop never hangs. A message box
+// without a queued answer takes its default button, a pop-up returns 0 and a
+// standard dialog is cancelled. A step that does not fit (a missing control,
+// a window other than the one named, an answer nobody asked for) is reported
+// in the trace, marks the run as failed and drops the rest of the script.
+//
+// Geometry is kept in thousandths of an inch internally and read back
+// rounded in the window's unit; a dialog unit is 1/64 inch. Text metrics:
+// a character is half the font size wide, a line 1.25 times the font size
+// high (8 points when neither the control nor the window sets a size).
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ui/toolkit.h"
+
+namespace velmor::ui {
+
+class HeadlessWindow;
+
+struct MessageRecord {
+  MessageRequest request;
+  int answer = 0;
+  bool scripted = false;  // false = nothing queued, the default button was taken
+};
+
+struct PopupRecord {
+  std::string items;
+  int x = 0;
+  int y = 0;
+  int answer = 0;
+};
+
+struct DialogRecord {
+  std::string kind;     // "color", "font", "open", "save"
+  std::string title;
+  std::string filters;  // file dialogs
+  std::string initial;  // value passed in, as text
+  bool accepted = false;
+  std::string result;   // value handed back, as text
+};
+
+struct WindowRecord {
+  std::string name;
+  std::string title;      // at opening
+  std::string finalDump;  // Dump() when it closed
+};
+
+// One statement of a script.
+struct ScriptToken {
+  std::string text;
+  bool quoted = false;
+};
+struct ScriptStep {
+  std::string verb;  // lower case
+  std::vector<ScriptToken> args;
+  int line = 0;
+  std::function<void()> call;  // verb "call": run from C++
+};
+
+// Parses script text; on a syntax error returns false with the message
+// ("line N: ...") in error.
+bool ParseScript(std::string_view text, std::vector<ScriptStep>& steps, std::string& error);
+
+class HeadlessToolkit : public Toolkit {
+ public:
+  HeadlessToolkit();
+  ~HeadlessToolkit() override;
+
+  // --- driver ---
+  // Appends steps; false (and nothing appended) on a syntax error.
+  bool Queue(std::string_view script, std::string* error = nullptr);
+  // Appends a step that runs fn when the active window reaches it.
+  void QueueCall(std::function<void()> fn);
+  size_t PendingSteps() const { return steps_.size(); }
+  // Runs the queued steps outside any window: "run NAME args" calls a
+  // registered procedure, "echo", "messages" and "procedures" print; steps
+  // that need a window fail. Returns false when the run failed.
+  bool RunQueued();
+  bool Failed() const { return failed_; }
+  // Reports a failure in the trace and drops the remaining steps.
+  void Fail(const std::string& why);
+
+  // --- what happened ---
+  const std::vector<std::string>& Trace() const { return trace_; }
+  std::string TraceText() const;  // lines joined with "\n", ending in "\n"
+  void AddTrace(std::string line);
+  const std::vector<MessageRecord>& Messages() const { return messages_; }
+  const std::vector<PopupRecord>& Popups() const { return popups_; }
+  const std::vector<DialogRecord>& Dialogs() const { return dialogs_; }
+  const std::vector<WindowRecord>& WindowsOpened() const { return windowsOpened_; }
+  int BeepCount() const { return beeps_; }
+  std::vector<HeadlessWindow*> OpenWindows() const { return stack_; }  // oldest first
+  HeadlessWindow* FindWindow(std::string_view name) const;             // newest open one
+  std::string Dump(const HeadlessWindow& window) const;
+
+  // --- Toolkit ---
+  const char* BackEndName() const override { return "headless"; }
+  std::unique_ptr<Window> OpenWindow(const WindowDef& def) override;
+  Window* ActiveWindow() override;
+  int ShowMessage(const MessageRequest& request) override;
+  int Popup(std::string_view items, int x, int y) override;
+  void Beep() override;
+  void SetCursor(int cursor) override;
+  int GetCursor() const override { return cursor_; }
+  bool ColorDialog(std::string_view title, int& color) override;
+  bool FontDialog(std::string_view title, FontSpec& font) override;
+  bool OpenFileDialog(std::string_view title, std::string& fileName,
+                      std::string_view filters) override;
+  bool SaveFileDialog(std::string_view title, std::string& fileName,
+                      std::string_view filters) override;
+
+  // --- used by HeadlessWindow ---
+  const ScriptStep* NextStep() const { return steps_.empty() ? nullptr : &steps_.front(); }
+  ScriptStep TakeStep();
+  void WindowClosed(HeadlessWindow* window);
+  // Runs a step that needs no window (echo, messages, procedures, call);
+  // false if the step is not one of them.
+  bool RunGlobalStep(const ScriptStep& step);
+
+ private:
+  bool FileDialog(const char* kind, std::string_view title, std::string& fileName,
+                  std::string_view filters);
+  // Takes the next step if its verb is `verb`; nullopt otherwise.
+  std::optional<ScriptStep> TakeAnswer(std::string_view verb);
+
+  std::deque<ScriptStep> steps_;
+  std::vector<std::string> trace_;
+  std::vector<MessageRecord> messages_;
+  std::vector<PopupRecord> popups_;
+  std::vector<DialogRecord> dialogs_;
+  std::vector<WindowRecord> windowsOpened_;
+  std::vector<HeadlessWindow*> stack_;
+  int beeps_ = 0;
+  int cursor_ = kCursorNormal;
+  bool failed_ = false;
+};
+
+// The current toolkit as a headless one: the current one when it is
+// headless, else a fresh headless toolkit is installed.
+HeadlessToolkit& UseHeadless();
+
+// Deterministic metrics, thousandths of an inch.
+double HeadlessCharWidth(int fontSize);
+double HeadlessLineHeight(int fontSize);
+double UnitToThousandths(Unit unit, double value);
+double ThousandthsToUnit(Unit unit, double value);
+
+}  // namespace velmor::ui

@@ -1,0 +1,494 @@
+// Controls and attributes of a headless window.
+#include "platform/ui/headless_window.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace velmor::ui {
+namespace {
+
+constexpr double kPoint = 1000.0 / 72.0;  // thousandths of an inch per point
+constexpr int kDefaultFontSize = 8;
+
+bool IsMenuKind(ControlKind kind) {
+  return kind == ControlKind::kMenubar || kind == ControlKind::kMenu ||
+         kind == ControlKind::kMenuItem || kind == ControlKind::kToolbar ||
+         (kind == ControlKind::kSeparator);
+}
+
+// Characters shown: UTF-8 code points, without the "&" that marks a hot key.
+size_t ShownLength(std::string_view text) {
+  size_t count = 0;
+  for (unsigned char c : text) {
+    if ((c & 0xC0) != 0x80 && c != '&') ++count;
+  }
+  return count;
+}
+
+int DefaultInt(Prop prop) {
+  switch (prop) {
+    case Prop::kColor:
+    case Prop::kFillColor:
+      return -1;
+    case Prop::kStep:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+double HeadlessCharWidth(int fontSize) {
+  return (fontSize > 0 ? fontSize : kDefaultFontSize) * kPoint * 0.5;
+}
+
+double HeadlessLineHeight(int fontSize) {
+  return (fontSize > 0 ? fontSize : kDefaultFontSize) * kPoint * 1.25;
+}
+
+double UnitToThousandths(Unit unit, double value) {
+  switch (unit) {
+    case Unit::kMillimetres:
+      return value * 1000.0 / 25.4;
+    case Unit::kDialogUnits:
+      return value * 1000.0 / 64.0;
+    case Unit::kThousandths:
+      break;
+  }
+  return value;
+}
+
+double ThousandthsToUnit(Unit unit, double value) {
+  switch (unit) {
+    case Unit::kMillimetres:
+      return value * 25.4 / 1000.0;
+    case Unit::kDialogUnits:
+      return value * 64.0 / 1000.0;
+    case Unit::kThousandths:
+      break;
+  }
+  return value;
+}
+
+HeadlessWindow::HeadlessWindow(HeadlessToolkit& toolkit, const WindowDef& def)
+    : toolkit_(toolkit),
+      name_(def.name),
+      unit_(def.unit),
+      x_(UnitToThousandths(def.unit, std::max(def.x, 0))),
+      y_(UnitToThousandths(def.unit, std::max(def.y, 0))),
+      width_(UnitToThousandths(def.unit, def.width)),
+      height_(UnitToThousandths(def.unit, def.height)),
+      font_(def.font),
+      title_(def.title),
+      helpTopic_(def.helpTopic),
+      statusZones_(def.statusZones),
+      statusTexts_(def.statusZones.size()) {}
+
+HeadlessWindow::~HeadlessWindow() { toolkit_.WindowClosed(this); }
+
+bool HeadlessWindow::Build(const WindowDef& def, std::string& error) {
+  for (const auto& control : def.controls) {
+    if (!CreateControl(control)) {
+      error = "control " + std::to_string(control.number) +
+              (Exists(control.number) || control.number <= 0 ? ": number not usable"
+                                                             : ": parent missing");
+      return false;
+    }
+  }
+  writes_ = 0;
+  return true;
+}
+
+HeadlessWindow::Control* HeadlessWindow::Find(int control) {
+  auto found = controls_.find(control);
+  return found == controls_.end() ? nullptr : &found->second;
+}
+
+const HeadlessWindow::Control* HeadlessWindow::Find(int control) const {
+  auto found = controls_.find(control);
+  return found == controls_.end() ? nullptr : &found->second;
+}
+
+bool HeadlessWindow::CreateControl(const ControlDef& def) {
+  ++writes_;
+  if (def.number <= 0 || Exists(def.number)) return false;
+  if (def.parent != 0 && !Exists(def.parent)) return false;
+  Control control;
+  control.kind = def.kind;
+  control.number = def.number;
+  control.useName = def.useName;
+  control.parent = def.parent;
+  control.x = FromUnit(def.x);
+  control.y = FromUnit(def.y);
+  control.width = def.width < 0 ? -1 : FromUnit(def.width);
+  control.height = def.height < 0 ? -1 : FromUnit(def.height);
+  if (!def.text.empty()) control.texts[Prop::kText] = def.text;
+  for (const auto& [prop, value] : def.ints) control.ints[prop] = value;
+  for (const auto& [prop, value] : def.texts) control.texts[prop] = value;
+  controls_.emplace(def.number, std::move(control));
+  order_.push_back(def.number);
+  return true;
+}
+
+void HeadlessWindow::DestroyControl(int control) {
+  ++writes_;
+  if (!Exists(control)) return;
+  std::vector<int> children;
+  for (const auto& [number, entry] : controls_)
+    if (entry.parent == control) children.push_back(number);
+  for (int child : children) {
+    DestroyControl(child);
+    --writes_;  // one write for the whole destruction
+  }
+  controls_.erase(control);
+  order_.erase(std::remove(order_.begin(), order_.end(), control), order_.end());
+  for (auto it = alerted_.begin(); it != alerted_.end();)
+    it = it->first == control ? alerted_.erase(it) : std::next(it);
+  for (auto it = preAlerted_.begin(); it != preAlerted_.end();)
+    it = it->first == control ? preAlerted_.erase(it) : std::next(it);
+  if (focus_ == control) focus_ = 0;
+  if (dragSource_ == control) dragSource_ = 0;
+  if (pressControl_ == control) pressControl_ = 0;
+  if (hover_ == control) hover_ = 0;
+}
+
+std::optional<ControlKind> HeadlessWindow::Kind(int control) const {
+  const Control* entry = Find(control);
+  if (!entry) return std::nullopt;
+  return entry->kind;
+}
+
+int HeadlessWindow::ControlNumber(std::string_view useName) const {
+  auto same = [](std::string_view a, std::string_view b) {
+    if (!a.empty() && a[0] == '?') a.remove_prefix(1);
+    if (!b.empty() && b[0] == '?') b.remove_prefix(1);
+    if (a.size() != b.size() || a.empty()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(a[i])) !=
+          std::tolower(static_cast<unsigned char>(b[i])))
+        return false;
+    return true;
+  };
+  for (int number : order_)
+    if (same(controls_.at(number).useName, useName)) return number;
+  return 0;
+}
+
+int HeadlessWindow::FontSize(const Control& control) const {
+  auto size = control.ints.find(Prop::kFontSize);
+  if (size != control.ints.end() && size->second > 0) return size->second;
+  return font_.size > 0 ? font_.size : kDefaultFontSize;
+}
+
+double HeadlessWindow::DefaultWidth(const Control& control) const {
+  double ch = HeadlessCharWidth(FontSize(control));
+  auto text = control.texts.find(Prop::kText);
+  size_t length = text == control.texts.end() ? 0 : ShownLength(text->second);
+  switch (control.kind) {
+    case ControlKind::kString:
+    case ControlKind::kPrompt:
+      return ch * length;
+    case ControlKind::kButton:
+      return ch * (length + 4);
+    case ControlKind::kCheck:
+    case ControlKind::kRadio:
+      return ch * (length + 3);
+    case ControlKind::kGroup:
+    case ControlKind::kOption:
+      return ch * (length + 4);
+    case ControlKind::kEntry:
+    case ControlKind::kSpin:
+    case ControlKind::kDropList:
+    case ControlKind::kList:
+    case ControlKind::kProgress:
+      return ch * 20;
+    case ControlKind::kText:
+      return ch * 30;
+    default:
+      return 0;
+  }
+}
+
+double HeadlessWindow::DefaultHeight(const Control& control) const {
+  double line = HeadlessLineHeight(FontSize(control));
+  switch (control.kind) {
+    case ControlKind::kString:
+    case ControlKind::kPrompt:
+    case ControlKind::kCheck:
+    case ControlKind::kRadio:
+    case ControlKind::kProgress:
+      return line;
+    case ControlKind::kButton:
+    case ControlKind::kEntry:
+    case ControlKind::kSpin:
+    case ControlKind::kDropList:
+      return line + 4 * kPoint;
+    case ControlKind::kGroup:
+    case ControlKind::kOption:
+      return line * 2;
+    case ControlKind::kList:
+      return line * 5 + 2 * kPoint;
+    case ControlKind::kText:
+      return line * 3 + 2 * kPoint;
+    default:
+      return 0;
+  }
+}
+
+int HeadlessWindow::Rounded(double thousandths) const {
+  return static_cast<int>(std::lround(ToUnit(thousandths)));
+}
+
+int HeadlessWindow::ItemCount(const Control& control) const {
+  auto items = control.texts.find(Prop::kItems);
+  return items == control.texts.end() ? 0 : static_cast<int>(SplitItems(items->second).size());
+}
+
+void HeadlessWindow::SetSelectedRow(Control& control, int row) {
+  int rows = ItemCount(control);
+  row = std::clamp(row, 0, rows);
+  control.ints[Prop::kSelected] = row;
+  if (control.kind == ControlKind::kDropList) {
+    auto items = SplitItems(control.texts[Prop::kItems]);
+    control.texts[Prop::kText] = row > 0 ? items[row - 1] : std::string();
+  }
+}
+
+int HeadlessWindow::GetInt(int control, Prop prop) const {
+  if (control == kWindow) {
+    switch (prop) {
+      case Prop::kX: return Rounded(x_);
+      case Prop::kY: return Rounded(y_);
+      case Prop::kWidth: return Rounded(width_);
+      case Prop::kHeight: return Rounded(height_);
+      case Prop::kFontSize: return font_.size;
+      case Prop::kFontStyle: return font_.style;
+      case Prop::kFontColor: return font_.color;
+      case Prop::kUnit: return static_cast<int>(unit_);
+      case Prop::kCursor: return cursor_;
+      default: return 0;
+    }
+  }
+  const Control* entry = Find(control);
+  if (!entry) return 0;
+  switch (prop) {
+    case Prop::kX: return Rounded(entry->x);
+    case Prop::kY: return Rounded(entry->y);
+    case Prop::kWidth: return Rounded(entry->width < 0 ? DefaultWidth(*entry) : entry->width);
+    case Prop::kHeight:
+      return Rounded(entry->height < 0 ? DefaultHeight(*entry) : entry->height);
+    case Prop::kLines: {
+      double height = entry->height < 0 ? DefaultHeight(*entry) : entry->height;
+      int lines = static_cast<int>((height - 2 * kPoint) / HeadlessLineHeight(FontSize(*entry)));
+      return std::max(lines, 1);
+    }
+    case Prop::kChecked:
+      if (entry->kind == ControlKind::kRadio) {
+        return entry->parent != 0 && GetInt(entry->parent, Prop::kValue) == GetInt(control, Prop::kValue);
+      }
+      break;
+    case Prop::kRangeHigh:
+      if (entry->kind == ControlKind::kProgress && !entry->ints.count(prop)) return 100;
+      break;
+    default:
+      break;
+  }
+  auto found = entry->ints.find(prop);
+  return found == entry->ints.end() ? DefaultInt(prop) : found->second;
+}
+
+std::string HeadlessWindow::GetText(int control, Prop prop) const {
+  if (control == kWindow) {
+    switch (prop) {
+      case Prop::kText: return title_;
+      case Prop::kFontName: return font_.name;
+      case Prop::kHelpTopic: return helpTopic_;
+      default: return std::string();
+    }
+  }
+  const Control* entry = Find(control);
+  if (!entry) return std::string();
+  if (prop == Prop::kText && entry->kind == ControlKind::kSpin) {
+    return std::to_string(GetInt(control, Prop::kValue));
+  }
+  auto found = entry->texts.find(prop);
+  return found == entry->texts.end() ? std::string() : found->second;
+}
+
+void HeadlessWindow::SetInt(int control, Prop prop, int value) {
+  ++writes_;
+  if (control == kWindow) {
+    switch (prop) {
+      case Prop::kX: x_ = FromUnit(value); break;
+      case Prop::kY: y_ = FromUnit(value); break;
+      case Prop::kWidth: width_ = FromUnit(std::max(value, 0)); break;
+      case Prop::kHeight: height_ = FromUnit(std::max(value, 0)); break;
+      case Prop::kFontSize: font_.size = value; break;
+      case Prop::kFontStyle: font_.style = value; break;
+      case Prop::kFontColor: font_.color = value; break;
+      case Prop::kUnit:
+        if (value >= 0 && value <= static_cast<int>(Unit::kDialogUnits)) unit_ = static_cast<Unit>(value);
+        break;
+      case Prop::kCursor: cursor_ = value; break;
+      default: break;
+    }
+    return;
+  }
+  Control* entry = Find(control);
+  if (!entry) return;
+  switch (prop) {
+    case Prop::kX: entry->x = FromUnit(value); return;
+    case Prop::kY: entry->y = FromUnit(value); return;
+    case Prop::kWidth: entry->width = value < 0 ? -1 : FromUnit(value); return;
+    case Prop::kHeight: entry->height = value < 0 ? -1 : FromUnit(value); return;
+    case Prop::kLines:
+      entry->height = std::max(value, 1) * HeadlessLineHeight(FontSize(*entry)) + 2 * kPoint;
+      return;
+    case Prop::kSelected:
+      if (entry->kind == ControlKind::kList || entry->kind == ControlKind::kDropList) {
+        SetSelectedRow(*entry, value);
+        return;
+      }
+      break;
+    case Prop::kThumb: value = std::clamp(value, 0, 100); break;
+    case Prop::kChecked:
+      if (entry->kind == ControlKind::kRadio) {
+        if (value && entry->parent) Find(entry->parent)->ints[Prop::kValue] = GetInt(control, Prop::kValue);
+        return;
+      }
+      value = value ? 1 : 0;
+      break;
+    default: break;
+  }
+  entry->ints[prop] = value;
+}
+
+void HeadlessWindow::SetText(int control, Prop prop, std::string_view value) {
+  ++writes_;
+  if (control == kWindow) {
+    switch (prop) {
+      case Prop::kText: title_ = value; break;
+      case Prop::kFontName: font_.name = value; break;
+      case Prop::kHelpTopic: helpTopic_ = value; break;
+      default: break;
+    }
+    return;
+  }
+  Control* entry = Find(control);
+  if (!entry) return;
+  if (prop == Prop::kText && entry->kind == ControlKind::kSpin) {
+    char* end = nullptr;
+    std::string text(value);
+    long number = std::strtol(text.c_str(), &end, 10);
+    if (end && *end == 0 && number >= INT_MIN && number <= INT_MAX) entry->ints[Prop::kValue] = static_cast<int>(number);
+    return;
+  }
+  entry->texts[prop] = std::string(value);
+  if (prop == Prop::kItems) {
+    SetSelectedRow(*entry, GetInt(control, Prop::kSelected));
+  } else if (prop == Prop::kText && entry->kind == ControlKind::kDropList) {
+    auto items = SplitItems(entry->texts[Prop::kItems]);
+    auto found = std::find(items.begin(), items.end(), value);
+    entry->ints[Prop::kSelected] = found == items.end() ? 0 : static_cast<int>(found - items.begin()) + 1;
+  }
+}
+
+std::string HeadlessWindow::StatusText(int zone) const {
+  if (zone < 1 || zone > static_cast<int>(statusTexts_.size())) return std::string();
+  return statusTexts_[zone - 1];
+}
+
+void HeadlessWindow::SetStatusText(int zone, std::string_view text) {
+  ++writes_;
+  if (zone < 1 || zone > static_cast<int>(statusTexts_.size())) return;
+  statusTexts_[zone - 1] = text;
+}
+
+void HeadlessWindow::Redisplay(int control) {
+  if (control == kWindow) {
+    ++windowRedisplays_;
+    return;
+  }
+  if (Control* entry = Find(control)) ++entry->redisplays;
+}
+
+int HeadlessWindow::RedisplayCount(int control) const {
+  if (control == kWindow) return windowRedisplays_;
+  const Control* entry = Find(control);
+  return entry ? entry->redisplays : 0;
+}
+
+bool HeadlessWindow::IsVisible(int control) const {
+  const Control* entry = Find(control);
+  int guard = 0;
+  while (entry && ++guard < 1000) {
+    if (entry->ints.count(Prop::kHidden) && entry->ints.at(Prop::kHidden)) return false;
+    const Control* parent = Find(entry->parent);
+    if (entry->kind == ControlKind::kTab && parent && parent->kind == ControlKind::kSheet) {
+      int index = 0;
+      for (int number : order_) {
+        const Control& sibling = controls_.at(number);
+        if (sibling.parent == parent->number && sibling.kind == ControlKind::kTab) {
+          ++index;
+          if (number == entry->number) break;
+        }
+      }
+      int selected = GetInt(parent->number, Prop::kSelected);
+      if ((selected == 0 ? 1 : selected) != index) return false;
+    }
+    if (entry->parent == 0) return true;
+    entry = parent;
+  }
+  return false;
+}
+
+bool HeadlessWindow::IsEnabled(int control) const {
+  const Control* entry = Find(control);
+  int guard = 0;
+  while (entry && ++guard < 1000) {
+    if (entry->ints.count(Prop::kDisabled) && entry->ints.at(Prop::kDisabled)) return false;
+    if (entry->parent == 0) return true;
+    entry = Find(entry->parent);
+  }
+  return false;
+}
+
+int HeadlessWindow::ControlAt(int x, int y) const {
+  for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
+    const Control& entry = controls_.at(*it);
+    if (IsMenuKind(entry.kind) || !IsVisible(entry.number)) continue;
+    double width = entry.width < 0 ? DefaultWidth(entry) : entry.width;
+    double height = entry.height < 0 ? DefaultHeight(entry) : entry.height;
+    // Compared in the window's unit, as the caller sees the rectangle.
+    int left = Rounded(entry.x), top = Rounded(entry.y);
+    int right = left + Rounded(width), bottom = top + Rounded(height);
+    if (x >= left && x <= right && y >= top && y <= bottom) return entry.number;
+  }
+  return 0;
+}
+
+std::string HeadlessWindow::UseName(int control) const {
+  const Control* entry = Find(control);
+  return entry ? entry->useName : std::string();
+}
+
+int HeadlessWindow::Parent(int control) const {
+  const Control* entry = Find(control);
+  return entry ? entry->parent : 0;
+}
+
+std::vector<std::pair<Prop, std::string>> HeadlessWindow::StoredAttributes(int control) const {
+  std::vector<std::pair<Prop, std::string>> result;
+  const Control* entry = Find(control);
+  if (!entry) return result;
+  for (const auto& [prop, value] : entry->ints) result.emplace_back(prop, std::to_string(value));
+  for (const auto& [prop, value] : entry->texts)
+    if (prop != Prop::kText) result.emplace_back(prop, value);
+  std::sort(result.begin(), result.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  return result;
+}
+
+}  // namespace velmor::ui

@@ -1,0 +1,149 @@
+// A window of the headless toolkit. Created only by HeadlessToolkit::
+// OpenWindow; tests reach it through HeadlessToolkit::FindWindow or
+// ActiveWindow to read state the Window interface does not show (visibility
+// through parents, the control under a point, redisplay counts).
+//
+// Accept() takes input in this order: the opening event, posted events, the
+// events still owed by the current script step (a click yields a pre-press,
+// then either an alerted key or what the control does with the press), then
+// the next script step. See headless.h for the end of input.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/ui/headless.h"
+
+namespace velmor::ui {
+
+class HeadlessWindow : public Window {
+ public:
+  HeadlessWindow(HeadlessToolkit& toolkit, const WindowDef& def);
+  ~HeadlessWindow() override;
+  // Creates the controls of the definition; false with a reason if unusable.
+  bool Build(const WindowDef& def, std::string& error);
+
+  const std::string& Name() const override { return name_; }
+  std::optional<Event> Accept() override;
+  void Post(const Event& event) override { posted_.push_back(event); }
+  void Close() override;
+  bool IsClosed() const override { return closed_; }
+  void AnswerPrePress(bool consumed) override { prePressConsumed_ = consumed; }
+  void RegisterKey(int control, int key, bool preAlert) override;
+  void UnregisterKey(int control, int key) override;
+  bool CreateControl(const ControlDef& def) override;
+  void DestroyControl(int control) override;
+  std::optional<ControlKind> Kind(int control) const override;
+  std::vector<int> Controls() const override { return order_; }
+  int ControlNumber(std::string_view useName) const override;
+  int GetInt(int control, Prop prop) const override;
+  std::string GetText(int control, Prop prop) const override;
+  void SetInt(int control, Prop prop, int value) override;
+  void SetText(int control, Prop prop, std::string_view value) override;
+  std::string StatusText(int zone) const override;
+  void SetStatusText(int zone, std::string_view text) override;
+  void Select(int control) override { focus_ = Exists(control) ? control : 0; }
+  int FocusedControl() const override { return focus_; }
+  void Redisplay(int control) override;
+  int MouseX() const override { return mouseX_; }
+  int MouseY() const override { return mouseY_; }
+  long long WriteCount() const override { return writes_; }
+
+  // --- inspection ---
+  bool Exists(int control) const { return controls_.count(control) != 0; }
+  // Not hidden itself, no hidden container, and on the selected tab of its sheet.
+  bool IsVisible(int control) const;
+  // Not disabled itself nor through a container.
+  bool IsEnabled(int control) const;
+  // The newest visible control whose rectangle holds the point (edges
+  // included), menus and toolbars excepted; 0 = none.
+  int ControlAt(int x, int y) const;
+  int RedisplayCount(int control) const;
+  int StatusZones() const { return static_cast<int>(statusZones_.size()); }
+  std::string UseName(int control) const;
+  int Parent(int control) const;
+  // Explicitly stored attributes of a control, for dumps.
+  std::vector<std::pair<Prop, std::string>> StoredAttributes(int control) const;
+
+  // Runs one script step on this window; used by Accept().
+  void RunStep(const ScriptStep& step);
+
+ private:
+  struct Control {
+    ControlKind kind = ControlKind::kString;
+    int number = 0;
+    std::string useName;
+    int parent = 0;
+    double x = 0, y = 0, width = -1, height = -1;  // thousandths; negative size = default
+    std::map<Prop, int> ints;
+    std::map<Prop, std::string> texts;
+    int redisplays = 0;
+  };
+  using Op = std::function<std::optional<Event>()>;
+
+  Control* Find(int control);
+  const Control* Find(int control) const;
+  int FontSize(const Control& control) const;
+  double DefaultWidth(const Control& control) const;
+  double DefaultHeight(const Control& control) const;
+  double ToUnit(double thousandths) const { return ThousandthsToUnit(unit_, thousandths); }
+  double FromUnit(double value) const { return UnitToThousandths(unit_, value); }
+  int Rounded(double thousandths) const;
+  int ItemCount(const Control& control) const;
+  void SetSelectedRow(Control& control, int row);
+  bool KeyRegistered(int control, int key, bool preAlert) const;
+
+  // Script helpers.
+  int ResolveTarget(const ScriptStep& step, size_t index);
+  bool NeedUsable(const ScriptStep& step, int control);
+  void Emit(EventKind kind, int control, int key = kKeyNone);
+  void EmitOp(Op op) { ops_.push_back(std::move(op)); }
+  Event MouseEvent(EventKind kind, int control, int key) const;
+  void Press(int x, int y, int modifiers);
+  void Release(int x, int y);
+  void MoveMouse(int x, int y);
+  void PressReachesControl(int control);
+  void ClickDefault(int control, int x, int y);
+  void KeyStroke(int key, int control);
+  void KeyDefault(int key, int control);
+  void Activate(int control);  // what a press, a click or Enter does to a control
+  void TypeInto(int control, const std::string& text);
+  void Reject(int control);
+  void Choose(int control, const ScriptToken& row);
+  std::optional<Event> Deliver(Event event);
+
+  HeadlessToolkit& toolkit_;
+  std::string name_;
+  Unit unit_;
+  double x_, y_, width_, height_;  // thousandths
+  FontSpec font_;
+  std::string title_;
+  std::string helpTopic_;
+  int cursor_ = kCursorNormal;
+  std::vector<int> statusZones_;
+  std::vector<std::string> statusTexts_;
+  std::map<int, Control> controls_;
+  std::vector<int> order_;
+  std::set<std::pair<int, int>> alerted_;     // (control, key)
+  std::set<std::pair<int, int>> preAlerted_;  // (control, key)
+  std::deque<Event> posted_;
+  std::deque<Op> ops_;
+  int focus_ = 0;
+  int mouseX_ = 0, mouseY_ = 0;
+  int dragSource_ = 0;
+  int pressControl_ = 0;
+  int hover_ = 0;
+  bool prePressConsumed_ = true;
+  bool opened_ = false;
+  bool closed_ = false;
+  int idleCloseRequests_ = 0;
+  int windowRedisplays_ = 0;
+  long long writes_ = 0;
+};
+
+}  // namespace velmor::ui
