@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 namespace report {
@@ -191,19 +190,15 @@ bool FromText(std::string_view text, Digits& digits) {
   return true;
 }
 
-bool FromDouble(double value, int places, Digits& digits) {
+// The shortest decimal that reads back as the same double: 1.005 is taken as
+// the 1.005 the host meant, not as the binary 1.00499999999999989...
+bool FromDouble(double value, Digits& digits) {
   if (!std::isfinite(value)) return false;
+  char buffer[400];  // DBL_MAX written out in full has 309 digits
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::fixed);
+  if (result.ec != std::errc()) return false;
+  if (!FromText(std::string_view(buffer, static_cast<size_t>(result.ptr - buffer)), digits)) return false;
   digits.negative = std::signbit(value);
-  // Enough digits past the places that printf's own rounding never decides.
-  int precision = std::min(places + 30, 1100);
-  int size = std::snprintf(nullptr, 0, "%.*f", precision, std::fabs(value));
-  if (size <= 0) return false;
-  std::string text(static_cast<std::size_t>(size) + 1, '\0');
-  std::snprintf(text.data(), text.size(), "%.*f", precision, std::fabs(value));
-  text.resize(static_cast<std::size_t>(size));
-  bool negative = digits.negative;
-  if (!FromText(text, digits)) return false;
-  digits.negative = negative;
   return true;
 }
 
@@ -220,8 +215,8 @@ bool FromDecimal(const Decimal& value, Digits& digits) {
   return true;
 }
 
-bool ToDigits(const Value& value, int places, Digits& digits) {
-  if (const double* number = std::get_if<double>(&value)) return FromDouble(*number, places, digits);
+bool ToDigits(const Value& value, Digits& digits) {
+  if (const double* number = std::get_if<double>(&value)) return FromDouble(*number, digits);
   if (const Decimal* decimal = std::get_if<Decimal>(&value)) return FromDecimal(*decimal, digits);
   if (const std::string* text = std::get_if<std::string>(&value)) return FromText(*text, digits);
   return false;
@@ -230,7 +225,7 @@ bool ToDigits(const Value& value, int places, Digits& digits) {
 std::string FormatNumber(const Picture& picture, const Value& value) {
   const NumberPicture& number = picture.number;
   Digits digits;
-  if (!ToDigits(value, number.places, digits)) return Overflow(picture);
+  if (!ToDigits(value, digits)) return Overflow(picture);
   Round(digits, number.places);
   if (digits.IsZero()) {
     digits.negative = false;
@@ -401,7 +396,7 @@ std::string FormatPattern(const Picture& picture, const Value& value) {
   std::size_t positions = static_cast<std::size_t>(std::count_if(
       pattern.begin(), pattern.end(), [](char c) { return c == '#' || c == '<'; }));
   Digits digits;
-  if (!ToDigits(value, 0, digits)) return Overflow(picture);
+  if (!ToDigits(value, digits)) return Overflow(picture);
   Round(digits, 0);
   if (digits.IsZero()) digits.negative = false;
   if (digits.negative || (digits.integer != "0" && digits.integer.size() > positions)) return Overflow(picture);
@@ -566,9 +561,10 @@ std::string FormatValue(const Picture& picture, const Value& value) {
     case PictureKind::kTime:
       return FormatTime(picture, value);
     case PictureKind::kPattern:
-      return FormatPattern(picture, value);
+      return CutBytes(FormatPattern(picture, value), kMaxPictureText);
     case PictureKind::kString:
-      return std::string(CutChars(Plain(value), static_cast<std::size_t>(picture.stringWidth)));
+      return CutBytes(std::string(CutChars(Plain(value), static_cast<std::size_t>(picture.stringWidth))),
+                      kMaxPictureText);
     case PictureKind::kNone:
       break;
   }

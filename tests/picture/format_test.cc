@@ -48,8 +48,9 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"@N12.2B", 0.0, "            "}, FormatCase{"@N12.2B", 0.001, "            "},
         FormatCase{"@N12.2b", 1.0, "        1.00"}, FormatCase{"@N12.2", 0.0, "        0.00"},
         FormatCase{"@N12.2", -0.001, "        0.00"}, FormatCase{"@n6", 5.0, "     5"},
-        // Rounding is half away from zero on the exact digits.
-        FormatCase{"@N6.2", 0.125, "  0.13"}, FormatCase{"@N6.2", -0.125, " -0.13"}, FormatCase{"@N6.2", 1.005, "  1.00"},
+        // Half away from zero, on the shortest decimal that reads back as the double.
+        FormatCase{"@N6.2", 0.125, "  0.13"}, FormatCase{"@N6.2", -0.125, " -0.13"}, FormatCase{"@N6.2", 1.005, "  1.01"},
+        FormatCase{"@N6.2", 2.675, "  2.68"}, FormatCase{"@N8.2", 1e-7, "    0.00"},
         FormatCase{"@N4", 9.5, "  10"}, FormatCase{"@N6.2", 9.999, " 10.00"},
         // Exact decimals and text.
         FormatCase{"@N-12.2", Decimal{-123456, 2}, "   -1,234.56"}, FormatCase{"@N12.2", Decimal{5, 3}, "        0.01"},
