@@ -56,6 +56,8 @@
 #include "platform/table/errors.h"
 #include "platform/table/record.h"
 
+struct sqlite3_stmt;  // SQLite's prepared statement
+
 namespace velmor::table {
 
 enum class FieldType : uint8_t { kLong, kShort, kByte, kString };
@@ -257,11 +259,16 @@ class Table {
 
   int SetOk();
   int Fail(int code, std::string detail = {});
-  int FailSqlite(int sqliteCode, std::string_view context);
-  int ReadDirection(bool forward, Cursor& cursor);
-  int LoadRow(void* statement);
-  void BindRecord(void* statement, int firstParam) const;
+  int Fail(const Error& error);
+  int FailStep(int sqliteCode, std::string_view context);
   int RequireOpen();
+  // The cached statement id, prepared from sql() on first use; nullptr with
+  // *code set on failure.
+  sqlite3_stmt* Prepared(int id, const std::function<std::string()>& sql, int* code);
+  int Read(bool forward, Cursor& cursor);
+  int64_t LoadRow(sqlite3_stmt* statement);
+  void BindRecord(sqlite3_stmt* statement) const;
+  int Write(int id, bool withRowid);
 
   TableDef def_;
   std::string name_;

@@ -1,0 +1,223 @@
+// Reading and writing records of an open table.
+#include <sqlite3.h>
+
+#include "platform/table/connection.h"
+#include "platform/table/cursor.h"
+#include "platform/table/schema.h"
+#include "platform/table/table.h"
+
+namespace velmor::table {
+namespace {
+
+
+enum ReadVariant { kFirst, kFromValue, kAfterRecord, kFromRecord };
+
+std::string Placeholders(int first, size_t count) {
+  std::string list;
+  for (size_t i = 0; i < count; ++i) list += (i > 0 ? ", ?" : "?") + std::to_string(first + static_cast<int>(i));
+  return list;
+}
+
+std::string ReadSql(const TableDef& def, int key, ReadVariant variant, bool forward) {
+  const char* direction = forward ? "" : " DESC";
+  std::string sql = "SELECT " + SelectList(def) + " FROM " + Quote(def.tableName);
+  if (key < 0) {
+    if (variant != kFirst) sql += std::string(" WHERE rowid ") + (forward ? ">" : "<") + (variant == kFromRecord ? "=" : "") + " ?1";
+    return sql + " ORDER BY rowid" + direction + " LIMIT 1";
+  }
+  const KeyDef& keyDef = def.keys[key];
+  std::string terms = KeyTerms(def, keyDef);
+  size_t count = keyDef.components.size();
+  switch (variant) {
+    case kFirst: break;
+    case kFromValue:
+      sql += " WHERE (" + terms + ") " + (forward ? ">=" : "<=") + " (" + Placeholders(1, count) + ")";
+      break;
+    case kAfterRecord:
+    case kFromRecord:
+      sql += " WHERE (" + terms + ", rowid) " + (forward ? ">" : "<") + (variant == kFromRecord ? "=" : "") + " (" +
+             Placeholders(1, count + 1) + ")";
+      break;
+  }
+  return sql + " ORDER BY " + KeyTerms(def, keyDef, direction) + ", rowid" + direction + " LIMIT 1";
+}
+
+bool ValidKey(const TableDef& def, int key) { return key >= 0 && key < static_cast<int>(def.keys.size()); }
+
+}  // namespace
+
+int Table::SetKey(int key) {
+  if (RequireOpen() != 0) return error_.code;
+  if (!ValidKey(def_, key)) return Fail(kEntryNotFound, "no such key");
+  *cursor_ = Cursor{key, Cursor::State::kStart, {}, 0, false};
+  return SetOk();
+}
+
+int Table::SetKeyAt(int key) {
+  if (RequireOpen() != 0) return error_.code;
+  if (!ValidKey(def_, key)) return Fail(kEntryNotFound, "no such key");
+  *cursor_ = Cursor{key, Cursor::State::kAtValue, KeyValuesOf(def_, def_.keys[key], buffer_), 0, false};
+  return SetOk();
+}
+
+int Table::SetStart() {
+  if (RequireOpen() != 0) return error_.code;
+  *cursor_ = Cursor{};
+  return SetOk();
+}
+
+int Table::Next() { return RequireOpen() != 0 ? error_.code : Read(true, *cursor_); }
+int Table::Previous() { return RequireOpen() != 0 ? error_.code : Read(false, *cursor_); }
+
+int Table::Read(bool forward, Cursor& cursor) {
+  using State = Cursor::State;
+  ReadVariant variant = kFirst;
+  switch (cursor.state) {
+    case State::kStart: variant = kFirst; break;
+    case State::kBeforeFirst:
+      if (!forward) return Fail(kRecordNotAvailable);
+      break;
+    case State::kAfterLast:
+      if (forward) return Fail(kRecordNotAvailable);
+      break;
+    case State::kAtValue: variant = kFromValue; break;
+    case State::kOnRecord: variant = cursor.inclusive ? kFromRecord : kAfterRecord; break;
+  }
+  int id = kReadBase + 16 * (cursor.key + 1) + 2 * variant + (forward ? 1 : 0);
+  int code = 0;
+  sqlite3_stmt* statement = Prepared(id, [&] { return ReadSql(def_, cursor.key, variant, forward); }, &code);
+  if (statement == nullptr) return code;
+  StatementReset reset(statement);
+  int next = 1;
+  if (variant == kFromValue || variant == kAfterRecord || variant == kFromRecord) {
+    if (cursor.key >= 0) next = BindValues(statement, 1, cursor.values);
+  }
+  if (variant == kAfterRecord || variant == kFromRecord) sqlite3_bind_int64(statement, next, cursor.rowid);
+  int rc = sqlite3_step(statement);
+  if (rc == SQLITE_DONE) {
+    cursor.state = forward ? State::kAfterLast : State::kBeforeFirst;
+    return Fail(kRecordNotAvailable);
+  }
+  if (rc != SQLITE_ROW) return FailStep(rc, "read");
+  int64_t rowid = LoadRow(statement);
+  cursor.state = State::kOnRecord;
+  cursor.inclusive = false;
+  cursor.rowid = rowid;
+  if (cursor.key >= 0) cursor.values = KeyValuesOf(def_, def_.keys[cursor.key], buffer_);
+  return SetOk();
+}
+
+int64_t Table::LoadRow(sqlite3_stmt* statement) {
+  for (size_t i = 0; i < def_.fields.size(); ++i) {
+    const FieldDef& field = def_.fields[i];
+    int column = static_cast<int>(i) + 1;
+    uint8_t* p = buffer_ + field.offset;
+    if (field.type == FieldType::kString) {
+      const auto* text = static_cast<const char*>(sqlite3_column_blob(statement, column));
+      int size = sqlite3_column_bytes(statement, column);
+      WriteString(p, field.size, text != nullptr ? std::string_view(text, static_cast<size_t>(size)) : std::string_view());
+      continue;
+    }
+    int64_t value = sqlite3_column_int64(statement, column);
+    switch (field.type) {
+      case FieldType::kLong: WriteLong(p, static_cast<int32_t>(value)); break;
+      case FieldType::kShort: WriteShort(p, static_cast<int16_t>(value)); break;
+      case FieldType::kByte: WriteByte(p, static_cast<uint8_t>(value)); break;
+      case FieldType::kString: break;
+    }
+  }
+  int64_t rowid = sqlite3_column_int64(statement, 0);
+  lastRead_ = rowid;
+  if (holdPending_) {
+    heldRowid_ = rowid;
+    holdPending_ = false;
+  }
+  return rowid;
+}
+
+int Table::Get(int key) {
+  if (RequireOpen() != 0) return error_.code;
+  if (!ValidKey(def_, key)) return Fail(kEntryNotFound, "no such key");
+  const KeyDef& keyDef = def_.keys[key];
+  int code = 0;
+  sqlite3_stmt* statement = Prepared(kGetBase + key, [&] {
+    std::string sql = "SELECT " + SelectList(def_) + " FROM " + Quote(def_.tableName) + " WHERE ";
+    for (size_t i = 0; i < keyDef.components.size(); ++i) {
+      const FieldDef& field = def_.fields[keyDef.components[i]];
+      if (i > 0) sql += " AND ";
+      sql += Column(field);
+      if (keyDef.caseInsensitive && field.type == FieldType::kString) sql += " COLLATE NOCASE";
+      sql += " = ?" + std::to_string(i + 1);
+    }
+    return sql + " ORDER BY " + KeyTerms(def_, keyDef) + ", rowid LIMIT 1";
+  }, &code);
+  if (statement == nullptr) return code;
+  StatementReset reset(statement);
+  BindValues(statement, 1, KeyValuesOf(def_, keyDef, buffer_));
+  int rc = sqlite3_step(statement);
+  if (rc == SQLITE_DONE) return Fail(kRecordNotFound);
+  if (rc != SQLITE_ROW) return FailStep(rc, "get");
+  LoadRow(statement);
+  return SetOk();
+}
+
+void Table::BindRecord(sqlite3_stmt* statement) const {
+  for (size_t i = 0; i < def_.fields.size(); ++i) {
+    const FieldDef& field = def_.fields[i];
+    int parameter = static_cast<int>(i) + 1;
+    const uint8_t* p = buffer_ + field.offset;
+    switch (field.type) {
+      case FieldType::kLong: sqlite3_bind_int64(statement, parameter, ReadLong(p)); break;
+      case FieldType::kShort: sqlite3_bind_int64(statement, parameter, ReadShort(p)); break;
+      case FieldType::kByte: sqlite3_bind_int64(statement, parameter, ReadByte(p)); break;
+      case FieldType::kString: {
+        std::string_view text = ClipRight(ReadRawString(p, field.size));
+        sqlite3_bind_text(statement, parameter, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        break;
+      }
+    }
+  }
+}
+
+int Table::Write(int id, bool withRowid) {
+  if (RequireOpen() != 0) return error_.code;
+  if (connection_->Spoiled().code != 0) return Fail(connection_->Spoiled());
+  if (withRowid && lastRead_ == 0) return Fail(kRecordNotAvailable);
+  int code = 0;
+  sqlite3_stmt* statement = Prepared(id, [&] {
+    std::string table = Quote(def_.tableName);
+    if (id == kDelete) return "DELETE FROM " + table + " WHERE rowid = ?1";
+    std::string columns;
+    for (size_t i = 0; i < def_.fields.size(); ++i) {
+      if (i > 0) columns += ", ";
+      columns += Column(def_.fields[i]) + (id == kUpdate ? " = ?" + std::to_string(i + 1) : "");
+    }
+    if (id == kUpdate) {
+      return "UPDATE " + table + " SET " + columns + " WHERE rowid = ?" + std::to_string(def_.fields.size() + 1);
+    }
+    return "INSERT INTO " + table + "(" + columns + ") VALUES(" + Placeholders(1, def_.fields.size()) + ")";
+  }, &code);
+  if (statement == nullptr) return code;
+  StatementReset reset(statement);
+  if (id != kDelete) BindRecord(statement);
+  if (withRowid) sqlite3_bind_int64(statement, id == kDelete ? 1 : static_cast<int>(def_.fields.size()) + 1, lastRead_);
+  int rc = sqlite3_step(statement);
+  if (rc != SQLITE_DONE) return FailStep(rc, id == kInsert ? "add" : id == kUpdate ? "put" : "delete");
+  if (id == kInsert) {
+    lastRead_ = sqlite3_last_insert_rowid(connection_->db());
+  } else if (sqlite3_changes(connection_->db()) == 0) {
+    return Fail(kRecordNotAvailable, "the record is gone");
+  }
+  return SetOk();
+}
+
+int Table::Add() { return Write(kInsert, false); }
+int Table::Put() { return Write(kUpdate, true); }
+
+int Table::Delete() {
+  int code = Write(kDelete, true);
+  if (code == 0) lastRead_ = 0;
+  return code;
+}
+
+}  // namespace velmor::table
