@@ -1,0 +1,523 @@
+// Controls of a QtWindow: creation, placement, attributes and the signals
+// that become toolkit events.
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QMainWindow>
+#include <algorithm>
+
+#include "platform/ui/qt/icons.h"
+#include "platform/ui/qt/input.h"
+#include "platform/ui/qt/qt_toolkit.h"
+#include "platform/ui/qt/widgets.h"
+#include "platform/ui/qt/window.h"
+
+namespace velmor::ui::qt {
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+bool InToolbar(ControlKind parentKind) { return parentKind == ControlKind::kToolbar; }
+
+// Pictures like "@n6", "@n-10.2": numbers only.
+bool NumericPicture(const std::string& picture) {
+  return picture.size() >= 2 && picture[0] == '@' && (picture[1] == 'n' || picture[1] == 'N');
+}
+
+bool IsNumber(const QString& text) {
+  const QString bare = text.trimmed();
+  if (bare.isEmpty()) return true;
+  bool ok = false;
+  bare.toDouble(&ok);
+  return ok;
+}
+
+}  // namespace
+
+QWidget* QtWindow::ContainerWidget(const Control& control) const {
+  if (const Control* parent = Find(control.def.parent); parent && parent->def.kind == ControlKind::kToolbar) {
+    return parent->widget;
+  }
+  return client_;
+}
+
+bool QtWindow::MakeWidget(Control& control) {
+  const ControlKind kind = control.def.kind;
+  Control* parent = Find(control.def.parent);
+  const ControlKind parentKind = parent ? parent->def.kind : ControlKind::kBox;
+  QWidget* container = ContainerWidget(control);
+  auto* mainFrame = dynamic_cast<QMainWindow*>(top_.data());
+  switch (kind) {
+    case ControlKind::kBox: control.widget = new ShapeWidget(ShapeWidget::Shape::kBox, container); break;
+    case ControlKind::kRegion: control.widget = new ShapeWidget(ShapeWidget::Shape::kRegion, container); break;
+    case ControlKind::kLine: control.widget = new ShapeWidget(ShapeWidget::Shape::kLine, container); break;
+    case ControlKind::kImage: control.widget = new ImageWidget(container); break;
+    case ControlKind::kGroup:
+    case ControlKind::kOption: {
+      auto* group = new QGroupBox(container);
+      control.widget = group;
+      if (kind == ControlKind::kOption) {
+        control.radios = new QButtonGroup(group);
+        control.radios->setExclusive(true);
+      }
+      break;
+    }
+    case ControlKind::kString:
+    case ControlKind::kPrompt: {
+      auto* label = new QLabel(container);
+      label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+      control.widget = label;
+      break;
+    }
+    case ControlKind::kEntry: control.widget = new QLineEdit(container); break;
+    case ControlKind::kSpin: {
+      auto* spin = new RangeSpin(container);
+      spin->setRange(0, 999999999);
+      control.widget = spin;
+      break;
+    }
+    case ControlKind::kCheck: control.widget = new QCheckBox(container); break;
+    case ControlKind::kRadio: {
+      auto* radio = new QRadioButton(container);
+      radio->setAutoExclusive(false);
+      if (parent && parent->radios) parent->radios->addButton(radio);
+      control.widget = radio;
+      break;
+    }
+    case ControlKind::kDropList: control.widget = new QComboBox(container); break;
+    case ControlKind::kList: control.widget = new PagedList(container); break;
+    case ControlKind::kButton:
+      if (InToolbar(parentKind)) {
+        auto* toolbar = static_cast<QToolBar*>(parent->widget.data());
+        control.action = toolbar->addAction(QString());
+        control.widget = toolbar->widgetForAction(control.action);
+      } else {
+        auto* button = new QPushButton(container);
+        button->setAutoDefault(false);
+        control.widget = button;
+      }
+      break;
+    case ControlKind::kText: control.widget = new QPlainTextEdit(container); break;
+    case ControlKind::kProgress: {
+      auto* progress = new QProgressBar(container);
+      progress->setTextVisible(false);
+      control.widget = progress;
+      break;
+    }
+    case ControlKind::kSheet: control.widget = new QTabWidget(container); break;
+    case ControlKind::kTab: {
+      auto* sheet = parent ? dynamic_cast<QTabWidget*>(parent->widget.data()) : nullptr;
+      if (!sheet) return false;
+      sheet->addTab(new QWidget, QString());
+      break;
+    }
+    case ControlKind::kMenubar:
+      if (mainFrame) {
+        control.widget = menuBar_;
+      } else {
+        menuBar_ = new QMenuBar(top_);
+        control.widget = menuBar_;
+      }
+      break;
+    case ControlKind::kMenu: {
+      control.menu = new QMenu(top_);
+      if (parent && parent->menu) parent->menu->addMenu(control.menu);
+      else if (parent && parent->def.kind == ControlKind::kMenubar && menuBar_) menuBar_->addMenu(control.menu);
+      else return false;
+      control.action = control.menu->menuAction();
+      break;
+    }
+    case ControlKind::kMenuItem:
+      if (!parent || !parent->menu) return false;
+      control.action = parent->menu->addAction(QString());
+      break;
+    case ControlKind::kSeparator:
+      if (parent && parent->menu) control.action = parent->menu->addSeparator();
+      else if (parent && parent->def.kind == ControlKind::kToolbar) control.action = static_cast<QToolBar*>(parent->widget.data())->addSeparator();
+      else return false;
+      break;
+    case ControlKind::kToolbar: {
+      auto* toolbar = new QToolBar(container);
+      toolbar->setMovable(false);
+      toolbar->setFloatable(false);
+      toolbar->setIconSize(QSize(20, 20));
+      if (mainFrame) {
+        mainFrame->addToolBar(Qt::TopToolBarArea, toolbar);
+        toolBar_ = toolbar;
+      }
+      control.widget = toolbar;
+      break;
+    }
+  }
+  // Labels, spins and other plain widgets in a tool bar are tool bar widgets.
+  if (InToolbar(parentKind) && kind != ControlKind::kButton && kind != ControlKind::kSeparator && control.widget) {
+    control.action = static_cast<QToolBar*>(parent->widget.data())->addWidget(control.widget);
+  }
+  return true;
+}
+
+bool QtWindow::CreateControl(const ControlDef& def) {
+  ++writes_;
+  if (def.number <= 0 || controls_.count(def.number)) return false;
+  if (def.parent != 0 && !controls_.count(def.parent)) return false;
+  Control& control = controls_[def.number];
+  control.def = def;
+  if (!MakeWidget(control)) {
+    controls_.erase(def.number);
+    return false;
+  }
+  order_.push_back(def.number);
+  if (Control* parent = Find(def.parent)) parent->children.push_back(def.number);
+  if (control.widget) {
+    byWidget_[control.widget] = def.number;
+    if (watcher_) watcher_->Watch(control.widget);
+  }
+  // A prompt names the control created after it, for its mnemonic.
+  if (order_.size() >= 2) {
+    Control& previous = controls_.at(order_[order_.size() - 2]);
+    if (previous.def.kind == ControlKind::kPrompt && control.widget) {
+      static_cast<QLabel*>(previous.widget.data())->setBuddy(control.widget);
+    }
+  }
+  const bool wasApplying = applying_;
+  applying_ = true;
+  if (!def.text.empty()) ApplyText(control, Prop::kText, def.text);
+  for (const auto& [prop, value] : def.texts) {
+    control.texts[prop] = value;
+    ApplyText(control, prop, value);
+  }
+  for (const auto& [prop, value] : def.ints) {
+    if (prop == Prop::kX || prop == Prop::kY || prop == Prop::kWidth || prop == Prop::kHeight) continue;
+    control.ints[prop] = value;
+    ApplyInt(control, prop, value);
+  }
+  ApplyFont(control);
+  Place(control);
+  UpdateVisibility(def.number);
+  ConnectSignals(control);
+  applying_ = wasApplying;
+  control.lastText = ReadText(control, Prop::kText);
+  control.lastValue = ReadInt(control, Prop::kValue);
+  return true;
+}
+
+void QtWindow::DestroyControl(int number) {
+  ++writes_;
+  Control* control = Find(number);
+  if (!control) return;
+  for (int child : std::vector<int>(control->children)) DestroyControl(child);
+  if (Control* parent = Find(control->def.parent)) {
+    auto& siblings = parent->children;
+    const int index = static_cast<int>(std::find(siblings.begin(), siblings.end(), number) - siblings.begin());
+    auto* sheet = dynamic_cast<QTabWidget*>(parent->widget.data());
+    if (control->def.kind == ControlKind::kTab && sheet) {
+      if (QWidget* page = sheet->widget(index)) {
+        sheet->removeTab(index);
+        delete page;
+      }
+    }
+    std::erase(siblings, number);
+  }
+  byWidget_.erase(control->widget.data());
+  if (dragSource_ == number) dragSource_ = 0;
+  const ControlKind kind = control->def.kind;
+  if (kind == ControlKind::kMenubar) {
+    if (!dynamic_cast<QMainWindow*>(top_.data())) {
+      delete control->widget.data();
+      menuBar_ = nullptr;
+    }
+  } else if (kind == ControlKind::kMenu) {
+    delete control->menu.data();
+  } else if (kind == ControlKind::kMenuItem || kind == ControlKind::kSeparator ||
+             (kind == ControlKind::kButton && control->action)) {
+    delete control->action.data();  // takes its tool button along
+  } else if (control->widget) {
+    if (control->action) {
+      if (auto* toolbar = qobject_cast<QToolBar*>(ContainerWidget(*control))) toolbar->removeAction(control->action);
+    }
+    if (control->widget == toolBar_) toolBar_ = nullptr;
+    delete control->widget.data();
+  }
+  std::erase(order_, number);
+  controls_.erase(number);
+}
+
+void QtWindow::ConnectSignals(Control& control) {
+  const int number = control.def.number;
+  QWidget* widget = control.widget;
+  auto accepted = [this, number] {
+    if (!applying_) Queue(Event{EventKind::kAccepted, number});
+  };
+  auto stdOrAccepted = [this, number] {
+    const Control* self = Find(number);
+    const int action = self && self->ints.count(Prop::kStd) ? self->ints.at(Prop::kStd) : kStdNone;
+    if (action == kStdNone) return Queue(Event{EventKind::kAccepted, number});
+    ui::MessageRequest help;
+    help.caption = "Help";
+    help.text = action == kStdHelpWindow && !helpTopic_.empty() ? "Help on: " + helpTopic_
+                                                               : std::string("Help is not installed.");
+    toolkit_.ShowMessage(help);
+  };
+  switch (control.def.kind) {
+    case ControlKind::kButton:
+      if (control.action) QObject::connect(control.action, &QAction::triggered, top_, stdOrAccepted);
+      else QObject::connect(static_cast<QPushButton*>(widget), &QPushButton::clicked, top_, stdOrAccepted);
+      break;
+    case ControlKind::kMenuItem:
+      QObject::connect(control.action, &QAction::triggered, top_, stdOrAccepted);
+      break;
+    case ControlKind::kCheck:
+      QObject::connect(static_cast<QCheckBox*>(widget), &QCheckBox::clicked, top_, accepted);
+      break;
+    case ControlKind::kRadio: {
+      const int option = control.def.parent;
+      QObject::connect(static_cast<QRadioButton*>(widget), &QRadioButton::clicked, top_, [this, option, number] {
+        if (Control* owner = Find(option)) owner->ints[Prop::kValue] = ReadInt(controls_.at(number), Prop::kValue);
+        Queue(Event{EventKind::kAccepted, option ? option : number});
+      });
+      break;
+    }
+    case ControlKind::kEntry: {
+      auto* edit = static_cast<QLineEdit*>(widget);
+      QObject::connect(edit, &QLineEdit::editingFinished, top_, [this, number, edit] {
+        Control* self = Find(number);
+        if (!self || applying_ || edit->text().toStdString() == self->lastText) return;
+        if (NumericPicture(self->texts[Prop::kPicture]) && !IsNumber(edit->text())) return Reject(number);
+        self->lastText = edit->text().toStdString();
+        Queue(Event{EventKind::kAccepted, number});
+      });
+      break;
+    }
+    case ControlKind::kSpin: {
+      auto* spin = static_cast<RangeSpin*>(widget);
+      spin->onReject = [this, number] { Reject(number); };
+      spin->onAccept = [this, number, spin] {
+        Control* self = Find(number);
+        if (!self || applying_ || spin->value() == self->lastValue) return;
+        self->lastValue = spin->value();
+        Queue(Event{EventKind::kAccepted, number});
+      };
+      QObject::connect(spin, &QSpinBox::valueChanged, top_, [this, number, spin](int) {
+        // Arrow clicks change the value without leaving the field.
+        if (applying_ || spin->editor()->hasFocus()) return;
+        if (Control* self = Find(number)) self->lastValue = spin->value();
+        Queue(Event{EventKind::kNewSelection, number});
+      });
+      break;
+    }
+    case ControlKind::kDropList:
+      QObject::connect(static_cast<QComboBox*>(widget), &QComboBox::activated, top_, accepted);
+      break;
+    case ControlKind::kList: {
+      auto* list = static_cast<PagedList*>(widget);
+      list->onScroll = [this, number](EventKind kind) { Queue(Event{kind, number}); };
+      QObject::connect(list, &QListWidget::currentRowChanged, top_, [this, number](int) {
+        if (!applying_) Queue(Event{EventKind::kNewSelection, number});
+      });
+      QObject::connect(list, &QListWidget::itemActivated, top_, accepted);
+      break;
+    }
+    case ControlKind::kSheet:
+      QObject::connect(static_cast<QTabWidget*>(widget), &QTabWidget::currentChanged, top_, [this, number](int) {
+        UpdateVisibility(number);
+        if (!applying_) Queue(Event{EventKind::kNewSelection, number});
+      });
+      break;
+    default: break;
+  }
+}
+
+void QtWindow::Reject(int number) {
+  Control* control = Find(number);
+  if (!control || !control->widget) return;
+  toolkit_.Beep();
+  applying_ = true;
+  if (auto* spin = dynamic_cast<RangeSpin*>(control->widget.data())) {
+    spin->setValue(control->lastValue);
+    spin->editor()->setText(spin->TextOf(control->lastValue));
+  } else if (auto* edit = dynamic_cast<QLineEdit*>(control->widget.data())) {
+    edit->setText(Q(control->lastText));
+  }
+  applying_ = false;
+  control->widget->update();
+  // The focus is moving away right now; take it back once Qt is done.
+  QPointer<QWidget> widget = control->widget;
+  QTimer::singleShot(0, widget, [widget] {
+    if (widget) widget->setFocus(Qt::OtherFocusReason);
+  });
+  Queue(Event{EventKind::kRejected, number});
+}
+
+void QtWindow::Place(Control& control) {
+  QWidget* widget = control.widget;
+  if (!widget || widget->parent() != client_) return;
+  const ControlDef& def = control.def;
+  const int extra = def.kind == ControlKind::kLine ? 1 : 0;
+  const int left = scale_.ToPixelsX(def.x);
+  const int top = scale_.ToPixelsY(def.y);
+  const QSize hint = widget->sizeHint().isValid() ? widget->sizeHint() : QSize(16, 16);
+  const int width = def.width >= 0 ? scale_.ToPixelsX(def.x + def.width) - left + extra : hint.width();
+  const int height = def.height >= 0 ? scale_.ToPixelsY(def.y + def.height) - top + extra : hint.height();
+  control.placed = QRect(left, top, std::max(0, width), std::max(0, height));
+  widget->setGeometry(control.placed);
+}
+
+void QtWindow::PlaceAll() {
+  for (int number : order_) Place(controls_.at(number));
+}
+
+int QtWindow::ReadGeometry(const Control& control, Prop prop) const {
+  const ControlDef& def = control.def;
+  QWidget* widget = control.widget;
+  const bool placedHere = widget && widget->parent() == client_;
+  if (!placedHere) {
+    return prop == Prop::kX ? def.x : prop == Prop::kY ? def.y : prop == Prop::kWidth ? def.width : def.height;
+  }
+  const QRect now = widget->geometry();
+  const bool untouched = now == control.placed;
+  const int extra = def.kind == ControlKind::kLine ? 1 : 0;
+  switch (prop) {
+    case Prop::kX: return untouched ? def.x : scale_.FromPixelsX(now.x());
+    case Prop::kY: return untouched ? def.y : scale_.FromPixelsY(now.y());
+    case Prop::kWidth:
+      return untouched && def.width >= 0 ? def.width : scale_.FromPixelsX(std::max(0, now.width() - extra));
+    default:
+      return untouched && def.height >= 0 ? def.height : scale_.FromPixelsY(std::max(0, now.height() - extra));
+  }
+}
+
+bool QtWindow::EffectivelyVisible(const Control& control) const {
+  auto own = control.ints.find(Prop::kHidden);
+  if (own != control.ints.end() && own->second) return false;
+  const Control* parent = Find(control.def.parent);
+  if (!parent) return true;
+  if (parent->def.kind == ControlKind::kTab) {
+    const Control* sheet = Find(parent->def.parent);
+    auto* tabs = sheet ? dynamic_cast<QTabWidget*>(sheet->widget.data()) : nullptr;
+    if (tabs) {
+      const auto& siblings = sheet->children;
+      const int index = static_cast<int>(std::find(siblings.begin(), siblings.end(), parent->def.number) - siblings.begin());
+      if (tabs->currentIndex() != index) return false;
+    }
+  }
+  return EffectivelyVisible(*parent);
+}
+
+bool QtWindow::EffectivelyEnabled(const Control& control) const {
+  auto own = control.ints.find(Prop::kDisabled);
+  if (own != control.ints.end() && own->second) return false;
+  const Control* parent = Find(control.def.parent);
+  return parent ? EffectivelyEnabled(*parent) : true;
+}
+
+void QtWindow::UpdateVisibility(int number) {
+  Control* control = Find(number);
+  if (!control) return;
+  const bool visible = EffectivelyVisible(*control);
+  const bool enabled = EffectivelyEnabled(*control);
+  if (control->action) {
+    control->action->setVisible(visible);
+    control->action->setEnabled(enabled);
+  } else if (control->widget && control->def.kind != ControlKind::kMenubar) {
+    control->widget->setVisible(visible);
+    control->widget->setEnabled(enabled);
+  }
+  if (control->def.kind == ControlKind::kTab) {
+    if (Control* sheet = Find(control->def.parent)) {
+      auto& siblings = sheet->children;
+      const int index = static_cast<int>(std::find(siblings.begin(), siblings.end(), number) - siblings.begin());
+      if (auto* tabs = dynamic_cast<QTabWidget*>(sheet->widget.data())) tabs->setTabEnabled(index, enabled);
+    }
+  }
+  for (int child : control->children) UpdateVisibility(child);
+}
+
+void QtWindow::ApplyFont(Control& control) {
+  if (!control.widget || control.def.kind == ControlKind::kToolbar) return;
+  FontSpec spec;
+  if (auto name = control.texts.find(Prop::kFontName); name != control.texts.end()) spec.name = name->second;
+  if (auto size = control.ints.find(Prop::kFontSize); size != control.ints.end()) spec.size = size->second;
+  if (auto style = control.ints.find(Prop::kFontStyle); style != control.ints.end()) spec.style = style->second;
+  const bool own = !spec.name.empty() || spec.size > 0 || spec.style != 0;
+  control.widget->setFont(own ? QtFont(spec, WindowFont()) : QFont());
+  QPalette palette = control.widget->palette();
+  if (auto colour = control.ints.find(Prop::kFontColor); colour != control.ints.end() && colour->second >= 0) {
+    const QColor ink = ToQColor(colour->second);
+    palette.setColor(QPalette::WindowText, ink);
+    palette.setColor(QPalette::Text, ink);
+    palette.setColor(QPalette::ButtonText, ink);
+    control.widget->setPalette(palette);
+  }
+}
+
+void QtWindow::ApplyColours(Control& control) {
+  auto colour = control.ints.find(Prop::kColor);
+  const bool transparent = control.ints.count(Prop::kTransparent) && control.ints.at(Prop::kTransparent);
+  if (control.def.kind == ControlKind::kGroup || control.def.kind == ControlKind::kOption) {
+    QPalette palette = control.widget->palette();
+    const bool filled = colour != control.ints.end() && colour->second >= 0 && !transparent;
+    if (filled) palette.setColor(QPalette::Window, ToQColor(colour->second));
+    control.widget->setPalette(palette);
+    control.widget->setAutoFillBackground(filled);
+  } else if (control.def.kind == ControlKind::kString || control.def.kind == ControlKind::kPrompt ||
+             control.def.kind == ControlKind::kCheck || control.def.kind == ControlKind::kRadio) {
+    control.widget->setAutoFillBackground(!transparent && control.ints.count(Prop::kTransparent));
+  }
+}
+
+void QtWindow::SetInt(int number, Prop prop, int value) {
+  ++writes_;
+  if (number == kWindow) return WriteWindowInt(prop, value);
+  Control* control = Find(number);
+  if (!control) return;
+  control->ints[prop] = value;
+  const bool wasApplying = applying_;
+  applying_ = true;
+  ApplyInt(*control, prop, value);
+  applying_ = wasApplying;
+}
+
+void QtWindow::SetText(int number, Prop prop, std::string_view value) {
+  ++writes_;
+  const std::string text(value);
+  if (number == kWindow) return WriteWindowText(prop, text);
+  Control* control = Find(number);
+  if (!control) return;
+  control->texts[prop] = text;
+  const bool wasApplying = applying_;
+  applying_ = true;
+  ApplyText(*control, prop, text);
+  applying_ = wasApplying;
+}
+
+int QtWindow::GetInt(int number, Prop prop) const {
+  if (number == kWindow) return ReadWindowInt(prop);
+  const Control* control = Find(number);
+  return control ? ReadInt(*control, prop) : 0;
+}
+
+std::string QtWindow::GetText(int number, Prop prop) const {
+  if (number == kWindow) {
+    if (prop == Prop::kText) return top_->windowTitle().toStdString();
+    if (prop == Prop::kHelpTopic) return helpTopic_;
+    if (prop == Prop::kFontName) return font_.name;
+    return {};
+  }
+  const Control* control = Find(number);
+  return control ? ReadText(*control, prop) : std::string();
+}
+
+}  // namespace velmor::ui::qt

@@ -1,0 +1,265 @@
+// Mouse and keys of a QtWindow turned into toolkit events.
+//
+// A pull loop cannot ask the procedure while Qt is inside a press, so a
+// press that needs an answer (pre-press, pre-alerted key) is taken out of
+// Qt's hands and kept, with whatever mouse input follows it, until the
+// procedure answers through AnswerPrePress (or calls Accept() again, which
+// counts as "consumed"). Then the press either goes on - into our own drag
+// when it hit a drag source, else back to Qt as if it had just arrived - or
+// becomes an alerted key. Drags are tracked here, not with QDrag: the
+// procedure moves its own frames while the button is held.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWindow>
+
+#include "platform/ui/qt/input.h"
+#include "platform/ui/qt/window.h"
+
+namespace velmor::ui::qt {
+namespace {
+
+int ModifierBits(Qt::KeyboardModifiers modifiers) {
+  int bits = 0;
+  if (modifiers & Qt::ShiftModifier) bits |= kModShift;
+  if (modifiers & Qt::ControlModifier) bits |= kModCtrl;
+  if (modifiers & Qt::AltModifier) bits |= kModAlt;
+  return bits;
+}
+
+template <class E>
+std::unique_ptr<E> Copy(const E* event) {
+  return std::unique_ptr<E>(static_cast<E*>(event->clone()));
+}
+
+}  // namespace
+
+int KeyCodeOf(int qtKey, Qt::KeyboardModifiers modifiers, const QString& text) {
+  const bool ctrl = modifiers & Qt::ControlModifier;
+  const bool shift = modifiers & Qt::ShiftModifier;
+  switch (qtKey) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return kKeyEnter;
+    case Qt::Key_Escape: return kKeyEsc;
+    case Qt::Key_Backtab: return kKeyShiftTab;
+    case Qt::Key_Tab: return shift ? kKeyShiftTab : kKeyTab;
+    case Qt::Key_Delete: return kKeyDelete;
+    case Qt::Key_Left: return ctrl ? kKeyCtrlLeft : kKeyLeft;
+    case Qt::Key_Right: return ctrl ? kKeyCtrlRight : kKeyRight;
+    case Qt::Key_Up: return ctrl ? kKeyCtrlUp : kKeyUp;
+    case Qt::Key_Down: return ctrl ? kKeyCtrlDown : kKeyDown;
+    default: break;
+  }
+  if (ctrl || (modifiers & Qt::AltModifier) || text.isEmpty()) return kKeyNone;
+  const char32_t code = text.toUcs4().value(0);
+  if (code < 0x20 || code == 0x7f) return kKeyNone;
+  return static_cast<int>(code);
+}
+
+void InputWatcher::Watch(QWidget* widget) {
+  widget->installEventFilter(this);
+  for (QWidget* child : widget->findChildren<QWidget*>()) child->installEventFilter(this);
+}
+
+bool InputWatcher::eventFilter(QObject* watched, QEvent* event) {
+  if (watched->isWindowType()) {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseMove: return window_.FilterMouse(static_cast<QMouseEvent*>(event));
+      case QEvent::KeyPress: return window_.FilterKey(static_cast<QKeyEvent*>(event));
+      default: return false;
+    }
+  }
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!widget || window_.applying_) return false;
+  const int number = window_.ControlOfWidget(widget);
+  const QtWindow::Control* control = window_.Find(number);
+  if (!control) return false;
+  switch (event->type()) {
+    case QEvent::Enter:
+    case QEvent::Leave: {
+      auto flag = control->ints.find(Prop::kMouseMove);
+      if (flag == control->ints.end() || !flag->second || window_.dragSource_) return false;
+      const bool in = event->type() == QEvent::Enter;
+      if (in == (window_.hoverControl_ == number)) return false;  // a child of the same control
+      window_.hoverControl_ = in ? number : 0;
+      window_.Queue(Event{in ? EventKind::kMouseIn : EventKind::kMouseOut, number, kKeyNone, window_.mouseX_,
+                          window_.mouseY_});
+      return false;
+    }
+    case QEvent::FocusIn: {
+      const auto reason = static_cast<QFocusEvent*>(event)->reason();
+      if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason && reason != Qt::MouseFocusReason &&
+          reason != Qt::ShortcutFocusReason) {
+        return false;
+      }
+      const auto& queued = window_.input_;
+      if (!queued.empty() && queued.back().kind == EventKind::kSelected && queued.back().control == number) {
+        return false;
+      }
+      window_.Queue(Event{EventKind::kSelected, number});
+      return false;
+    }
+    case QEvent::FocusOut:
+      if (control->def.kind == ControlKind::kText && static_cast<QFocusEvent*>(event)->lostFocus()) {
+        const std::string now = window_.ReadText(*control, Prop::kText);
+        if (now != control->lastText) {
+          window_.Find(number)->lastText = now;
+          window_.Queue(Event{EventKind::kAccepted, number});
+        }
+      }
+      return false;
+    default: return false;
+  }
+}
+
+QPoint QtWindow::ToUnits(QPointF windowPos) const {
+  const QPoint onClient = client_->mapFrom(top_, windowPos.toPoint());
+  return QPoint(scale_.FromPixelsX(onClient.x()), scale_.FromPixelsY(onClient.y()));
+}
+
+void QtWindow::StartDrag(int control, QPoint unitPos) {
+  dragSource_ = control;
+  Queue(Event{EventKind::kDragStart, control, kKeyNone, unitPos.x(), unitPos.y()});
+}
+
+bool QtWindow::FilterMouse(QMouseEvent* event) {
+  if (replaying_ || closed_) return false;
+  const QPoint units = ToUnits(event->position());
+  mouseX_ = units.x();
+  mouseY_ = units.y();
+  if (pending_.active && pending_.mouse) {
+    pending_.later.push_back(Copy(event));
+    return true;
+  }
+  const QEvent::Type type = event->type();
+  if (dragSource_) {
+    if (type == QEvent::MouseMove) Queue(Event{EventKind::kMouseMove, dragSource_, kKeyNone, units.x(), units.y()});
+    if (type == QEvent::MouseButtonRelease && event->button() == Qt::LeftButton) {
+      const int source = dragSource_;
+      dragSource_ = 0;
+      Queue(Event{EventKind::kDragEnd, source, kKeyNone, units.x(), units.y()});
+    }
+    return true;
+  }
+  if (swallowRelease_) {
+    if (type == QEvent::MouseButtonRelease) swallowRelease_ = false;
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick) return true;
+    swallowRelease_ = false;
+  }
+  // Only the client area takes part; menu bar, tool bar and status bar
+  // behave as Qt makes them.
+  QWidget* hit = top_->childAt(event->position().toPoint());
+  const bool onClient = hit == client_ || (hit && client_->isAncestorOf(hit)) ||
+                        (!hit && client_ == top_);
+  if (!onClient) return false;
+  const int control = ControlOfWidget(hit);
+  const int mods = ModifierBits(event->modifiers());
+  auto alert = [&](int key) {
+    Queue(Event{EventKind::kAlertKey, control, key, units.x(), units.y(), mods});
+    swallowRelease_ = true;
+    return true;
+  };
+  if (type == QEvent::MouseMove) {
+    const Control* found = Find(control);
+    if (found && found->ints.count(Prop::kMouseMove) && found->ints.at(Prop::kMouseMove)) {
+      Queue(Event{EventKind::kMouseMove, control, kKeyNone, units.x(), units.y(), mods});
+    }
+    return false;
+  }
+  if (type == QEvent::MouseButtonDblClick && event->button() == Qt::LeftButton) {
+    return Registered(control, kKeyMouseLeft2) ? alert(kKeyMouseLeft2) : false;
+  }
+  if (type != QEvent::MouseButtonPress) return false;
+  if (event->button() == Qt::RightButton) {
+    return Registered(control, kKeyMouseRight) ? alert(kKeyMouseRight) : false;
+  }
+  if (event->button() != Qt::LeftButton) return false;
+  if (event->modifiers() & Qt::ControlModifier) {
+    return Registered(control, kKeyCtrlMouseLeft) ? alert(kKeyCtrlMouseLeft) : false;
+  }
+  if (const auto preAlert = Registered(control, kKeyMouseLeft)) {
+    if (!*preAlert) return alert(kKeyMouseLeft);
+    pending_.active = true;
+    pending_.mouse = true;
+    pending_.control = control;
+    pending_.key = kKeyMouseLeft;
+    pending_.press = Copy(event);
+    pending_.later.clear();
+    Queue(Event{EventKind::kPrePress, control, kKeyMouseLeft, units.x(), units.y(), mods});
+    return true;
+  }
+  const Control* found = Find(control);
+  if (found && found->texts.count(Prop::kDragId) && !QString::fromStdString(found->texts.at(Prop::kDragId)).trimmed().isEmpty() &&
+      EffectivelyVisible(*found) && EffectivelyEnabled(*found)) {
+    StartDrag(control, units);
+    return true;
+  }
+  return false;
+}
+
+bool QtWindow::FilterKey(QKeyEvent* event) {
+  if (replaying_ || closed_ || pending_.active) return false;
+  const int key = KeyCodeOf(event->key(), event->modifiers(), event->text());
+  if (key == kKeyNone) return false;
+  QWidget* focus = QApplication::focusWidget();
+  const int control = focus && focus->window() == top_ ? ControlOfWidget(focus) : 0;
+  const auto preAlert = Registered(control, key);
+  if (!preAlert) return false;
+  const int mods = ModifierBits(event->modifiers());
+  if (*preAlert) {
+    pending_.active = true;
+    pending_.mouse = false;
+    pending_.control = control;
+    pending_.key = key;
+    pending_.keyEvent = Copy(event);
+    Queue(Event{EventKind::kPreAlertKey, control, key, mouseX_, mouseY_, mods});
+    return true;
+  }
+  Queue(Event{EventKind::kAlertKey, control, key, mouseX_, mouseY_, mods});
+  return true;
+}
+
+void QtWindow::ReplayPending(bool consumed) {
+  Pending pending = std::move(pending_);
+  pending_ = Pending{};
+  if (!pending.mouse) {
+    if (!consumed) {
+      Queue(Event{EventKind::kAlertKey, pending.control, pending.key, mouseX_, mouseY_,
+                  ModifierBits(pending.keyEvent->modifiers())});
+      return;
+    }
+    QWidget* focus = QApplication::focusWidget();
+    replaying_ = true;
+    if (focus && focus->window() == top_) QCoreApplication::sendEvent(focus, pending.keyEvent.get());
+    replaying_ = false;
+    return;
+  }
+  const QPoint at = ToUnits(pending.press->position());
+  if (!consumed) {
+    Queue(Event{EventKind::kAlertKey, pending.control, kKeyMouseLeft, at.x(), at.y(),
+                ModifierBits(pending.press->modifiers())});
+    bool released = false;
+    for (const auto& later : pending.later) released = released || later->type() == QEvent::MouseButtonRelease;
+    swallowRelease_ = !released;
+    return;
+  }
+  const Control* found = Find(pending.control);
+  const bool dragSource = found && found->texts.count(Prop::kDragId) &&
+                          !QString::fromStdString(found->texts.at(Prop::kDragId)).trimmed().isEmpty();
+  if (dragSource) {
+    StartDrag(pending.control, at);
+    for (const auto& later : pending.later) FilterMouse(later.get());
+    return;
+  }
+  QWindow* handle = top_->windowHandle();
+  if (!handle) return;
+  replaying_ = true;
+  QCoreApplication::sendEvent(handle, pending.press.get());
+  for (const auto& later : pending.later) QCoreApplication::sendEvent(handle, later.get());
+  replaying_ = false;
+}
+
+}  // namespace velmor::ui::qt

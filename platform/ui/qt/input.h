@@ -1,0 +1,29 @@
+// Watches a QtWindow's input: mouse and keys at its top-level QWindow,
+// before Qt hands them to a widget, and entering, leaving and focus at the
+// control widgets. The decisions are the window's (input.cc).
+#pragma once
+
+#include <QObject>
+
+namespace velmor::ui::qt {
+
+class QtWindow;
+
+class InputWatcher : public QObject {
+ public:
+  explicit InputWatcher(QtWindow& window) : window_(window) {}
+  // Watches a control's widget and the widgets inside it.
+  void Watch(QWidget* widget);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QtWindow& window_;
+};
+
+// The toolkit key code of a key press (kKey* or a printable character's
+// code point); kKeyNone for keys the toolkit does not name.
+int KeyCodeOf(int qtKey, Qt::KeyboardModifiers modifiers, const QString& text);
+
+}  // namespace velmor::ui::qt

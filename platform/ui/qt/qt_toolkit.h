@@ -1,0 +1,88 @@
+// The Qt 6 Widgets back end of the window toolkit.
+//
+//   velmor::ui::qt::InstallQtToolkit(argc, argv);  // before any window opens
+//
+// creates the QApplication when there is none (it lives until the process
+// ends), installs the back end as the current toolkit (which also routes
+// ui::ShowMessage to real message boxes) and returns it.
+//
+// Accept() of a window runs a nested Qt event loop until the window has an
+// event to give. Windows are application-modal and nest. Window units are
+// converted to pixels at the screen's resolution (or Options::dpi) times
+// Options::zoom.
+//
+// The idle hook is for programs that drive the toolkit (screenshots): it is
+// called when an Accept() would block because nothing is queued.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/ui/toolkit.h"
+
+class QWidget;
+
+namespace velmor::ui::qt {
+
+class QtWindow;
+
+struct Options {
+  double zoom = 1.0;
+  double dpi = 0;  // 0 = the screen's logical resolution
+};
+
+class QtToolkit : public Toolkit {
+ public:
+  explicit QtToolkit(Options options = {});
+  ~QtToolkit() override;
+
+  const char* BackEndName() const override { return "qt"; }
+  std::unique_ptr<Window> OpenWindow(const WindowDef& def) override;
+  Window* ActiveWindow() override;
+  int ShowMessage(const MessageRequest& request) override;
+  int Popup(std::string_view items, int x, int y) override;
+  void Beep() override;
+  void SetCursor(int cursor) override;
+  int GetCursor() const override { return cursor_; }
+  bool ColorDialog(std::string_view title, int& color) override;
+  bool FontDialog(std::string_view title, FontSpec& font) override;
+  bool OpenFileDialog(std::string_view title, std::string& fileName,
+                      std::string_view filters) override;
+  bool SaveFileDialog(std::string_view title, std::string& fileName,
+                      std::string_view filters) override;
+
+  const Options& options() const { return options_; }
+  double DpiX() const;
+  double DpiY() const;
+  int BeepCount() const { return beeps_; }
+  QtWindow* ActiveQtWindow() const;
+
+  using IdleHook = std::function<void(QtWindow& window)>;
+  void SetIdleHook(IdleHook hook) { idle_ = std::move(hook); }
+  // Called by a window whose Accept() found nothing queued.
+  void Idle(QtWindow& window);
+
+  // Window bookkeeping, called by QtWindow.
+  void Opened(QtWindow* window);
+  void Closed(QtWindow* window);
+
+ private:
+  Options options_;
+  std::vector<QtWindow*> stack_;
+  IdleHook idle_;
+  int cursor_ = kCursorNormal;
+  int beeps_ = 0;
+};
+
+// Creates the QApplication if needed and installs a QtToolkit as the
+// current toolkit of the library context.
+QtToolkit& InstallQtToolkit(int& argc, char** argv, Options options = {});
+
+// The Qt cursor shape of a toolkit cursor value.
+int QtCursorShape(int cursor);
+
+// Qt file dialog filter "Text (*.txt);;All (*.*)" from "Text|*.txt|All|*.*".
+std::string QtFileFilter(std::string_view filters);
+
+}  // namespace velmor::ui::qt

@@ -1,0 +1,405 @@
+#include "platform/ui/qt/window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QEventLoop>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QWindow>
+#include <algorithm>
+#include <set>
+
+#include "platform/ui/qt/input.h"
+#include "platform/ui/qt/qt_toolkit.h"
+#include "platform/ui/qt/widgets.h"
+
+namespace velmor::ui::qt {
+namespace {
+
+// Closing by the window system (title bar, Alt+F4, Esc in a dialog) becomes
+// a kCloseWindow event; only QtWindow::Close() really closes.
+class MainFrame : public QMainWindow {
+ public:
+  std::function<void()> onCloseRequest;
+  bool closing = false;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    if (closing) return event->accept();
+    event->ignore();
+    if (onCloseRequest) onCloseRequest();
+  }
+};
+
+class DialogFrame : public QDialog {
+ public:
+  std::function<void()> onCloseRequest;
+  bool closing = false;
+
+  void reject() override {
+    if (closing) return QDialog::reject();
+    if (onCloseRequest) onCloseRequest();
+  }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    if (closing) return event->accept();
+    event->ignore();
+    if (onCloseRequest) onCloseRequest();
+  }
+};
+
+Measure MeasureOf(Unit unit) {
+  switch (unit) {
+    case Unit::kThousandths: return Measure::kThousandths;
+    case Unit::kMillimetres: return Measure::kMillimetres;
+    case Unit::kDialogUnits: return Measure::kDialogUnits;
+  }
+  return Measure::kDialogUnits;
+}
+
+}  // namespace
+
+QtWindow::QtWindow(QtToolkit& toolkit, const WindowDef& def)
+    : toolkit_(toolkit), name_(def.name), unit_(def.unit), font_(def.font), helpTopic_(def.helpTopic) {
+  std::set<int> numbers;
+  for (const ControlDef& control : def.controls) {
+    if (control.number <= 0 || !numbers.insert(control.number).second ||
+        (control.parent != 0 && !numbers.count(control.parent))) {
+      built_ = false;
+      return;
+    }
+  }
+  BuildFrame(def);
+  watcher_ = std::make_unique<InputWatcher>(*this);
+  scale_ = UnitScale(MeasureOf(unit_), toolkit_.DpiX(), toolkit_.DpiY(), toolkit_.options().zoom, WindowFont());
+  windowX_ = def.x;
+  windowY_ = def.y;
+  windowWidth_ = def.width;
+  windowHeight_ = def.height;
+  applying_ = true;
+  for (const ControlDef& control : def.controls) {
+    if (!CreateControl(control)) built_ = false;
+  }
+  applying_ = false;
+  writes_ = 0;
+  if (!built_) return;
+  ResizeClient();
+  if (windowX_ >= 0 && windowY_ >= 0) top_->move(scale_.ToPixelsX(windowX_), scale_.ToPixelsY(windowY_));
+  top_->show();
+  if (top_->windowHandle()) top_->windowHandle()->installEventFilter(watcher_.get());
+  top_->activateWindow();
+  posted_.push_back(Event{EventKind::kOpenWindow});
+  toolkit_.Opened(this);
+}
+
+QtWindow::~QtWindow() {
+  if (built_ && !closed_) toolkit_.Closed(this);
+  watcher_.reset();
+  controls_.clear();
+  delete top_.data();
+}
+
+void QtWindow::BuildFrame(const WindowDef& def) {
+  const QString title = QString::fromStdString(def.title);
+  if (def.mainWindow) {
+    auto* frame = new MainFrame;
+    frame->onCloseRequest = [this] { Queue(Event{EventKind::kCloseWindow}); };
+    scroll_ = new QScrollArea(frame);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(false);
+    scroll_->setBackgroundRole(QPalette::Dark);
+    client_ = new QWidget;
+    client_->setAutoFillBackground(true);
+    scroll_->setWidget(client_);
+    frame->setCentralWidget(scroll_);
+    menuBar_ = frame->menuBar();
+    top_ = frame;
+  } else {
+    auto* dialog = new DialogFrame;
+    dialog->onCloseRequest = [this] { Queue(Event{EventKind::kCloseWindow}); };
+    dialog->setSizeGripEnabled(false);
+    client_ = dialog;
+    top_ = dialog;
+  }
+  top_->setWindowTitle(title);
+  top_->setWindowModality(Qt::ApplicationModal);
+  top_->setFont(WindowFont());
+  if (!def.statusZones.empty()) {
+    statusBar_ = def.mainWindow ? static_cast<QMainWindow*>(top_.data())->statusBar() : new QStatusBar(top_);
+    statusBar_->setSizeGripEnabled(false);
+    for (int zoneWidth : def.statusZones) {
+      auto* zone = new QLabel(statusBar_);
+      zone->setFrameShape(QFrame::StyledPanel);
+      zone->setFrameShadow(QFrame::Sunken);
+      zone->setProperty("velmorZoneWidth", zoneWidth);
+      statusBar_->addWidget(zone, zoneWidth < 0 ? 1 : 0);
+      zones_.push_back(zone);
+    }
+  }
+}
+
+QFont QtWindow::WindowFont() const { return QtFont(font_, QApplication::font()); }
+
+std::optional<Event> QtWindow::Accept() {
+  if (closed_) return std::nullopt;
+  if (pending_.active) ReplayPending(true);
+  if (posted_.empty() && input_.empty()) QCoreApplication::processEvents();
+  while (!closed_ && posted_.empty() && input_.empty()) {
+    toolkit_.Idle(*this);
+    if (closed_ || !posted_.empty() || !input_.empty()) break;
+    QEventLoop loop;
+    loop_ = &loop;
+    loop.exec();
+    loop_ = nullptr;
+  }
+  if (closed_) return std::nullopt;
+  std::deque<Event>& from = posted_.empty() ? input_ : posted_;
+  Event event = from.front();
+  from.pop_front();
+  return event;
+}
+
+void QtWindow::Post(const Event& event) {
+  posted_.push_back(event);
+  if (loop_) loop_->quit();
+}
+
+void QtWindow::Queue(const Event& event) {
+  if (closed_) return;
+  if (event.kind == EventKind::kMouseMove && !input_.empty() && input_.back().kind == EventKind::kMouseMove &&
+      input_.back().control == event.control) {
+    input_.back() = event;  // only the latest position of a run of moves matters
+  } else {
+    input_.push_back(event);
+  }
+  if (loop_) loop_->quit();
+}
+
+void QtWindow::Close() {
+  if (closed_) return;
+  closed_ = true;
+  if (loop_) loop_->quit();
+  if (auto* frame = dynamic_cast<MainFrame*>(top_.data())) frame->closing = true;
+  if (auto* dialog = dynamic_cast<DialogFrame*>(top_.data())) dialog->closing = true;
+  if (top_) top_->hide();
+  toolkit_.Closed(this);
+}
+
+void QtWindow::AnswerPrePress(bool consumed) {
+  if (pending_.active) ReplayPending(consumed);
+}
+
+void QtWindow::RegisterKey(int control, int key, bool preAlert) { keys_[{control, key}] = preAlert; }
+
+void QtWindow::UnregisterKey(int control, int key) { keys_.erase({control, key}); }
+
+std::optional<bool> QtWindow::Registered(int control, int key) const {
+  if (auto found = keys_.find({control, key}); found != keys_.end()) return found->second;
+  if (auto found = keys_.find({0, key}); found != keys_.end()) return found->second;
+  return std::nullopt;
+}
+
+QtWindow::Control* QtWindow::Find(int control) {
+  auto found = controls_.find(control);
+  return found == controls_.end() ? nullptr : &found->second;
+}
+
+const QtWindow::Control* QtWindow::Find(int control) const {
+  auto found = controls_.find(control);
+  return found == controls_.end() ? nullptr : &found->second;
+}
+
+int QtWindow::ControlOfWidget(const QWidget* widget) const {
+  for (; widget && widget != client_ && widget != top_; widget = widget->parentWidget()) {
+    if (auto found = byWidget_.find(widget); found != byWidget_.end()) return found->second;
+  }
+  return 0;
+}
+
+QWidget* QtWindow::WidgetOf(int control) const {
+  const Control* found = Find(control);
+  return found ? found->widget.data() : nullptr;
+}
+
+QAction* QtWindow::ActionOf(int control) const {
+  const Control* found = Find(control);
+  return found ? found->action.data() : nullptr;
+}
+
+QPoint QtWindow::ToClientPixels(int x, int y) const { return QPoint(scale_.ToPixelsX(x), scale_.ToPixelsY(y)); }
+
+std::optional<ControlKind> QtWindow::Kind(int control) const {
+  const Control* found = Find(control);
+  if (!found) return std::nullopt;
+  return found->def.kind;
+}
+
+std::vector<int> QtWindow::Controls() const { return order_; }
+
+int QtWindow::ControlNumber(std::string_view useName) const {
+  for (int number : order_) {
+    const Control& control = controls_.at(number);
+    if (!control.def.useName.empty() &&
+        QString::fromStdString(control.def.useName).compare(QString::fromUtf8(useName.data(), useName.size()),
+                                                            Qt::CaseInsensitive) == 0) {
+      return number;
+    }
+  }
+  return 0;
+}
+
+std::string QtWindow::StatusText(int zone) const {
+  if (zone < 1 || zone > static_cast<int>(zones_.size())) return {};
+  return zones_[zone - 1]->text().toStdString();
+}
+
+void QtWindow::SetStatusText(int zone, std::string_view text) {
+  ++writes_;
+  if (zone < 1 || zone > static_cast<int>(zones_.size())) return;
+  zones_[zone - 1]->setText(QString::fromUtf8(text.data(), static_cast<int>(text.size())));
+}
+
+int QtWindow::ReadWindowInt(Prop prop) const {
+  switch (prop) {
+    case Prop::kX: return top_->isVisible() ? scale_.FromPixelsX(top_->x()) : windowX_;
+    case Prop::kY: return top_->isVisible() ? scale_.FromPixelsY(top_->y()) : windowY_;
+    case Prop::kWidth:
+      return client_->width() == placedClient_.width() ? windowWidth_ : scale_.FromPixelsX(client_->width());
+    case Prop::kHeight:
+      return client_->height() == placedClient_.height() ? windowHeight_ : scale_.FromPixelsY(client_->height());
+    case Prop::kFontStyle: return font_.style;
+    case Prop::kFontSize: return font_.size;
+    case Prop::kFontColor: return font_.color;
+    case Prop::kUnit: return static_cast<int>(unit_);
+    case Prop::kCursor: return top_->property("velmorCursor").toInt();
+    default: return 0;
+  }
+}
+
+void QtWindow::WriteWindowInt(Prop prop, int value) {
+  switch (prop) {
+    case Prop::kX:
+    case Prop::kY:
+      (prop == Prop::kX ? windowX_ : windowY_) = value;
+      top_->move(scale_.ToPixelsX(std::max(0, windowX_)), scale_.ToPixelsY(std::max(0, windowY_)));
+      break;
+    case Prop::kWidth:
+    case Prop::kHeight:
+      (prop == Prop::kWidth ? windowWidth_ : windowHeight_) = std::max(0, value);
+      ResizeClient();
+      break;
+    case Prop::kFontStyle:
+    case Prop::kFontSize:
+    case Prop::kFontColor:
+      (prop == Prop::kFontStyle ? font_.style : prop == Prop::kFontSize ? font_.size : font_.color) = value;
+      top_->setFont(WindowFont());
+      if (prop == Prop::kFontColor) {
+        QPalette palette = client_->palette();
+        palette.setColor(QPalette::WindowText, ToQColor(value));
+        client_->setPalette(palette);
+      } else if (unit_ == Unit::kDialogUnits) {
+        RescaleUnits(unit_);
+      }
+      break;
+    case Prop::kUnit:
+      if (value >= 0 && value <= static_cast<int>(Unit::kDialogUnits)) RescaleUnits(static_cast<Unit>(value));
+      break;
+    case Prop::kCursor:
+      top_->setProperty("velmorCursor", value);
+      top_->setCursor(static_cast<Qt::CursorShape>(QtCursorShape(value)));
+      break;
+    default: break;
+  }
+}
+
+void QtWindow::WriteWindowText(Prop prop, const std::string& value) {
+  if (prop == Prop::kText) top_->setWindowTitle(QString::fromStdString(value));
+  if (prop == Prop::kHelpTopic) helpTopic_ = value;
+  if (prop == Prop::kFontName) {
+    font_.name = value;
+    top_->setFont(WindowFont());
+    if (unit_ == Unit::kDialogUnits) RescaleUnits(unit_);
+  }
+}
+
+void QtWindow::ResizeClient() {
+  const QSize pixels(scale_.ToPixelsX(windowWidth_), scale_.ToPixelsY(windowHeight_));
+  placedClient_ = pixels;
+  for (size_t i = 0; i < zones_.size(); ++i) {
+    const int zoneWidth = zones_[i]->property("velmorZoneWidth").toInt();
+    if (zoneWidth >= 0) zones_[i]->setFixedWidth(scale_.ToPixelsX(zoneWidth));
+  }
+  if (!scroll_) {
+    top_->setFixedSize(pixels);
+    return;
+  }
+  client_->resize(pixels);
+  client_->setVisible(pixels.height() > 0);
+  // The frame fits the page where the screen allows; beyond, the page scrolls.
+  int chrome = menuBar_ ? menuBar_->sizeHint().height() : 0;
+  if (toolBar_) chrome += toolBar_->sizeHint().height();
+  if (statusBar_) chrome += statusBar_->sizeHint().height();
+  QSize wanted(pixels.width(), pixels.height() + chrome);
+  if (const QScreen* screen = top_->screen()) {
+    const QSize room = screen->availableGeometry().size() - QSize(16, 48);
+    wanted = wanted.boundedTo(room);
+  }
+  if (toolBar_) wanted.setWidth(std::max(wanted.width(), std::min(toolBar_->sizeHint().width(), 1200)));
+  top_->resize(wanted);
+}
+
+void QtWindow::RescaleUnits(Unit unit) {
+  const UnitScale next(MeasureOf(unit), toolkit_.DpiX(), toolkit_.DpiY(), toolkit_.options().zoom, WindowFont());
+  if (unit != unit_) {
+    // The pixels stay where they are; the unit values are taken from them.
+    for (auto& [number, control] : controls_) {
+      ControlDef& def = control.def;
+      if (!control.widget || def.kind == ControlKind::kMenu || def.kind == ControlKind::kMenuItem) continue;
+      def.x = next.FromPixelsX(control.placed.x());
+      def.y = next.FromPixelsY(control.placed.y());
+      const int lineExtra = def.kind == ControlKind::kLine ? 1 : 0;
+      if (def.width >= 0) def.width = next.FromPixelsX(control.placed.width() - lineExtra);
+      if (def.height >= 0) def.height = next.FromPixelsY(control.placed.height() - lineExtra);
+    }
+    windowWidth_ = next.FromPixelsX(placedClient_.width());
+    windowHeight_ = next.FromPixelsY(placedClient_.height());
+    unit_ = unit;
+    scale_ = next;
+    return;
+  }
+  // Same unit, other font: dialog units change size, so everything moves.
+  scale_ = next;
+  PlaceAll();
+  ResizeClient();
+}
+
+void QtWindow::Select(int control) {
+  QWidget* widget = WidgetOf(control);
+  if (!widget) return;
+  applying_ = true;
+  widget->setFocus(Qt::OtherFocusReason);
+  applying_ = false;
+}
+
+int QtWindow::FocusedControl() const {
+  QWidget* focus = QApplication::focusWidget();
+  if (!focus || focus->window() != top_) return 0;
+  return ControlOfWidget(focus);
+}
+
+void QtWindow::Redisplay(int control) {
+  if (control == 0) {
+    top_->update();
+    return;
+  }
+  if (QWidget* widget = WidgetOf(control)) widget->update();
+}
+
+}  // namespace velmor::ui::qt

@@ -1,0 +1,204 @@
+// A window of the Qt back end: a QDialog (or, for a main window, a
+// QMainWindow with menu bar, tool bar and status bar) whose controls are
+// widgets placed absolutely on a client area.
+//
+// Positions and sizes are kept in the window's unit beside each widget, so
+// a value written reads back unchanged; the pixels follow from UnitScale.
+// Only where the widget's geometry is no longer what we placed (a default
+// size, a resize by the user, a unit change) is the unit value recomputed
+// from the pixels.
+//
+// Controls in a sheet's tab, a group or an option are siblings of their
+// container on the client area, placed in window coordinates as the
+// definitions give them; a tab only decides whether they are visible.
+//
+// Input: the window watches the mouse and keys of its top-level QWindow
+// before Qt hands them to a widget (see input.cc) and turns them into
+// events of the toolkit interface.
+//
+// Created only by QtToolkit::OpenWindow; lives until its unique_ptr goes.
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/ui/qt/units.h"
+#include "platform/ui/toolkit.h"
+
+class QAction;
+class QButtonGroup;
+class QLabel;
+class QEventLoop;
+class QMenu;
+class QMenuBar;
+class QMouseEvent;
+class QKeyEvent;
+class QScrollArea;
+class QStatusBar;
+class QToolBar;
+
+namespace velmor::ui::qt {
+
+class QtToolkit;
+class InputWatcher;
+
+class QtWindow : public Window {
+ public:
+  QtWindow(QtToolkit& toolkit, const WindowDef& def);
+  ~QtWindow() override;
+
+  // False when the definition could not be built (repeated number,
+  // missing parent); the window must then be discarded.
+  bool Built() const { return built_; }
+
+  // --- Window ---
+  const std::string& Name() const override { return name_; }
+  std::optional<Event> Accept() override;
+  void Post(const Event& event) override;
+  void Close() override;
+  bool IsClosed() const override { return closed_; }
+  void AnswerPrePress(bool consumed) override;
+  void RegisterKey(int control, int key, bool preAlert) override;
+  void UnregisterKey(int control, int key) override;
+  bool CreateControl(const ControlDef& def) override;
+  void DestroyControl(int control) override;
+  std::optional<ControlKind> Kind(int control) const override;
+  std::vector<int> Controls() const override;
+  int ControlNumber(std::string_view useName) const override;
+  int GetInt(int control, Prop prop) const override;
+  std::string GetText(int control, Prop prop) const override;
+  void SetInt(int control, Prop prop, int value) override;
+  void SetText(int control, Prop prop, std::string_view value) override;
+  std::string StatusText(int zone) const override;
+  void SetStatusText(int zone, std::string_view text) override;
+  void Select(int control) override;
+  int FocusedControl() const override;
+  void Redisplay(int control) override;
+  int MouseX() const override { return mouseX_; }
+  int MouseY() const override { return mouseY_; }
+  long long WriteCount() const override { return writes_; }
+
+  // --- for the toolkit, programs and tests ---
+  QWidget* TopLevel() const { return top_; }
+  QWidget* Client() const { return client_; }
+  // The widget of a control, nullptr for menus, items and missing controls.
+  QWidget* WidgetOf(int control) const;
+  QAction* ActionOf(int control) const;
+  const UnitScale& Scale() const { return scale_; }
+  // Pixel position on the client area <-> window unit.
+  QPoint ToClientPixels(int x, int y) const;
+  bool HasPendingEvents() const { return !posted_.empty() || !input_.empty(); }
+
+ private:
+  friend class InputWatcher;
+
+  struct Control {
+    ControlDef def;                  // x, y, width, height: window unit as last written
+    QPointer<QWidget> widget;        // placed on the client area (or in the tool bar)
+    QPointer<QAction> action;        // menu, item, separator, tool bar entry
+    QPointer<QMenu> menu;            // kMenu
+    QButtonGroup* radios = nullptr;  // kOption
+    QRect placed;                    // pixels the unit values were mapped to
+    std::map<Prop, int> ints;        // attributes as written
+    std::map<Prop, std::string> texts;
+    std::vector<int> children;
+    int lastValue = 0;               // spin value and entry text before the user edited them
+    std::string lastText;
+  };
+
+  void BuildFrame(const WindowDef& def);
+  void Queue(const Event& event);  // new input, coalescing mouse moves
+  Control* Find(int control);
+  const Control* Find(int control) const;
+  int ControlOfWidget(const QWidget* widget) const;  // 0 = the window itself
+
+  // controls.cc
+  bool MakeWidget(Control& control);
+  void ConnectSignals(Control& control);
+  void Place(Control& control);
+  void PlaceAll();
+  void ApplyInt(Control& control, Prop prop, int value);
+  void ApplyText(Control& control, Prop prop, const std::string& value);
+  void ApplyFont(Control& control);
+  void ApplyColours(Control& control);
+  void UpdateVisibility(int control);
+  bool EffectivelyVisible(const Control& control) const;
+  bool EffectivelyEnabled(const Control& control) const;
+  int ReadGeometry(const Control& control, Prop prop) const;
+  int ReadInt(const Control& control, Prop prop) const;
+  std::string ReadText(const Control& control, Prop prop) const;
+  void Reject(int control);
+  QWidget* ContainerWidget(const Control& control) const;
+
+  // window attributes (window.cc)
+  int ReadWindowInt(Prop prop) const;
+  void WriteWindowInt(Prop prop, int value);
+  void WriteWindowText(Prop prop, const std::string& value);
+  void ResizeClient();
+  void RescaleUnits(Unit unit);
+  QFont WindowFont() const;
+
+  // input.cc
+  bool FilterMouse(QMouseEvent* event);
+  bool FilterKey(QKeyEvent* event);
+  void StartDrag(int control, QPoint unitPos);
+  void ReplayPending(bool consumed);
+  QPoint ToUnits(QPointF windowPos) const;  // top-level pixels -> window unit on the client
+  std::optional<bool> Registered(int control, int key) const;  // preAlert flag
+
+  QtToolkit& toolkit_;
+  std::string name_;
+  bool built_ = true;
+  bool closed_ = false;
+  bool opened_ = false;  // OpenWindow delivered
+  Unit unit_ = Unit::kDialogUnits;
+  UnitScale scale_;
+  FontSpec font_;
+  std::string helpTopic_;
+  int windowX_ = -1, windowY_ = -1, windowWidth_ = 0, windowHeight_ = 0;  // window unit
+  QSize placedClient_;
+
+  QPointer<QWidget> top_;
+  QPointer<QWidget> client_;
+  QScrollArea* scroll_ = nullptr;
+  QMenuBar* menuBar_ = nullptr;
+  QToolBar* toolBar_ = nullptr;
+  QStatusBar* statusBar_ = nullptr;
+  std::vector<QLabel*> zones_;
+
+  std::map<int, Control> controls_;
+  std::vector<int> order_;  // creation order
+  std::unordered_map<const QWidget*, int> byWidget_;
+  std::map<std::pair<int, int>, bool> keys_;  // (control, key) -> pre-alert
+
+  std::deque<Event> posted_;
+  std::deque<Event> input_;
+  QEventLoop* loop_ = nullptr;
+  std::unique_ptr<InputWatcher> watcher_;
+  long long writes_ = 0;
+  int mouseX_ = 0, mouseY_ = 0;
+  bool applying_ = false;  // our own writes must not raise events
+
+  // Pre-press / pre-alert state and our own drag.
+  struct Pending {
+    bool active = false;
+    bool mouse = false;
+    int control = 0;
+    int key = 0;
+    std::unique_ptr<QMouseEvent> press;
+    std::unique_ptr<QKeyEvent> keyEvent;
+    std::vector<std::unique_ptr<QMouseEvent>> later;  // moves and release before the answer
+  } pending_;
+  int dragSource_ = 0;          // control being dragged, 0 = none
+  bool swallowRelease_ = false;  // the press became an event; its release goes nowhere
+  bool replaying_ = false;
+  int hoverControl_ = 0;
+};
+
+}  // namespace velmor::ui::qt
