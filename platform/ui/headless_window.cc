@@ -426,7 +426,10 @@ bool HeadlessWindow::IsVisible(int control) const {
   while (entry && ++guard < 1000) {
     if (entry->ints.count(Prop::kHidden) && entry->ints.at(Prop::kHidden)) return false;
     const Control* parent = Find(entry->parent);
-    if (entry->kind == ControlKind::kTab && parent && parent->kind == ControlKind::kSheet) {
+    // A tab's caption shows whichever tab is selected; its contents only
+    // while it is the selected one.
+    if (entry->number != control && entry->kind == ControlKind::kTab && parent &&
+        parent->kind == ControlKind::kSheet) {
       int index = 0;
       for (int number : order_) {
         const Control& sibling = controls_.at(number);
