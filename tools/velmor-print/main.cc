@@ -1,0 +1,231 @@
+// velmor-print: prints a stored design with data from a JSON file.
+//
+//   velmor-print --type T [--design D] [--store DIR] [--data FILE]
+//                [--output FILE] [--format pdf|png] [--dpi N]
+//                [--paper A4|A5|Letter|Legal|WxH] [--explain]
+//
+// Acts as a host application would: builds the report of the store's report
+// type T (number or name), sets the paper from the design's report-settings
+// record (or --paper, sizes in mm), applies design D (number or name; the
+// type's standard design when left out) through RDREADTOREPORT, binds the
+// fields, prints every data record and writes a PDF, or PNG pages
+// ("name-1.png", … or a name with %d). --explain lists every RDREADTOREPORT
+// call and the report as the design left it; without --output it prints
+// nothing else. The store is VELMOR1.TPS in DIR (default: the current
+// directory), which is also the working directory for images named in the
+// design. Output appears only when the whole print succeeded.
+//
+// Exit codes: 0 done; 1 usage; 2 store, report type, design or field not
+// found; 3 data file unreadable or data that does not fit; 4 printing or
+// writing failed.
+#include <QGuiApplication>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "platform/context.h"
+#include "platform/report/describe.h"
+#include "platform/report/printer.h"
+#include "tools/velmor-print/data.h"
+#include "tools/velmor-print/host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace report = velmor::report;
+namespace print = velmor::print;
+
+constexpr int kUsage = 1, kNotFound = 2, kBadData = 3, kPrintFailed = 4;
+
+struct Options {
+  std::string store = ".";
+  std::string type;
+  std::string design;
+  std::string data;
+  std::string output;
+  std::string format;
+  int dpi = 150;
+  std::string paper;
+  bool explain = false;
+};
+
+int Usage(const std::string& problem) {
+  if (!problem.empty()) std::cerr << "velmor-print: " << problem << "\n";
+  std::cerr << "usage: velmor-print --type T [--design D] [--store DIR] [--data FILE]\n"
+               "                    [--output FILE] [--format pdf|png] [--dpi N]\n"
+               "                    [--paper A4|A5|Letter|Legal|WxH] [--explain]\n";
+  return kUsage;
+}
+
+int Fail(int code, const std::string& text) {
+  std::cerr << "velmor-print: " << text << "\n";
+  return code;
+}
+
+std::optional<std::pair<double, double>> PaperSize(const std::string& name, std::string* problem) {
+  static const std::map<std::string, std::pair<double, double>> kPapers = {
+      {"A3", {297, 420}}, {"A4", {210, 297}},   {"A5", {148, 210}},
+      {"LETTER", {215.9, 279.4}}, {"LEGAL", {215.9, 355.6}}};
+  auto found = kPapers.find(report::UpperField(name));
+  if (found != kPapers.end()) return found->second;
+  double width = 0, height = 0;
+  char extra = 0;
+  if (std::sscanf(name.c_str(), "%lfx%lf%c", &width, &height, &extra) == 2 && width >= 10 &&
+      height >= 10 && width <= 5000 && height <= 5000) {
+    return std::make_pair(width, height);
+  }
+  *problem = "unknown paper " + name + " (A3, A4, A5, Letter, Legal or WIDTHxHEIGHT in mm)";
+  return std::nullopt;
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+void ExplainCalls(const std::vector<velmor::runtime::CallTrace>& calls) {
+  for (const auto& call : calls) {
+    std::cout << "RDREADTOREPORT(action " << call.action << ", detail " << call.detailNumber
+              << ", band " << call.band << ", counter " << call.counterBefore << ", request "
+              << Quoted(call.requestBefore) << ") = " << call.result << "; counter "
+              << call.counterAfter << ", request " << Quoted(call.requestAfter) << "\n";
+  }
+}
+
+}  // namespace
+
+int Run(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    auto value = [&](std::string* target) {
+      if (i + 1 >= argc) return false;
+      *target = argv[++i];
+      return true;
+    };
+    bool ok = true;
+    if (arg == "--store") ok = value(&options.store);
+    else if (arg == "--type") ok = value(&options.type);
+    else if (arg == "--design") ok = value(&options.design);
+    else if (arg == "--data") ok = value(&options.data);
+    else if (arg == "--output") ok = value(&options.output);
+    else if (arg == "--format") ok = value(&options.format);
+    else if (arg == "--paper") ok = value(&options.paper);
+    else if (arg == "--explain") options.explain = true;
+    else if (arg == "--dpi") {
+      std::string dpi;
+      ok = value(&dpi);
+      char* end = nullptr;
+      options.dpi = ok ? static_cast<int>(std::strtol(dpi.c_str(), &end, 10)) : 0;
+      if (ok && (*end != 0 || options.dpi < 10 || options.dpi > 1200)) {
+        return Usage("--dpi must be a number from 10 to 1200");
+      }
+    } else if (arg == "--help" || arg == "-h") {
+      Usage("");
+      return 0;
+    } else {
+      return Usage("unknown argument " + arg);
+    }
+    if (!ok) return Usage(arg + " needs a value");
+  }
+  if (options.type.empty()) return Usage("--type is required");
+  if (options.output.empty() && !options.explain) return Usage("--output or --explain is required");
+  if (options.format.empty()) {
+    std::string extension = fs::path(options.output).extension().string();
+    options.format = report::UpperField(extension) == ".PNG" ? "png" : "pdf";
+  }
+  if (options.format != "pdf" && options.format != "png") {
+    return Usage("--format must be pdf or png");
+  }
+  std::optional<std::pair<double, double>> paper;
+  if (!options.paper.empty()) {
+    std::string problem;
+    paper = PaperSize(options.paper, &problem);
+    if (!paper) return Usage(problem);
+  }
+
+  // Paths of the caller's directory stay valid after moving into the store.
+  const fs::path callerDir = fs::current_path();
+  std::string dataPath = options.data.empty() ? "" : fs::absolute(options.data).string();
+  std::string outputPath = options.output.empty() ? "" : fs::absolute(options.output).string();
+  std::error_code error;
+  if (!fs::is_directory(options.store, error)) {
+    return Fail(kNotFound, "the store directory " + options.store + " does not exist");
+  }
+  if (!fs::exists(fs::path(options.store) / "VELMOR1.TPS", error)) {
+    return Fail(kNotFound, "there is no store VELMOR1.TPS in " + options.store);
+  }
+  if (::chdir(options.store.c_str()) != 0) {
+    return Fail(kNotFound, "cannot enter the store directory " + options.store);
+  }
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QGuiApplication application(argc, argv);
+
+  print::Host host;
+  if (std::string problem = host.Open(); !problem.empty()) return Fail(kNotFound, problem);
+  print::ReportType type;
+  if (std::string problem = host.FindType(options.type, &type); !problem.empty()) {
+    return Fail(kNotFound, problem);
+  }
+  print::Design design;
+  if (std::string problem = host.FindDesign(type, options.design, &design); !problem.empty()) {
+    return Fail(kNotFound, problem);
+  }
+  print::PrintData data;
+  if (!dataPath.empty()) {
+    std::string problem = print::LoadData(dataPath, callerDir.string(), type, &data);
+    if (!problem.empty()) return Fail(kBadData, problem);
+  }
+
+  report::Report report;
+  std::vector<velmor::runtime::CallTrace> calls;
+  std::string applied = host.Apply(type, design, paper, &report, options.explain ? &calls : nullptr);
+  if (options.explain) {
+    ExplainCalls(calls);
+    std::cout << report::DescribeReport(report);
+  }
+  if (!applied.empty()) return Fail(kNotFound, applied);
+  if (outputPath.empty()) return 0;
+
+  report::Printer printer(report);
+  report::PrintOptions printOptions;
+  printOptions.format = options.format == "png" ? report::OutputFormat::kPng : report::OutputFormat::kPdf;
+  printOptions.path = outputPath;
+  printOptions.pngDpi = options.dpi;
+  printOptions.title = type.name + " - " + design.name;
+  if (report::Status status = printer.Begin(printOptions); !status) {
+    return Fail(kPrintFailed, status.message);
+  }
+  size_t index = 0;
+  for (const print::DataRecord& record : data.records) {
+    ++index;
+    report.ClearValues();
+    for (const auto& [name, value] : data.reportValues) report.SetValue(name, value);
+    for (const auto& [name, value] : record.values) report.SetValue(name, value);
+    if (report::Status status = printer.PrintDetail(print::DetailBand(record.detail)); !status) {
+      return Fail(kPrintFailed, "record " + std::to_string(index) + ": " + status.message);
+    }
+  }
+  if (data.records.empty()) {
+    for (const auto& [name, value] : data.reportValues) report.SetValue(name, value);
+  }
+  if (report::Status status = printer.End(); !status) return Fail(kPrintFailed, status.message);
+  for (const std::string& warning : printer.warnings()) {
+    std::cerr << "velmor-print: warning: " << warning << "\n";
+  }
+  std::cerr << "velmor-print: " << printer.pageCount() << " page(s) to";
+  for (const std::string& file : printer.outputFiles()) std::cerr << " " << file;
+  std::cerr << "\n";
+  return 0;
+}
+
+int main(int argc, char** argv) {
+  int code = Run(argc, argv);
+  // The library's tables go before the process's static objects they use.
+  velmor::Context::Reset();
+  return code;
+}
