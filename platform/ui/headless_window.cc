@@ -420,29 +420,31 @@ int HeadlessWindow::RedisplayCount(int control) const {
   return entry ? entry->redisplays : 0;
 }
 
+bool HeadlessWindow::TabShown(const Control& tab) const {
+  const Control* sheet = Find(tab.parent);
+  if (tab.kind != ControlKind::kTab || !sheet || sheet->kind != ControlKind::kSheet) return true;
+  int index = 0;
+  for (int number : order_) {
+    const Control& sibling = controls_.at(number);
+    if (sibling.parent == sheet->number && sibling.kind == ControlKind::kTab) {
+      ++index;
+      if (number == tab.number) break;
+    }
+  }
+  int selected = GetInt(sheet->number, Prop::kSelected);
+  return (selected == 0 ? 1 : selected) == index;
+}
+
 bool HeadlessWindow::IsVisible(int control) const {
   const Control* entry = Find(control);
   int guard = 0;
   while (entry && ++guard < 1000) {
     if (entry->ints.count(Prop::kHidden) && entry->ints.at(Prop::kHidden)) return false;
-    const Control* parent = Find(entry->parent);
-    // A tab's caption shows whichever tab is selected; its contents only
-    // while it is the selected one.
-    if (entry->number != control && entry->kind == ControlKind::kTab && parent &&
-        parent->kind == ControlKind::kSheet) {
-      int index = 0;
-      for (int number : order_) {
-        const Control& sibling = controls_.at(number);
-        if (sibling.parent == parent->number && sibling.kind == ControlKind::kTab) {
-          ++index;
-          if (number == entry->number) break;
-        }
-      }
-      int selected = GetInt(parent->number, Prop::kSelected);
-      if ((selected == 0 ? 1 : selected) != index) return false;
-    }
+    // A tab's caption shows whichever tab is selected; its page and the
+    // controls on it only while it is the selected one.
+    if (entry->number != control && !TabShown(*entry)) return false;
     if (entry->parent == 0) return true;
-    entry = parent;
+    entry = Find(entry->parent);
   }
   return false;
 }
@@ -461,7 +463,7 @@ bool HeadlessWindow::IsEnabled(int control) const {
 int HeadlessWindow::ControlAt(int x, int y) const {
   for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
     const Control& entry = controls_.at(*it);
-    if (IsMenuKind(entry.kind) || !IsVisible(entry.number)) continue;
+    if (IsMenuKind(entry.kind) || !IsVisible(entry.number) || !TabShown(entry)) continue;
     double width = entry.width < 0 ? DefaultWidth(entry) : entry.width;
     double height = entry.height < 0 ? DefaultHeight(entry) : entry.height;
     // Compared in the window's unit, as the caller sees the rectangle.

@@ -97,6 +97,7 @@ class HeadlessWindow : public Window {
   int ItemCount(const Control& control) const;
   void SetSelectedRow(Control& control, int row);
   bool KeyRegistered(int control, int key, bool preAlert) const;
+  bool TabShown(const Control& tab) const;  // true for anything but an unselected tab
 
   // Script helpers.
   int ResolveTarget(const ScriptStep& step, size_t index);

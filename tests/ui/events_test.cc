@@ -1,0 +1,326 @@
+// Event loop, scripted input and answers of the headless toolkit.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/context.h"
+#include "platform/ui/headless.h"
+
+namespace velmor::ui {
+namespace {
+
+ControlDef Control(ControlKind kind, int number, std::string useName, int x, int y, int width,
+                   int height, std::string text = {}) {
+  ControlDef def;
+  def.kind = kind;
+  def.number = number;
+  def.useName = std::move(useName);
+  def.x = x;
+  def.y = y;
+  def.width = width;
+  def.height = height;
+  def.text = std::move(text);
+  return def;
+}
+
+WindowDef Dialog(std::string name, std::vector<ControlDef> controls) {
+  WindowDef def;
+  def.name = std::move(name);
+  def.title = def.name;
+  def.unit = Unit::kThousandths;
+  def.width = 5000;
+  def.height = 5000;
+  def.controls = std::move(controls);
+  return def;
+}
+
+// "Kind control" for each event, so a test can compare whole sequences.
+std::string Describe(const Event& event) {
+  std::string text = EventKindName(event.kind);
+  if (event.control) text += " " + std::to_string(event.control);
+  if (event.key) text += std::string(" ") + KeyName(event.key);
+  return text;
+}
+
+class EventsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Context::Reset();
+    tk_ = &UseHeadless();
+  }
+  void TearDown() override { Context::Reset(); }
+
+  // Runs the window's loop, closing on a close request, and returns what it
+  // saw. onEvent may act on each event.
+  std::vector<std::string> Loop(Window& window,
+                                const std::function<void(const Event&)>& onEvent = {}) {
+    std::vector<std::string> seen;
+    while (auto event = window.Accept()) {
+      seen.push_back(Describe(*event));
+      if (onEvent) onEvent(*event);
+      if (event->kind == EventKind::kCloseWindow) window.Close();
+    }
+    return seen;
+  }
+
+  HeadlessToolkit* tk_ = nullptr;
+};
+
+TEST_F(EventsTest, NestedModalWindowsTakeTheirOwnSteps) {
+  ASSERT_TRUE(tk_->Queue(R"(
+    window OUTER
+    press ?Open
+    window INNER
+    type ?Name "inner text"
+    press ?Ok
+    window OUTER
+    press ?Done
+  )"));
+  auto outer = tk_->OpenWindow(Dialog("OUTER", {Control(ControlKind::kButton, 1, "?Open", 0, 0, 100, 100, "Open"),
+                                                Control(ControlKind::kButton, 2, "?Done", 0, 200, 100, 100, "Done")}));
+  ASSERT_NE(outer, nullptr);
+  std::string innerText;
+  std::vector<std::string> innerSeen;
+  auto seen = Loop(*outer, [&](const Event& event) {
+    if (event.kind == EventKind::kAccepted && event.control == 1) {
+      auto inner = tk_->OpenWindow(Dialog("INNER", {Control(ControlKind::kEntry, 1, "?Name", 0, 0, 100, 100),
+                                                    Control(ControlKind::kButton, 2, "?Ok", 0, 200, 100, 100, "OK")}));
+      EXPECT_EQ(tk_->ActiveWindow(), inner.get());
+      innerSeen = Loop(*inner, [&](const Event& innerEvent) {
+        if (innerEvent.kind == EventKind::kAccepted && innerEvent.control == 2) {
+          innerText = inner->GetText(1, Prop::kText);
+          inner->Close();
+        }
+      });
+      EXPECT_EQ(tk_->ActiveWindow(), outer.get());
+    }
+    if (event.kind == EventKind::kAccepted && event.control == 2) outer->Close();
+  });
+  EXPECT_FALSE(tk_->Failed()) << tk_->TraceText();
+  EXPECT_EQ(seen, (std::vector<std::string>{"OpenWindow", "Accepted 1", "Accepted 2"}));
+  EXPECT_EQ(innerSeen, (std::vector<std::string>{"OpenWindow", "Accepted 1", "Accepted 2"}));
+  EXPECT_EQ(innerText, "inner text");
+  ASSERT_EQ(tk_->WindowsOpened().size(), 2u);
+  EXPECT_NE(tk_->WindowsOpened()[1].finalDump.find("text \"inner text\""), std::string::npos);
+}
+
+TEST_F(EventsTest, PostedEventsComeBeforeScriptInputInOrder) {
+  ASSERT_TRUE(tk_->Queue("press ?B\n"));
+  auto window = tk_->OpenWindow(Dialog("W", {Control(ControlKind::kButton, 7, "?B", 0, 0, 10, 10, "B"),
+                                             Control(ControlKind::kMenuItem, 8, "?M", 0, 0, 0, 0, "M")}));
+  bool posted = false;
+  auto seen = Loop(*window, [&](const Event& event) {
+    if (event.kind == EventKind::kOpenWindow) {
+      window->Post(Event{EventKind::kAccepted, 8});
+      window->Post(Event{EventKind::kNewSelection, 8});
+    }
+    if (event.kind == EventKind::kAccepted && event.control == 7 && !posted) {
+      posted = true;
+      window->Post(Event{EventKind::kAccepted, 8});  // a toolbar button issuing its menu command
+    }
+  });
+  EXPECT_EQ(seen, (std::vector<std::string>{"OpenWindow", "Accepted 8", "NewSelection 8", "Accepted 7",
+                                            "Accepted 8", "CloseWindow"}));
+}
+
+TEST_F(EventsTest, ExhaustedInputRequestsCloseAndEndsAnIgnoringLoop) {
+  auto window = tk_->OpenWindow(Dialog("STUBBORN", {}));
+  int closeRequests = 0;
+  while (auto event = window->Accept())
+    if (event->kind == EventKind::kCloseWindow) ++closeRequests;  // never closes
+  EXPECT_EQ(closeRequests, 5);
+  EXPECT_TRUE(window->IsClosed());
+  EXPECT_NE(tk_->TraceText().find("[STUBBORN] no more input"), std::string::npos);
+  EXPECT_EQ(tk_->ActiveWindow(), nullptr);
+}
+
+TEST_F(EventsTest, RejectedInputBeepsRefocusesAndKeepsTheValue) {
+  auto def = Dialog("W", {Control(ControlKind::kSpin, 1, "?Spin", 0, 0, -1, -1),
+                          Control(ControlKind::kEntry, 2, "?Num", 0, 300, -1, -1),
+                          Control(ControlKind::kButton, 3, "?Ok", 0, 600, -1, -1, "OK")});
+  def.controls[0].With(Prop::kRangeLow, 1).With(Prop::kRangeHigh, 9999).With(Prop::kValue, 40);
+  def.controls[1].With(Prop::kPicture, std::string("@n6"));
+  auto window = tk_->OpenWindow(def);
+  // Out of range, not a number, too many digits, a sign the picture lacks;
+  // then values that fit.
+  ASSERT_TRUE(tk_->Queue(R"(
+    type ?Spin 10000
+    focus ?Ok
+    type ?Spin abc
+    type ?Num 1234567
+    type ?Num -5
+    type ?Spin 9999
+    type ?Num 123456
+  )"));
+  std::vector<int> focusAtRejection;
+  auto seen = Loop(*window, [&](const Event& event) {
+    if (event.kind == EventKind::kRejected) focusAtRejection.push_back(window->FocusedControl());
+  });
+  EXPECT_EQ(seen, (std::vector<std::string>{"OpenWindow", "Rejected 1", "Selected 3", "Rejected 1",
+                                            "Rejected 2", "Rejected 2", "Accepted 1", "Accepted 2",
+                                            "CloseWindow"}));
+  EXPECT_EQ(focusAtRejection, (std::vector<int>{1, 1, 2, 2}));
+  EXPECT_EQ(tk_->BeepCount(), 4);
+  EXPECT_NE(tk_->WindowsOpened().back().finalDump.find("Value=9999"), std::string::npos);
+  EXPECT_NE(tk_->WindowsOpened().back().finalDump.find("text \"123456\""), std::string::npos);
+}
+
+// Canvas-like window: a box, a drag-source handle on it, left press pre-alerted.
+class PrePressTest : public EventsTest {
+ protected:
+  void SetUp() override {
+    EventsTest::SetUp();
+    auto def = Dialog("CANVAS", {Control(ControlKind::kBox, 100, "", 0, 0, 2000, 2000),
+                                 Control(ControlKind::kRegion, 101, "", 500, 500, 70, 70),
+                                 Control(ControlKind::kButton, 102, "", 3000, 3000, 200, 200, "B")});
+    def.controls[1].With(Prop::kDragId, std::string("handle")).With(Prop::kMouseMove, 1);
+    window_ = tk_->OpenWindow(def);
+    window_->RegisterKey(kWindow, kKeyMouseLeft, true);
+  }
+  std::vector<std::string> Run(const std::string& script, bool consume) {
+    EXPECT_TRUE(tk_->Queue(script));
+    return Loop(*window_, [&](const Event& event) {
+      if (event.kind == EventKind::kPrePress) window_->AnswerPrePress(consume);
+      if (event.kind == EventKind::kDragStart || event.kind == EventKind::kMouseMove ||
+          event.kind == EventKind::kDragEnd)
+        positions_.push_back(std::to_string(event.x) + "," + std::to_string(event.y));
+    });
+  }
+  std::unique_ptr<Window> window_;
+  std::vector<std::string> positions_;
+};
+
+TEST_F(PrePressTest, ConsumedPressOnDragSourceDrags) {
+  auto seen = Run("drag 510 510 610 560 2\n", true);
+  EXPECT_EQ(seen, (std::vector<std::string>{"OpenWindow", "PrePress 101", "DragStart 101", "MouseMove 101",
+                                            "MouseMove 101", "DragEnd 101", "CloseWindow"}));
+  EXPECT_EQ(positions_, (std::vector<std::string>{"510,510", "560,535", "610,560", "610,560"}));
+}
+
+TEST_F(PrePressTest, PressNotConsumedArrivesAsLeftClick) {
+  auto seen = Run("drag 510 510 610 560 1\nclick 3100 3100\n", false);
+  EXPECT_EQ(seen, (std::vector<std::string>{"OpenWindow", "PrePress 101", "AlertKey 101 MouseLeft",
+                                            "PrePress 102", "AlertKey 102 MouseLeft", "CloseWindow"}));
+}
+
+TEST_F(PrePressTest, ConsumedPressReachesButtonAndCtrlClickSkipsPrePress) {
+  window_->RegisterKey(kWindow, kKeyCtrlMouseLeft);
+  auto seen = Run("click 3100 3100\nclick 1500 1500 ctrl\nclick 1500 1500\n", true);
+  // The box is no drag source and does nothing with a press.
+  EXPECT_EQ(seen, (std::vector<std::string>{"OpenWindow", "PrePress 102", "Accepted 102",
+                                            "AlertKey 100 CtrlMouseLeft", "PrePress 100", "CloseWindow"}));
+}
+
+TEST_F(EventsTest, MessageBoxAnswersComeFromTheScriptOrTheDefault) {
+  ASSERT_TRUE(tk_->Queue("answer no\n"));
+  MessageRequest question{"Layout not saved, save now??", "Not saved", Icon::kQuestion,
+                          Buttons::kYesNoCancel, kButtonYes};
+  // ui::ShowMessage of the lower layers reaches the toolkit.
+  EXPECT_EQ(ShowMessage(question), kButtonNo);
+  EXPECT_EQ(ShowMessage(question), kButtonYes);  // nothing queued: the default
+  // A default that is not among the buttons falls back to the first one.
+  EXPECT_EQ(tk_->ShowMessage({"Error", "Oops", Icon::kStop, Buttons::kOk, kButtonNo}), kButtonOk);
+  ASSERT_EQ(tk_->Messages().size(), 3u);
+  EXPECT_TRUE(tk_->Messages()[0].scripted);
+  EXPECT_FALSE(tk_->Messages()[1].scripted);
+  EXPECT_EQ(tk_->Messages()[2].request.icon, Icon::kStop);
+  EXPECT_FALSE(tk_->Failed());
+
+  ASSERT_TRUE(tk_->Queue("answer cancel\n"));  // no Cancel button on a Yes/No box
+  EXPECT_EQ(tk_->ShowMessage({"Delete?", "Delete", Icon::kQuestion, Buttons::kYesNo, kButtonNo}), kButtonNo);
+  EXPECT_TRUE(tk_->Failed());
+}
+
+TEST_F(EventsTest, PopupAnswersCountItemsWithoutSeparators) {
+  const std::string menu = "&Properties|-|~Scale &inch|Scale &millimeter|-|&Insert band";
+  struct Case {
+    const char* script;
+    int answer;
+    bool fails;
+  } cases[] = {
+      {"popup 3\n", 3, false},
+      {"popup \"Insert band\"\n", 4, false},
+      {"popup 0\n", 0, false},
+      {"", 0, false},                 // nothing queued
+      {"popup 2\n", 0, true},         // disabled
+      {"popup 9\n", 0, true},         // no such item
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    Context::Reset();
+    tk_ = &UseHeadless();
+    ASSERT_TRUE(tk_->Queue(c.script));
+    EXPECT_EQ(tk_->Popup(menu, 10, 20), c.answer);
+    EXPECT_EQ(tk_->Failed(), c.fails);
+  }
+}
+
+TEST_F(EventsTest, StandardDialogsTakeScriptedResults) {
+  ASSERT_TRUE(tk_->Queue("color 255\ncolor cancel\nfont \"Arial\" 12 700 255\nfile \"out.tps\"\nfile cancel\n"));
+  int colour = -1;
+  EXPECT_TRUE(tk_->ColorDialog("Select line color", colour));
+  EXPECT_EQ(colour, 255);
+  EXPECT_FALSE(tk_->ColorDialog("Select fill color", colour));
+  EXPECT_EQ(colour, 255);
+  FontSpec font;
+  EXPECT_TRUE(tk_->FontDialog("Select control font", font));
+  EXPECT_EQ(font.name, "Arial");
+  EXPECT_EQ(font.size, 12);
+  EXPECT_EQ(font.style, kFontWeightBold);
+  std::string file = "old.tps";
+  EXPECT_TRUE(tk_->SaveFileDialog("Select file to export to", file, "Data files|*.tps|All files|*.*"));
+  EXPECT_EQ(file, "out.tps");
+  EXPECT_FALSE(tk_->OpenFileDialog("Select file to import from", file, "All files|*.*"));
+  EXPECT_EQ(file, "out.tps");
+  EXPECT_FALSE(tk_->FontDialog("again", font));  // nothing queued: cancelled
+  ASSERT_EQ(tk_->Dialogs().size(), 6u);
+  EXPECT_EQ(tk_->Dialogs()[3].filters, "Data files|*.tps|All files|*.*");
+  EXPECT_EQ(tk_->Dialogs()[3].kind, "save");
+}
+
+TEST_F(EventsTest, StepsThatDoNotFitFailTheRunAndDropTheRest) {
+  struct Case {
+    const char* script;
+    const char* reason;
+  } cases[] = {
+      {"press ?Missing\npress ?B\n", "no control ?Missing"},
+      {"window OTHER\npress ?B\n", "expected window OTHER"},
+      {"answer yes\npress ?B\n", "no message box was shown"},
+      {"press ?Off\npress ?B\n", "control 2 is disabled"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    Context::Reset();
+    tk_ = &UseHeadless();
+    auto def = Dialog("W", {Control(ControlKind::kButton, 1, "?B", 0, 0, 10, 10, "B"),
+                            Control(ControlKind::kButton, 2, "?Off", 0, 0, 10, 10, "Off")});
+    def.controls[1].With(Prop::kDisabled, 1);
+    auto window = tk_->OpenWindow(def);
+    ASSERT_TRUE(tk_->Queue(c.script));
+    auto seen = Loop(*window);
+    EXPECT_TRUE(tk_->Failed());
+    EXPECT_NE(tk_->TraceText().find(c.reason), std::string::npos) << tk_->TraceText();
+    EXPECT_EQ(seen, (std::vector<std::string>{"OpenWindow", "CloseWindow"}));
+  }
+}
+
+TEST_F(EventsTest, KeysAlertedOnControlOrWindowElseHandledByTheControl) {
+  auto def = Dialog("W", {Control(ControlKind::kList, 1, "?L", 0, 0, 1000, 1000),
+                          Control(ControlKind::kButton, 2, "?Ok", 0, 2000, 100, 100, "OK")});
+  def.controls[0].With(Prop::kItems, std::string("a|b|c")).With(Prop::kSelected, 1);
+  def.controls[1].With(Prop::kDefault, 1);
+  auto window = tk_->OpenWindow(def);
+  window->RegisterKey(1, kKeyMouseLeft2);
+  window->RegisterKey(kWindow, kKeyDelete);
+  ASSERT_TRUE(tk_->Queue("key Down ?L\ndclick 10 10\nkey Delete ?L\nkey Enter ?L\nkey Tab\nkey Enter\n"
+                         "rclick 10 300\n"));
+  auto seen = Loop(*window);
+  EXPECT_EQ(seen, (std::vector<std::string>{"OpenWindow", "NewSelection 1", "AlertKey 1 MouseLeft2",
+                                            "AlertKey 1 Delete", "Accepted 1", "Selected 2", "Accepted 2",
+                                            "NewSelection 1 MouseRight", "CloseWindow"}));
+  EXPECT_NE(tk_->WindowsOpened()[0].finalDump.find("Selected=3"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace velmor::ui

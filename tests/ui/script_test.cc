@@ -1,0 +1,84 @@
+// The script language end to end: the sample script and its checked-in trace,
+// through the library and through the velmor-headless program.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/context.h"
+#include "platform/ui/headless.h"
+#include "platform/ui/procedures.h"
+#include "platform/ui/sample.h"
+
+namespace velmor::ui {
+namespace {
+
+const std::string kSamples = std::string(VELMOR_SOURCE_DIR) + "/samples/scripts/";
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+class ScriptTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Context::Reset();
+    tk_ = &UseHeadless();
+    // Using the sample links its registrar into the test program.
+    ASSERT_EQ(SampleWindowDef().name, "SAMPLE");
+  }
+  void TearDown() override { Context::Reset(); }
+  HeadlessToolkit* tk_ = nullptr;
+};
+
+TEST_F(ScriptTest, SampleScriptGivesTheCheckedInTrace) {
+  ASSERT_NE(FindProcedure("SAMPLE"), nullptr);
+  std::string error;
+  ASSERT_TRUE(tk_->Queue(ReadFile(kSamples + "sample.vhs"), &error)) << error;
+  EXPECT_TRUE(tk_->RunQueued()) << tk_->TraceText();
+  EXPECT_EQ(tk_->TraceText(), ReadFile(kSamples + "sample.trace"));
+}
+
+TEST_F(ScriptTest, ProgramPrintsTheSameTrace) {
+  if (!std::filesystem::exists(VELMOR_HEADLESS_TOOL)) GTEST_SKIP() << "velmor-headless not built";
+  std::string command = std::string(VELMOR_HEADLESS_TOOL) + " " + kSamples + "sample.vhs";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string output;
+  char buffer[4096];
+  size_t count;
+  while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, count);
+  int status = pclose(pipe);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(output, ReadFile(kSamples + "sample.trace"));
+}
+
+TEST_F(ScriptTest, FailedExpectationFailsTheRun) {
+  ASSERT_TRUE(tk_->Queue("run sample\nexpect status 1 \"Busy\"\npress ?Ok\n"));
+  EXPECT_FALSE(tk_->RunQueued());
+  EXPECT_NE(tk_->TraceText().find("error: line 2: expected status 1 \"Busy\", found \"Ready\""),
+            std::string::npos)
+      << tk_->TraceText();
+  // The window was closed for lack of input rather than by the dropped OK.
+  EXPECT_NE(tk_->TraceText().find("[SAMPLE] no more input"), std::string::npos);
+}
+
+TEST_F(ScriptTest, ParserReportsUnterminatedQuotesAndUnknownProcedures) {
+  std::string error;
+  EXPECT_FALSE(tk_->Queue("echo ok\ntype ?Name \"open\n", &error));
+  EXPECT_EQ(error, "line 2: unterminated quote");
+  EXPECT_EQ(tk_->PendingSteps(), 0u);  // nothing of a bad script is queued
+
+  ASSERT_TRUE(tk_->Queue("run NOSUCH\necho never\n"));
+  EXPECT_FALSE(tk_->RunQueued());
+  EXPECT_EQ(tk_->TraceText(), "error: line 1: no procedure NOSUCH\nerror: 1 steps dropped\n");
+}
+
+}  // namespace
+}  // namespace velmor::ui
