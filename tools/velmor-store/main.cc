@@ -28,7 +28,7 @@
 
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 using velmor::table::Table;
 namespace store = velmor::store;
 namespace support = velmor::support;

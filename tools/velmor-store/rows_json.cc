@@ -10,7 +10,7 @@ namespace velmor::tools {
 
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 using store::BandRecord;
 using store::ControlRecord;
 using store::ReportSettings;

@@ -16,10 +16,10 @@
 namespace velmor::tools {
 
 // Fills the table's buffer from `row`. Returns "" or the error text.
-std::string RowToBuffer(const nlohmann::json& row, table::Table& table);
+std::string RowToBuffer(const nlohmann::ordered_json& row, table::Table& table);
 
 // The table's buffer as a row.
-nlohmann::json BufferToRow(const table::Table& table);
+nlohmann::ordered_json BufferToRow(const table::Table& table);
 
 // True for a table of the Contents layout (R_C, E_C prefixes alike).
 bool IsContentsTable(const table::Table& table);

@@ -1,0 +1,276 @@
+#include "store/design.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/table/fault.h"
+#include "store/tables.h"
+#include "support/checked_open.h"
+#include "tests/support/fixture.h"
+
+namespace velmor::store {
+namespace {
+
+// A design of `count` records: the report-settings record, then records of
+// alternating kinds whose data names the version and position, so that a
+// mixture of two saves shows in the data.
+std::vector<ContentRecord> MakeDesign(int version, int count) {
+  std::vector<ContentRecord> records;
+  ReportSettings settings;
+  settings.paperWidth = version;
+  settings.fontName = "v" + std::to_string(version);
+  records.push_back(ContentRecord::Of(settings));
+  for (int i = 1; i < count; ++i) {
+    ControlRecord control;
+    control.bandIndex = 4;
+    control.left = i;
+    control.text = "v" + std::to_string(version) + " #" + std::to_string(i);
+    records.push_back(ContentRecord::Of(kString, control));
+  }
+  return records;
+}
+
+std::vector<std::string> Texts(const std::vector<ContentRecord>& records) {
+  std::vector<std::string> texts;
+  for (const ContentRecord& record : records) {
+    DecodedRecord decoded = Decode(record);
+    if (auto* settings = std::get_if<ReportSettings>(&decoded)) texts.push_back("A " + settings->fontName);
+    if (auto* control = std::get_if<ControlRecord>(&decoded)) texts.push_back(control->text);
+  }
+  return texts;
+}
+
+class DesignStoreTest : public testing::TempStoreTest {
+ protected:
+  void SetUp() override {
+    TempStoreTest::SetUp();
+    support::Acquire(Store().contents);
+    support::Acquire(Store().layouts);
+  }
+
+  std::vector<ContentRecord> Read(int32_t design) {
+    std::vector<ContentRecord> records;
+    table::Error error = ReadDesign(Store().contents, design, records);
+    EXPECT_EQ(error.code, 0) << error.text;
+    return records;
+  }
+
+  // Sequence numbers and rowids of a design's rows in DESIGNNUMBERSEQ order.
+  std::vector<std::pair<int32_t, int64_t>> Rows(int32_t design) {
+    StoreTable<Contents>& contents = Store().contents;
+    contents.Clear();
+    contents.RECORD().SetDESIGNNUMBER(design);
+    contents.SetKeyAt(Contents::DESIGNNUMBERSEQ);
+    std::vector<std::pair<int32_t, int64_t>> rows;
+    while (contents.Next() == 0 && contents.RECORD().DESIGNNUMBER() == design) {
+      rows.emplace_back(contents.RECORD().SEQUENCENUMBER(), contents.LastReadRowid());
+    }
+    return rows;
+  }
+
+  void Write(int32_t design, const std::vector<ContentRecord>& records) {
+    table::Error error = WriteDesign(Store().contents, design, records);
+    ASSERT_EQ(error.code, 0) << error.text;
+  }
+};
+
+TEST_F(DesignStoreTest, NewDesignNumberIsOneMoreThanTheHighestOfAnyType) {
+  StoreTable<Layouts>& layouts = Store().layouts;
+  EXPECT_EQ(NextDesignNumber(layouts), 1);
+  for (auto [design, type] : {std::pair{1, 1}, {2, 1}, {7, 2}}) {
+    layouts.Clear();
+    layouts.RECORD().SetDESIGNNUMBER(design);
+    layouts.RECORD().SetTYPENUMBER(type);
+    layouts.RECORD().SetDESIGNNAME("Design " + std::to_string(design));
+    ASSERT_EQ(layouts.Add(), 0);
+  }
+  layouts.RECORD().SetDESIGNNAME("in the buffer");
+  EXPECT_EQ(NextDesignNumber(layouts), 8);
+  EXPECT_EQ(layouts.RECORD().DESIGNNAME(), "in the buffer");
+}
+
+TEST_F(DesignStoreTest, ShrinkingRewritesInPlaceAndDeletesTheSurplus) {
+  Write(1, MakeDesign(1, 20));
+  Write(2, MakeDesign(100, 3));  // a neighbour that must stay untouched
+  auto before = Rows(1);
+  ASSERT_EQ(before.size(), 20u);
+
+  Write(1, MakeDesign(2, 12));
+  auto after = Rows(1);
+  ASSERT_EQ(after.size(), 12u);
+  for (size_t i = 0; i < after.size(); ++i) {
+    EXPECT_EQ(after[i].first, int32_t(i + 1));
+    EXPECT_EQ(after[i].second, before[i].second) << "record " << i + 1 << " was not rewritten in place";
+  }
+  EXPECT_EQ(Texts(Read(1)), Texts(MakeDesign(2, 12)));
+  EXPECT_EQ(Texts(Read(2)), Texts(MakeDesign(100, 3)));
+}
+
+TEST_F(DesignStoreTest, GrowingRewritesAllOldRecordsAndAddsTheRest) {
+  Write(1, MakeDesign(1, 5));
+  Write(2, MakeDesign(100, 2));
+  auto before = Rows(1);
+  Write(1, MakeDesign(2, 9));
+  auto after = Rows(1);
+  ASSERT_EQ(after.size(), 9u);
+  for (size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i].first, int32_t(i + 1));
+  for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(after[i].second, before[i].second);
+  EXPECT_EQ(Texts(Read(1)), Texts(MakeDesign(2, 9)));
+  EXPECT_EQ(Texts(Read(2)), Texts(MakeDesign(100, 2)));
+}
+
+TEST_F(DesignStoreTest, DesignWithoutBandsIsOneSettingsRecord) {
+  Write(3, MakeDesign(1, 6));
+  Write(3, MakeDesign(2, 1));
+  EXPECT_EQ(Rows(3).size(), 1u);
+  EXPECT_EQ(Texts(Read(3)), std::vector<std::string>{"A v2"});
+  ASSERT_EQ(DeleteDesignContents(Store().contents, 3).code, 0);
+  EXPECT_TRUE(Rows(3).empty());
+}
+
+TEST_F(DesignStoreTest, ReadingFollowsTheKeyAndKeepsSavingOrderWithinAKind) {
+  ControlRecord image, first, second;
+  image.text = "image";
+  first.text = "first string";
+  second.text = "second string";
+  BandRecord header, detail;
+  header.bandIndex = 2;
+  detail.bandIndex = 4;
+  std::vector<ContentRecord> saved = {ContentRecord::Of(ReportSettings{}),
+                                      ContentRecord::Of(kDetail, detail),
+                                      ContentRecord::Of(kPageHeader, header),
+                                      ContentRecord::Of(kString, first),
+                                      ContentRecord::Of(kImage, image),
+                                      ContentRecord::Of(kString, second)};
+  Write(1, saved);
+  std::vector<ContentRecord> read = Read(1);
+  ASSERT_EQ(read.size(), 6u);
+  std::vector<std::pair<char, int>> order;
+  for (const ContentRecord& record : read) order.emplace_back(record.recordType, record.bcType);
+  EXPECT_EQ(order, (std::vector<std::pair<char, int>>{
+                       {'A', 0}, {'B', kPageHeader}, {'B', kDetail}, {'C', kImage}, {'C', kString}, {'C', kString}}));
+  EXPECT_EQ(std::get<ControlRecord>(Decode(read[4])).text, "first string");
+  EXPECT_EQ(std::get<ControlRecord>(Decode(read[5])).text, "second string");
+
+  // Rows of equal key added out of sequence order (as an import may) still
+  // read in sequence order.
+  StoreTable<Contents>& contents = Store().contents;
+  for (int32_t sequence : {3, 2}) {
+    contents.Clear();
+    contents.RECORD().SetDESIGNNUMBER(9);
+    contents.RECORD().SetSEQUENCENUMBER(sequence);
+    contents.RECORD().SetRECORDTYPE("C");
+    contents.RECORD().SetBCTYPE(kString);
+    ControlRecord control;
+    control.text = "seq " + std::to_string(sequence);
+    DataArea data = Encode(control);
+    std::copy(data.begin(), data.end(), contents.RECORD().THEDATA());
+    ASSERT_EQ(contents.Add(), 0);
+  }
+  EXPECT_EQ(Texts(Read(9)), (std::vector<std::string>{"seq 2", "seq 3"}));
+}
+
+TEST(SortDesign, RecordsOutsideTheBandListAndUnknownTypesAreSetAside) {
+  BandRecord band;
+  ControlRecord control;
+  std::vector<ContentRecord> records;
+  ReportSettings first, second;
+  first.fontName = "first";
+  second.fontName = "second";
+  records.push_back(ContentRecord::Of(first));
+  records.push_back(ContentRecord::Of(second));
+  for (uint8_t index : {0, 1, 5, 6, 255}) {
+    band.bandIndex = index;
+    control.bandIndex = index;
+    records.push_back(ContentRecord::Of(kDetail, band));
+    records.push_back(ContentRecord::Of(kField, control));
+  }
+  ContentRecord unknown = ContentRecord::Of(kField, control);
+  unknown.recordType = 'X';
+  records.push_back(unknown);
+
+  DesignContents design = SortDesign(records, 5);
+  ASSERT_TRUE(design.settings);
+  EXPECT_EQ(design.settings->fontName, "first");
+  ASSERT_EQ(design.bands.size(), 2u);
+  EXPECT_EQ(design.bands[0].record.bandIndex, 1);
+  EXPECT_EQ(design.bands[1].record.bandIndex, 5);
+  EXPECT_EQ(design.controls.size(), 2u);
+  ASSERT_EQ(design.orphans.size(), 6u);
+  EXPECT_EQ(design.orphans[0].recordType, 'B');
+  EXPECT_EQ(design.orphans[0].bandIndex, 0);
+  EXPECT_EQ(design.orphans[5].recordType, 'C');
+  EXPECT_EQ(design.orphans[5].bandIndex, 255);
+}
+
+TEST_F(DesignStoreTest, FailedWriteIsReportedAndLeavesTheOldDesignWhole) {
+  const auto oldDesign = MakeDesign(1, 20);
+  const auto newDesign = MakeDesign(2, 25);
+  Write(1, oldDesign);
+  int failures = 0;
+  for (int nth = 1;; ++nth) {
+    table::fault::FailNthWrite(nth);
+    table::Error error = WriteDesign(Store().contents, 1, newDesign);
+    bool injected = table::fault::WritesFailed() > 0;
+    table::fault::Clear();
+    if (!injected) {
+      ASSERT_EQ(error.code, 0) << error.text;
+      EXPECT_EQ(Texts(Read(1)), Texts(newDesign));
+      break;
+    }
+    ++failures;
+    EXPECT_NE(error.code, 0) << "write " << nth << " failed but the save reported success";
+    EXPECT_EQ(Texts(Read(1)), Texts(oldDesign)) << "after write " << nth << " failed";
+    ASSERT_LT(nth, 1000);
+  }
+  EXPECT_GT(failures, 0);
+}
+
+// A writer killed at any moment leaves the design as one of its saves, never a
+// mixture of two.
+TEST_F(DesignStoreTest, SaveKilledMidwayLeavesOldOrNewDesign) {
+  const std::vector<std::vector<ContentRecord>> versions = {MakeDesign(1, 40), MakeDesign(2, 7),
+                                                            MakeDesign(3, 60)};
+  Write(1, versions[0]);
+  support::Release(Store().contents);
+  support::Release(Store().layouts);
+  std::vector<std::vector<std::string>> expected;
+  for (const auto& version : versions) expected.push_back(Texts(version));
+
+  int roundsWithAChildSave = 0;
+  for (int round = 0; round < 8; ++round) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // Fresh table objects: the child never touches the parent's.
+      StoreTable<Contents> contents;
+      if (contents.Open() != 0) _exit(3);
+      for (int i = 0;; ++i) {
+        if (WriteDesign(contents, 1, versions[1 + i % 2]).code != 0) _exit(4);
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(30 + 17 * round));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself, status " << status;
+
+    StoreTable<Contents> contents;
+    ASSERT_EQ(contents.Open(), 0) << contents.ErrorText();
+    std::vector<ContentRecord> records;
+    ASSERT_EQ(ReadDesign(contents, 1, records).code, 0);
+    std::vector<std::string> texts = Texts(records);
+    EXPECT_TRUE(texts == expected[0] || texts == expected[1] || texts == expected[2])
+        << "round " << round << ": " << records.size() << " records, a mixture of saves";
+    if (texts != expected[0]) ++roundsWithAChildSave;
+  }
+  EXPECT_GT(roundsWithAChildSave, 0) << "the writer never completed a save; the test saw nothing";
+}
+
+}  // namespace
+}  // namespace velmor::store
