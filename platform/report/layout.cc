@@ -201,6 +201,12 @@ LaidBand Layouter::Layout(const Band& band, int pageNumber) {
   laid.widthMm = ToMm(width >= 0 ? width : report_.Width());
 
   double growthMm = 0;  // how much resized texts need beyond their set size
+  struct Growth {
+    size_t item;
+    double bottomMm;  // of the text at its set size
+    double byMm;
+  };
+  std::vector<Growth> growths;
   for (int32_t number : band.controls()) {
     const Control* control = report_.FindControl(number);
     if (control == nullptr || control->attributes().hidden) continue;
@@ -268,7 +274,7 @@ LaidBand Layouter::Layout(const Band& band, int pageNumber) {
           h = needMm;
         } else if (needMm > *h + 1e-6) {
           if (a.resize.value_or(false)) {
-            growthMm = std::max(growthMm, needMm - *h);
+            growths.push_back({laid.items.size(), y + *h, needMm - *h});
             h = needMm;
           } else {
             Warn(*control, "text is taller than the control and is cut at its bottom");
@@ -290,6 +296,18 @@ LaidBand Layouter::Layout(const Band& band, int pageNumber) {
     item.rect = QRectF(x, y, w.value_or(0), h.value_or(0));
     laid.items.push_back(std::move(item));
   }
+
+  // What lies below a growing text moves down with it.
+  for (size_t i = 0; i < laid.items.size(); ++i) {
+    double shift = 0;
+    for (const Growth& growth : growths) {
+      if (growth.item != i && laid.items[i].rect.top() >= growth.bottomMm - 1e-6) {
+        shift = std::max(shift, growth.byMm);
+      }
+    }
+    laid.items[i].rect.translate(0, shift);
+  }
+  for (const Growth& growth : growths) growthMm = std::max(growthMm, growth.byMm);
 
   int32_t height = attributes.height.value_or(-1);
   // A default height already follows the grown contents.

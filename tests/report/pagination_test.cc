@@ -197,6 +197,7 @@ TEST(Pagination, ResizingTextGrowsItsBand) {
     Control* text = f.AddControl(ControlKind::kText, kDetail, 0, 0, 30, 5);
     text->SetResize(resize);
     f.report.BindControl(text->number(), "NAME");
+    Control* rule = f.AddControl(ControlKind::kLine, kDetail, 0, 6, 30, 0);
     Printer printer(f.report);
     std::vector<PageLayout> pages;
     PrintOptions options;
@@ -210,13 +211,22 @@ TEST(Pagination, ResizingTextGrowsItsBand) {
     ASSERT_TRUE(printer.End().ok);
     auto bands = DetailBands(pages.at(0), kDetail, kDetail);
     ASSERT_EQ(bands.size(), 2u);
+    double ruleY = -1;
+    for (const PlacedItem& item : pages[0].items) {
+      if (item.controlNumber == rule->number()) {
+        ruleY = item.y - bands[0].y;
+        break;
+      }
+    }
     if (resize) {
       EXPECT_GT(bands[0].height, 8 + 5);
+      EXPECT_DOUBLE_EQ(ruleY, 6 + (bands[0].height - 8));  // moved down with the text
       EXPECT_DOUBLE_EQ(bands[1].y, bands[0].y + bands[0].height);
       EXPECT_DOUBLE_EQ(bands[1].height, 8);
       EXPECT_TRUE(printer.warnings().empty());
     } else {
       EXPECT_DOUBLE_EQ(bands[0].height, 8);
+      EXPECT_DOUBLE_EQ(ruleY, 6);
       EXPECT_EQ(printer.warnings().size(), 1u);  // once per control, not per record
     }
   }
