@@ -9,17 +9,7 @@ namespace {
 
 ControlDef Def(ControlKind kind, int number, const char* useName, int x, int y, int width,
                int height, std::string text = {}, int parent = 0) {
-  ControlDef def;
-  def.kind = kind;
-  def.number = number;
-  def.useName = useName;
-  def.x = x;
-  def.y = y;
-  def.width = width;
-  def.height = height;
-  def.text = std::move(text);
-  def.parent = parent;
-  return def;
+  return MakeControl(kind, number, useName, x, y, width, height, std::move(text), parent);
 }
 
 void Status(Window& window, const std::string& text) { window.SetStatusText(1, text); }

@@ -31,6 +31,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/message.h"
@@ -226,6 +227,22 @@ struct ControlDef {
   ControlDef& With(Prop prop, int value) { ints[prop] = value; return *this; }
   ControlDef& With(Prop prop, std::string value) { texts[prop] = std::move(value); return *this; }
 };
+
+// A control definition in one expression, for window definitions in code.
+inline ControlDef MakeControl(ControlKind kind, int number, std::string useName, int x, int y,
+                              int width, int height, std::string text = {}, int parent = 0) {
+  ControlDef def;
+  def.kind = kind;
+  def.number = number;
+  def.useName = std::move(useName);
+  def.x = x;
+  def.y = y;
+  def.width = width;
+  def.height = height;
+  def.text = std::move(text);
+  def.parent = parent;
+  return def;
+}
 
 struct WindowDef {
   std::string name;            // upper case procedure window name, e.g. "REPORTPROPORTIES"

@@ -4,36 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/context.h"
-#include "platform/ui/headless.h"
+#include "tests/ui/ui_fixture.h"
 
 namespace velmor::ui {
 namespace {
-
-ControlDef Control(ControlKind kind, int number, std::string useName, int x, int y, int width,
-                   int height, std::string text = {}) {
-  ControlDef def;
-  def.kind = kind;
-  def.number = number;
-  def.useName = std::move(useName);
-  def.x = x;
-  def.y = y;
-  def.width = width;
-  def.height = height;
-  def.text = std::move(text);
-  return def;
-}
-
-WindowDef Dialog(std::string name, std::vector<ControlDef> controls) {
-  WindowDef def;
-  def.name = std::move(name);
-  def.title = def.name;
-  def.unit = Unit::kThousandths;
-  def.width = 5000;
-  def.height = 5000;
-  def.controls = std::move(controls);
-  return def;
-}
 
 // "Kind control" for each event, so a test can compare whole sequences.
 std::string Describe(const Event& event) {
@@ -43,14 +17,8 @@ std::string Describe(const Event& event) {
   return text;
 }
 
-class EventsTest : public ::testing::Test {
+class EventsTest : public HeadlessTest {
  protected:
-  void SetUp() override {
-    Context::Reset();
-    tk_ = &UseHeadless();
-  }
-  void TearDown() override { Context::Reset(); }
-
   // Runs the window's loop, closing on a close request, and returns what it
   // saw. onEvent may act on each event.
   std::vector<std::string> Loop(Window& window,
@@ -63,8 +31,6 @@ class EventsTest : public ::testing::Test {
     }
     return seen;
   }
-
-  HeadlessToolkit* tk_ = nullptr;
 };
 
 TEST_F(EventsTest, NestedModalWindowsTakeTheirOwnSteps) {
@@ -77,15 +43,15 @@ TEST_F(EventsTest, NestedModalWindowsTakeTheirOwnSteps) {
     window OUTER
     press ?Done
   )"));
-  auto outer = tk_->OpenWindow(Dialog("OUTER", {Control(ControlKind::kButton, 1, "?Open", 0, 0, 100, 100, "Open"),
-                                                Control(ControlKind::kButton, 2, "?Done", 0, 200, 100, 100, "Done")}));
+  auto outer = tk_->OpenWindow(Dialog("OUTER", {MakeControl(ControlKind::kButton, 1, "?Open", 0, 0, 100, 100, "Open"),
+                                                MakeControl(ControlKind::kButton, 2, "?Done", 0, 200, 100, 100, "Done")}));
   ASSERT_NE(outer, nullptr);
   std::string innerText;
   std::vector<std::string> innerSeen;
   auto seen = Loop(*outer, [&](const Event& event) {
     if (event.kind == EventKind::kAccepted && event.control == 1) {
-      auto inner = tk_->OpenWindow(Dialog("INNER", {Control(ControlKind::kEntry, 1, "?Name", 0, 0, 100, 100),
-                                                    Control(ControlKind::kButton, 2, "?Ok", 0, 200, 100, 100, "OK")}));
+      auto inner = tk_->OpenWindow(Dialog("INNER", {MakeControl(ControlKind::kEntry, 1, "?Name", 0, 0, 100, 100),
+                                                    MakeControl(ControlKind::kButton, 2, "?Ok", 0, 200, 100, 100, "OK")}));
       EXPECT_EQ(tk_->ActiveWindow(), inner.get());
       innerSeen = Loop(*inner, [&](const Event& innerEvent) {
         if (innerEvent.kind == EventKind::kAccepted && innerEvent.control == 2) {
@@ -107,8 +73,8 @@ TEST_F(EventsTest, NestedModalWindowsTakeTheirOwnSteps) {
 
 TEST_F(EventsTest, PostedEventsComeBeforeScriptInputInOrder) {
   ASSERT_TRUE(tk_->Queue("press ?B\n"));
-  auto window = tk_->OpenWindow(Dialog("W", {Control(ControlKind::kButton, 7, "?B", 0, 0, 10, 10, "B"),
-                                             Control(ControlKind::kMenuItem, 8, "?M", 0, 0, 0, 0, "M")}));
+  auto window = tk_->OpenWindow(Dialog("W", {MakeControl(ControlKind::kButton, 7, "?B", 0, 0, 10, 10, "B"),
+                                             MakeControl(ControlKind::kMenuItem, 8, "?M", 0, 0, 0, 0, "M")}));
   bool posted = false;
   auto seen = Loop(*window, [&](const Event& event) {
     if (event.kind == EventKind::kOpenWindow) {
@@ -136,9 +102,9 @@ TEST_F(EventsTest, ExhaustedInputRequestsCloseAndEndsAnIgnoringLoop) {
 }
 
 TEST_F(EventsTest, RejectedInputBeepsRefocusesAndKeepsTheValue) {
-  auto def = Dialog("W", {Control(ControlKind::kSpin, 1, "?Spin", 0, 0, -1, -1),
-                          Control(ControlKind::kEntry, 2, "?Num", 0, 300, -1, -1),
-                          Control(ControlKind::kButton, 3, "?Ok", 0, 600, -1, -1, "OK")});
+  auto def = Dialog("W", {MakeControl(ControlKind::kSpin, 1, "?Spin", 0, 0, -1, -1),
+                          MakeControl(ControlKind::kEntry, 2, "?Num", 0, 300, -1, -1),
+                          MakeControl(ControlKind::kButton, 3, "?Ok", 0, 600, -1, -1, "OK")});
   def.controls[0].With(Prop::kRangeLow, 1).With(Prop::kRangeHigh, 9999).With(Prop::kValue, 40);
   def.controls[1].With(Prop::kPicture, std::string("@n6"));
   auto window = tk_->OpenWindow(def);
@@ -171,9 +137,9 @@ class PrePressTest : public EventsTest {
  protected:
   void SetUp() override {
     EventsTest::SetUp();
-    auto def = Dialog("CANVAS", {Control(ControlKind::kBox, 100, "", 0, 0, 2000, 2000),
-                                 Control(ControlKind::kRegion, 101, "", 500, 500, 70, 70),
-                                 Control(ControlKind::kButton, 102, "", 3000, 3000, 200, 200, "B")});
+    auto def = Dialog("CANVAS", {MakeControl(ControlKind::kBox, 100, "", 0, 0, 2000, 2000),
+                                 MakeControl(ControlKind::kRegion, 101, "", 500, 500, 70, 70),
+                                 MakeControl(ControlKind::kButton, 102, "", 3000, 3000, 200, 200, "B")});
     def.controls[1].With(Prop::kDragId, std::string("handle")).With(Prop::kMouseMove, 1);
     window_ = tk_->OpenWindow(def);
     window_->RegisterKey(kWindow, kKeyMouseLeft, true);
@@ -248,8 +214,7 @@ TEST_F(EventsTest, PopupAnswersCountItemsWithoutSeparators) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
-    Context::Reset();
-    tk_ = &UseHeadless();
+    Fresh();
     ASSERT_TRUE(tk_->Queue(c.script));
     EXPECT_EQ(tk_->Popup(menu, 10, 20), c.answer);
     EXPECT_EQ(tk_->Failed(), c.fails);
@@ -291,10 +256,9 @@ TEST_F(EventsTest, StepsThatDoNotFitFailTheRunAndDropTheRest) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
-    Context::Reset();
-    tk_ = &UseHeadless();
-    auto def = Dialog("W", {Control(ControlKind::kButton, 1, "?B", 0, 0, 10, 10, "B"),
-                            Control(ControlKind::kButton, 2, "?Off", 0, 0, 10, 10, "Off")});
+    Fresh();
+    auto def = Dialog("W", {MakeControl(ControlKind::kButton, 1, "?B", 0, 0, 10, 10, "B"),
+                            MakeControl(ControlKind::kButton, 2, "?Off", 0, 0, 10, 10, "Off")});
     def.controls[1].With(Prop::kDisabled, 1);
     auto window = tk_->OpenWindow(def);
     ASSERT_TRUE(tk_->Queue(c.script));
@@ -306,8 +270,8 @@ TEST_F(EventsTest, StepsThatDoNotFitFailTheRunAndDropTheRest) {
 }
 
 TEST_F(EventsTest, KeysAlertedOnControlOrWindowElseHandledByTheControl) {
-  auto def = Dialog("W", {Control(ControlKind::kList, 1, "?L", 0, 0, 1000, 1000),
-                          Control(ControlKind::kButton, 2, "?Ok", 0, 2000, 100, 100, "OK")});
+  auto def = Dialog("W", {MakeControl(ControlKind::kList, 1, "?L", 0, 0, 1000, 1000),
+                          MakeControl(ControlKind::kButton, 2, "?Ok", 0, 2000, 100, 100, "OK")});
   def.controls[0].With(Prop::kItems, std::string("a|b|c")).With(Prop::kSelected, 1);
   def.controls[1].With(Prop::kDefault, 1);
   auto window = tk_->OpenWindow(def);

@@ -8,10 +8,9 @@
 #include <sstream>
 #include <string>
 
-#include "platform/context.h"
-#include "platform/ui/headless.h"
 #include "platform/ui/procedures.h"
 #include "platform/ui/sample.h"
+#include "tests/ui/ui_fixture.h"
 
 namespace velmor::ui {
 namespace {
@@ -25,16 +24,13 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
-class ScriptTest : public ::testing::Test {
+class ScriptTest : public HeadlessTest {
  protected:
   void SetUp() override {
-    Context::Reset();
-    tk_ = &UseHeadless();
+    HeadlessTest::SetUp();
     // Using the sample links its registrar into the test program.
     ASSERT_EQ(SampleWindowDef().name, "SAMPLE");
   }
-  void TearDown() override { Context::Reset(); }
-  HeadlessToolkit* tk_ = nullptr;
 };
 
 TEST_F(ScriptTest, SampleScriptGivesTheCheckedInTrace) {

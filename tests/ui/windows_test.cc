@@ -1,66 +1,30 @@
 // Windows, controls and attributes of the headless toolkit.
 #include <gtest/gtest.h>
 
-#include "platform/context.h"
-#include "platform/ui/headless.h"
 #include "platform/ui/headless_window.h"
+#include "tests/ui/ui_fixture.h"
 
 namespace velmor::ui {
 namespace {
 
-ControlDef Control(ControlKind kind, int number, std::string useName, int x, int y, int width,
-                   int height, std::string text = {}, int parent = 0) {
-  ControlDef def;
-  def.kind = kind;
-  def.number = number;
-  def.useName = std::move(useName);
-  def.x = x;
-  def.y = y;
-  def.width = width;
-  def.height = height;
-  def.text = std::move(text);
-  def.parent = parent;
-  return def;
-}
-
-WindowDef Dialog(std::string name, std::vector<ControlDef> controls, Unit unit = Unit::kThousandths) {
-  WindowDef def;
-  def.name = std::move(name);
-  def.title = def.name + " title";
-  def.unit = unit;
-  def.width = 4000;
-  def.height = 3000;
-  def.statusZones = {100, -1};
-  def.controls = std::move(controls);
-  return def;
-}
-
-class WindowsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    Context::Reset();
-    tk_ = &UseHeadless();
-  }
-  void TearDown() override { Context::Reset(); }
-  HeadlessToolkit* tk_ = nullptr;
-};
+using WindowsTest = HeadlessTest;
 
 TEST_F(WindowsTest, RunTimeControlsCreateDestroyAndRecreateUnderOneNumber) {
-  auto window = tk_->OpenWindow(Dialog("W", {Control(ControlKind::kGroup, 5, "?G", 0, 0, 500, 500)}));
+  auto window = tk_->OpenWindow(Dialog("W", {MakeControl(ControlKind::kGroup, 5, "?G", 0, 0, 500, 500)}));
   ASSERT_NE(window, nullptr);
-  EXPECT_TRUE(window->CreateControl(Control(ControlKind::kBox, 100, "", 10, 20, 30, 40)));
-  EXPECT_TRUE(window->CreateControl(Control(ControlKind::kString, 101, "", 0, 0, -1, -1, "x", 5)));
+  EXPECT_TRUE(window->CreateControl(MakeControl(ControlKind::kBox, 100, "", 10, 20, 30, 40)));
+  EXPECT_TRUE(window->CreateControl(MakeControl(ControlKind::kString, 101, "", 0, 0, -1, -1, "x", 5)));
   // A number in use, a missing parent and a number below 1 are refused.
-  EXPECT_FALSE(window->CreateControl(Control(ControlKind::kLine, 100, "", 0, 0, 1, 1)));
-  EXPECT_FALSE(window->CreateControl(Control(ControlKind::kLine, 102, "", 0, 0, 1, 1, "", 77)));
-  EXPECT_FALSE(window->CreateControl(Control(ControlKind::kLine, 0, "", 0, 0, 1, 1)));
+  EXPECT_FALSE(window->CreateControl(MakeControl(ControlKind::kLine, 100, "", 0, 0, 1, 1)));
+  EXPECT_FALSE(window->CreateControl(MakeControl(ControlKind::kLine, 102, "", 0, 0, 1, 1, "", 77)));
+  EXPECT_FALSE(window->CreateControl(MakeControl(ControlKind::kLine, 0, "", 0, 0, 1, 1)));
   EXPECT_EQ(window->Kind(100), ControlKind::kBox);
 
   window->DestroyControl(100);
   EXPECT_FALSE(window->Kind(100).has_value());
   EXPECT_EQ(window->GetInt(100, Prop::kX), 0);
   window->SetInt(100, Prop::kX, 7);  // ignored: no such control
-  ASSERT_TRUE(window->CreateControl(Control(ControlKind::kString, 100, "", 1, 2, -1, -1, "again")));
+  ASSERT_TRUE(window->CreateControl(MakeControl(ControlKind::kString, 100, "", 1, 2, -1, -1, "again")));
   EXPECT_EQ(window->Kind(100), ControlKind::kString);
   EXPECT_EQ(window->GetText(100, Prop::kText), "again");
   EXPECT_EQ(window->GetInt(100, Prop::kX), 1);
@@ -73,12 +37,12 @@ TEST_F(WindowsTest, RunTimeControlsCreateDestroyAndRecreateUnderOneNumber) {
 
 TEST_F(WindowsTest, AttributesReadBackWhatTheControlHas) {
   auto def = Dialog("W", {
-      Control(ControlKind::kString, 1, "?S", 100, 200, -1, -1, "abcd"),
-      Control(ControlKind::kDropList, 2, "?D", 0, 0, -1, -1),
-      Control(ControlKind::kList, 3, "?L", 0, 0, 1000, -1),
-      Control(ControlKind::kOption, 4, "?O", 0, 0, -1, -1),
-      Control(ControlKind::kRadio, 5, "?R1", 0, 0, -1, -1, "one", 4),
-      Control(ControlKind::kRadio, 6, "?R2", 0, 0, -1, -1, "two", 4),
+      MakeControl(ControlKind::kString, 1, "?S", 100, 200, -1, -1, "abcd"),
+      MakeControl(ControlKind::kDropList, 2, "?D", 0, 0, -1, -1),
+      MakeControl(ControlKind::kList, 3, "?L", 0, 0, 1000, -1),
+      MakeControl(ControlKind::kOption, 4, "?O", 0, 0, -1, -1),
+      MakeControl(ControlKind::kRadio, 5, "?R1", 0, 0, -1, -1, "one", 4),
+      MakeControl(ControlKind::kRadio, 6, "?R2", 0, 0, -1, -1, "two", 4),
   });
   def.controls[1].With(Prop::kItems, std::string("Left|Right|Center"));
   def.controls[2].With(Prop::kItems, std::string("a|b|c"));
@@ -132,7 +96,7 @@ TEST_F(WindowsTest, AttributesReadBackWhatTheControlHas) {
 }
 
 TEST_F(WindowsTest, UnitChangeKeepsControlsWhereTheyAre) {
-  auto window = tk_->OpenWindow(Dialog("W", {Control(ControlKind::kBox, 1, "", 1000, 2000, 500, 250)}));
+  auto window = tk_->OpenWindow(Dialog("W", {MakeControl(ControlKind::kBox, 1, "", 1000, 2000, 500, 250)}));
   ASSERT_NE(window, nullptr);
   window->SetInt(kWindow, Prop::kUnit, static_cast<int>(Unit::kMillimetres));
   EXPECT_EQ(window->GetInt(1, Prop::kX), 25);  // 25.4 mm
@@ -144,7 +108,7 @@ TEST_F(WindowsTest, UnitChangeKeepsControlsWhereTheyAre) {
 }
 
 TEST_F(WindowsTest, WriteCounterCountsEveryWriteAndNothingElse) {
-  auto window = tk_->OpenWindow(Dialog("W", {Control(ControlKind::kEntry, 1, "?E", 0, 0, -1, -1)}));
+  auto window = tk_->OpenWindow(Dialog("W", {MakeControl(ControlKind::kEntry, 1, "?E", 0, 0, -1, -1)}));
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->WriteCount(), 0);  // building the window is not counted
   window->GetInt(1, Prop::kX);
@@ -154,7 +118,7 @@ TEST_F(WindowsTest, WriteCounterCountsEveryWriteAndNothingElse) {
   window->SetInt(1, Prop::kX, 0);  // same value: still a write
   window->SetText(kWindow, Prop::kText, "t");
   window->SetStatusText(1, "s");
-  window->CreateControl(Control(ControlKind::kBox, 2, "", 0, 0, 1, 1));
+  window->CreateControl(MakeControl(ControlKind::kBox, 2, "", 0, 0, 1, 1));
   window->DestroyControl(2);
   EXPECT_EQ(window->WriteCount(), 5);
   // The user's typing changes the control without counting as a write.
@@ -166,11 +130,11 @@ TEST_F(WindowsTest, WriteCounterCountsEveryWriteAndNothingElse) {
 
 TEST_F(WindowsTest, VisibilityFollowsContainersAndTabs) {
   auto window = tk_->OpenWindow(Dialog("W", {
-      Control(ControlKind::kSheet, 1, "", 0, 0, 1000, 1000),
-      Control(ControlKind::kTab, 2, "", 0, 0, 1000, 1000, "One", 1),
-      Control(ControlKind::kTab, 3, "", 0, 0, 1000, 1000, "Two", 1),
-      Control(ControlKind::kButton, 4, "", 10, 10, 100, 100, "on one", 2),
-      Control(ControlKind::kButton, 5, "", 10, 10, 100, 100, "on two", 3),
+      MakeControl(ControlKind::kSheet, 1, "", 0, 0, 1000, 1000),
+      MakeControl(ControlKind::kTab, 2, "", 0, 0, 1000, 1000, "One", 1),
+      MakeControl(ControlKind::kTab, 3, "", 0, 0, 1000, 1000, "Two", 1),
+      MakeControl(ControlKind::kButton, 4, "", 10, 10, 100, 100, "on one", 2),
+      MakeControl(ControlKind::kButton, 5, "", 10, 10, 100, 100, "on two", 3),
   }));
   ASSERT_NE(window, nullptr);
   auto& headless = static_cast<HeadlessWindow&>(*window);
@@ -188,8 +152,8 @@ TEST_F(WindowsTest, VisibilityFollowsContainersAndTabs) {
 
 TEST_F(WindowsTest, HitTestIncludesEdgesAndPrefersNewestControl) {
   auto window = tk_->OpenWindow(Dialog("W", {
-      Control(ControlKind::kBox, 1, "", 100, 100, 200, 200),
-      Control(ControlKind::kRegion, 2, "", 150, 150, 10, 10),
+      MakeControl(ControlKind::kBox, 1, "", 100, 100, 200, 200),
+      MakeControl(ControlKind::kRegion, 2, "", 150, 150, 10, 10),
   }));
   ASSERT_NE(window, nullptr);
   auto& headless = static_cast<HeadlessWindow&>(*window);
@@ -199,8 +163,8 @@ TEST_F(WindowsTest, HitTestIncludesEdgesAndPrefersNewestControl) {
 }
 
 TEST_F(WindowsTest, UnusableDefinitionOpensNoWindow) {
-  auto def = Dialog("BAD", {Control(ControlKind::kBox, 1, "", 0, 0, 1, 1),
-                            Control(ControlKind::kBox, 1, "", 0, 0, 1, 1)});
+  auto def = Dialog("BAD", {MakeControl(ControlKind::kBox, 1, "", 0, 0, 1, 1),
+                            MakeControl(ControlKind::kBox, 1, "", 0, 0, 1, 1)});
   EXPECT_EQ(tk_->OpenWindow(def), nullptr);
   EXPECT_EQ(tk_->ActiveWindow(), nullptr);
 }
