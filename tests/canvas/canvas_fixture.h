@@ -90,9 +90,13 @@ class CanvasTest : public ::testing::Test {
     }
     store::R_Types().Clear();
     store::R_Types().RECORD().SetTYPENUMBER(kType);
+    store::R_Types().RECORD().SetTYPENAME("Invoice");
+    ASSERT_EQ(store::R_Types().Add(), 0) << store::R_Types().ErrorText();
     store::R_Design().Clear();
     store::R_Design().RECORD().SetDESIGNNUMBER(kDesign);
     store::R_Design().RECORD().SetTYPENUMBER(kType);
+    store::R_Design().RECORD().SetDESIGNNAME("Standard");
+    ASSERT_EQ(store::R_Design().Add(), 0) << store::R_Design().ErrorText();
   }
 
   // Stores records as design kDesign, numbered in the given order.

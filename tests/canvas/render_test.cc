@@ -209,8 +209,9 @@ TEST_F(RenderTest, FontChangeRecreatesTextControlsOnlyWhenTheWindowFontChanges) 
   BuildAndLoad();
   EXPECT_EQ(window_->GetText(ui::kWindow, ui::Prop::kFontName), "Arial");
   EXPECT_EQ(window_->GetInt(ui::kWindow, ui::Prop::kFontSize), 10);
-  int32_t text = FirstControl(4).element.controlNumber;
-  int32_t box = BandAt(4).controls.back().element.controlNumber;
+  // Loaded grouped by kind: the Box (2) before the String (5).
+  int32_t box = FirstControl(4).element.controlNumber;
+  int32_t text = BandAt(4).controls.back().element.controlNumber;
   // A re-created control loses attributes set only after its creation: mark
   // both and see which mark survives a lay-out.
   window_->SetText(text, ui::Prop::kTip, "mark");
@@ -219,9 +220,9 @@ TEST_F(RenderTest, FontChangeRecreatesTextControlsOnlyWhenTheWindowFontChanges) 
   EXPECT_EQ(window_->GetText(text, ui::Prop::kTip), "mark") << "same font: no re-creation";
 
   // Change the design font the way the report properties command would.
-  toolkit_->Queue("window REPORTPROPORTIES\nfont \"Courier\" 12 0 0\npress ?Font\npress ?Ok\n");
+  toolkit_->Queue("window REPORTPROPORTIES\npress ?Font\nfont \"Courier\" 12 0 0\npress ?Ok\n");
   canvas_.ReportProperties();
-  ASSERT_EQ(window_->GetText(ui::kWindow, ui::Prop::kFontName), "Courier");
+  ASSERT_EQ(window_->GetText(ui::kWindow, ui::Prop::kFontName), "Courier") << toolkit_->TraceText();
   EXPECT_EQ(window_->GetText(text, ui::Prop::kTip), "") << "text control re-created";
   EXPECT_EQ(window_->GetText(box, ui::Prop::kTip), "mark") << "boxes are not text controls";
   EXPECT_EQ(window_->GetText(text, ui::Prop::kText), "Total");

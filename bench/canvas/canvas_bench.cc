@@ -1,0 +1,182 @@
+// Lay-out, load and save of large designs on the headless back end.
+//
+//   bench_canvas [--benchmark_filter=...]
+//
+// A design of N controls spread over 10 bands (the three page bands and seven
+// details). FirstLayout places N freshly created controls; RepeatedLayout
+// lays out the unchanged design again (the "writes" counter must stay 0);
+// LoadDesign is building the model plus loading (which lays out once);
+// SaveDesign writes the N + 11 records back.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "canvas/layout_canvas.h"
+#include "platform/context.h"
+#include "platform/ui/headless.h"
+#include "store/design.h"
+#include "store/tables.h"
+#include "support/checked_open.h"
+
+namespace velmor::canvas {
+namespace {
+
+constexpr int32_t kType = 1;
+constexpr int32_t kDesign = 1;
+constexpr int kDetails = 7;
+
+class Bench {
+ public:
+  explicit Bench(int controls) {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("velmor-canvas-bench-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    Context::Reset();
+    ui::UseHeadless();
+    auto& tables = store::Store();
+    support::Acquire(tables.bonTypes);
+    support::Acquire(tables.contents);
+    support::Acquire(tables.layouts);
+    support::Acquire(tables.lTypes);
+    for (int n = 1; n <= kDetails; ++n) {
+      tables.bonTypes.Clear();
+      auto row = tables.bonTypes.RECORD();
+      row.SetTYPENUMBER(kType);
+      row.SetDETAILNUMBER(static_cast<uint8_t>(n));
+      row.SetDETAILNAME("Detail " + std::to_string(n));
+      tables.bonTypes.Add();
+    }
+    store::R_Types().Clear();
+    store::R_Types().RECORD().SetTYPENUMBER(kType);
+    store::R_Design().Clear();
+    store::R_Design().RECORD().SetDESIGNNUMBER(kDesign);
+
+    std::vector<store::ContentRecord> records;
+    store::ReportSettings settings;
+    settings.paperWidth = 8500;
+    settings.paperHeight = 11700;
+    settings.detailLeft = 800;
+    settings.detailTop = 1600;
+    settings.detailWidth = 6900;
+    settings.detailHeight = 8500;
+    records.push_back(store::ContentRecord::Of(settings));
+    const uint8_t bandKinds[] = {4, 5, 6};
+    for (int index = 1; index <= 3 + kDetails; ++index) {
+      store::BandRecord band;
+      band.bandIndex = static_cast<uint8_t>(index);
+      band.left = 800;
+      band.top = index == 3 ? 10100 : 800;
+      band.fixedOnPage = index <= 3;
+      band.bandName = index <= 3 ? "Band" : "Detail " + std::to_string(index - 3);
+      records.push_back(store::ContentRecord::Of(index <= 3 ? bandKinds[index - 1] : 7, band));
+    }
+    for (int n = 0; n < controls; ++n) {
+      store::ControlRecord control;
+      control.bandIndex = static_cast<uint8_t>(1 + n % 10);
+      control.left = (n * 37) % 6000;
+      control.top = (n * 53) % 700;
+      control.width = n % 5 == 0 ? -1 : 600;
+      control.height = n % 7 == 0 ? -1 : 180;
+      control.text = "Text " + std::to_string(n);
+      control.userFieldName = "Amount";
+      control.fieldName = "AMOUNT";
+      uint8_t kind = static_cast<uint8_t>(1 + n % 8);
+      if (kind == 6) control.text = "@N-12.2";
+      records.push_back(store::ContentRecord::Of(kind, control));
+    }
+    store::WriteDesign(tables.contents, kDesign, records);
+
+    ui::WindowDef def;
+    def.name = "LAYOUTCANVAS";
+    def.unit = ui::Unit::kThousandths;
+    def.mainWindow = true;
+    def.statusZones = {2000, -1};
+    window_ = ui::CurrentToolkit().OpenWindow(def);
+  }
+
+  ~Bench() {
+    if (canvas_.HasDesign()) canvas_.ClearDesign();
+    window_.reset();
+    Context::Reset();
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(dir_);
+  }
+
+  void Load() {
+    canvas_.BuildDesign(*window_);
+    canvas_.LoadDesign();
+  }
+
+  LayoutCanvas canvas_;
+  std::unique_ptr<ui::Window> window_;
+
+ private:
+  std::filesystem::path dir_;
+  std::filesystem::path previous_;
+};
+
+void BM_FirstLayout(benchmark::State& state) {
+  Bench bench(static_cast<int>(state.range(0)));
+  bench.Load();
+  // The loaded controls, appended afresh to an empty design of the type:
+  // created and styled but never placed.
+  std::vector<std::pair<int, ControlEntry>> controls;
+  for (size_t i = 0; i < bench.canvas_.Bands().size(); ++i) {
+    for (const ControlEntry& control : bench.canvas_.Bands()[i].controls) {
+      controls.emplace_back(static_cast<int>(i) + 1, control);
+    }
+  }
+  long long writes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    bench.canvas_.BuildDesign(*bench.window_);
+    bench.canvas_.NewDesign();
+    for (const auto& [band, control] : controls) bench.canvas_.AppendControl(band, control);
+    long long before = bench.window_->WriteCount();
+    state.ResumeTiming();
+    bench.canvas_.Relayout();
+    writes = bench.window_->WriteCount() - before;
+  }
+  state.counters["writes"] = static_cast<double>(writes);
+  state.SetComplexityN(state.range(0));
+}
+
+void BM_RepeatedLayout(benchmark::State& state) {
+  Bench bench(static_cast<int>(state.range(0)));
+  bench.Load();
+  long long before = bench.window_->WriteCount();
+  for (auto _ : state) bench.canvas_.Relayout();
+  state.counters["writes"] = static_cast<double>(bench.window_->WriteCount() - before);
+  state.SetComplexityN(state.range(0));
+}
+
+void BM_LoadDesign(benchmark::State& state) {
+  Bench bench(static_cast<int>(state.range(0)));
+  for (auto _ : state) bench.Load();
+  state.SetComplexityN(state.range(0));
+}
+
+void BM_SaveDesign(benchmark::State& state) {
+  Bench bench(static_cast<int>(state.range(0)));
+  bench.Load();
+  for (auto _ : state) {
+    if (!bench.canvas_.SaveDesign()) state.SkipWithError("save failed");
+  }
+  state.SetComplexityN(state.range(0));
+}
+
+BENCHMARK(BM_FirstLayout)->Arg(200)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_RepeatedLayout)->Arg(200)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_LoadDesign)->Arg(200)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_SaveDesign)->Arg(200)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+}  // namespace
+}  // namespace velmor::canvas
+
+BENCHMARK_MAIN();
