@@ -1,0 +1,49 @@
+#include "velmor/tables.h"
+
+#include <gtest/gtest.h>
+
+#include "store/tables.h"
+#include "tests/support/fixture.h"
+
+namespace velmor {
+namespace {
+
+using ExportedTablesTest = testing::TempStoreTest;
+
+TEST_F(ExportedTablesTest, HostAndLibraryShareBuffersAndCounters) {
+  R_Design().Acquire();
+  EXPECT_EQ(store::R_Design().Used, 1);
+  EXPECT_EQ(&R_Design().Used(), &store::R_Design().Used);
+  for (int32_t number : {3, 9}) {
+    R_Design().Clear();
+    R_Design().RECORD().SetDESIGNNUMBER(number);
+    R_Design().RECORD().SetTYPENUMBER(2);
+    R_Design().RECORD().SetDESIGNNAME("Rechnung Nr. " + std::to_string(number));
+    ASSERT_EQ(R_Design().Add(), 0) << R_Design().ErrorText();
+  }
+  // The host picks design 3; the library sees it in its own buffer.
+  R_Design().Clear();
+  R_Design().RECORD().SetDESIGNNUMBER(3);
+  ASSERT_EQ(R_Design().Get(R_DesignTable::DesignNumberKey), 0);
+  EXPECT_EQ(store::R_Design().RECORD().DESIGNNAME(), "Rechnung Nr. 3");
+  // A library procedure moving through the table changes what the host sees.
+  store::R_Design().SetKey(store::Layouts::DesignNumberKey);
+  store::R_Design().Previous();
+  EXPECT_EQ(R_Design().RECORD().DESIGNNUMBER(), 9);
+
+  R_Design().RECORD().SetDESIGNNUMBER(3);
+  EXPECT_EQ(R_Design().Add(), 40);  // duplicate key, as an error code
+  R_Design().Release();
+  EXPECT_EQ(store::R_Design().Used, 0);
+  EXPECT_FALSE(store::R_Design().IsOpen());
+
+  R_Types().Acquire();
+  R_Types().RECORD().SetTYPENUMBER(1);
+  R_Types().RECORD().SetTYPENAME(std::string(40, 'x'));  // cut to its 32 bytes
+  EXPECT_EQ(R_Types().RECORD().TYPENAME(), std::string(32, 'x'));
+  EXPECT_EQ(store::R_Types().RECORD().TYPENUMBER(), 1);
+  R_Types().Release();
+}
+
+}  // namespace
+}  // namespace velmor
