@@ -15,7 +15,7 @@ struct FaultState {
   int errnoValue = EIO;
   int seen = 0;
   int failed = 0;
-  bool lastWasInjected = false;
+  bool lastWasInjected = false;  // until disarmed: SQLite asks after its own clean-up writes
 };
 
 FaultState& State() {
@@ -50,7 +50,6 @@ int FaultWrite(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 of
     state.lastWasInjected = true;
     return SQLITE_IOERR_WRITE;
   }
-  state.lastWasInjected = false;
   return Real(f)->pMethods->xWrite(Real(f), buffer, amount, offset);
 }
 int FaultTruncate(sqlite3_file* f, sqlite3_int64 size) { return Real(f)->pMethods->xTruncate(Real(f), size); }

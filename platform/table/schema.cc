@@ -156,7 +156,9 @@ int BindValues(sqlite3_stmt* statement, int first, const std::vector<KeyValue>& 
   return index;
 }
 
-Error VerifyTable(Connection& connection, const TableDef& def, bool checkKeys) {
+namespace {
+
+Error VerifyLayout(Connection& connection, const TableDef& def) {
   sqlite3* db = connection.db();
   {
     Statement exists(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
@@ -185,10 +187,17 @@ Error VerifyTable(Connection& connection, const TableDef& def, bool checkKeys) {
     if (count != def.fields.size()) return MakeError(kLayoutMismatch, "the file has fewer fields");
   }
   // Columns that the layout rows promise but the table lacks show up here.
-  Error data = Probe(connection, "SELECT " + SelectList(def) + " FROM " + Quote(def.tableName) + " ORDER BY rowid DESC LIMIT 1");
-  if (data.code == kRebuildKeys) return MakeError(kLayoutMismatch, "the file is damaged");
-  if (data.code != 0) return data;
-  if (!checkKeys) return {};
+  return Probe(connection, "SELECT " + SelectList(def) + " FROM " + Quote(def.tableName) + " ORDER BY rowid DESC LIMIT 1");
+}
+
+}  // namespace
+
+Error VerifyTable(Connection& connection, const TableDef& def, bool checkKeys) {
+  sqlite3* db = connection.db();
+  // Damage met before the keys (schema, layout, records) is beyond a rebuild.
+  Error layout = VerifyLayout(connection, def);
+  if (layout.code == kRebuildKeys) return MakeError(kLayoutMismatch, "the file is damaged");
+  if (layout.code != 0 || !checkKeys) return layout;
 
   std::map<std::string, std::string> indexes;  // name -> SQL
   {
@@ -246,8 +255,53 @@ Error CreateTable(Connection& connection, const TableDef& def) {
   });
 }
 
+namespace {
+
+// Drops the table's indexes by deleting their schema rows. DROP INDEX walks
+// the index to free its pages and so fails on exactly the index that needs
+// rebuilding; this way the damaged pages are merely orphaned, and VACUUM
+// gives them back when it can run.
+Error ForgetIndexes(Connection& connection, const TableDef& def) {
+  if (connection.InTransaction()) return MakeError(kRebuildKeys, "damaged key; close the file's tables and retry");
+  sqlite3* db = connection.db();
+  if (Error error = connection.Exec("BEGIN IMMEDIATE"); error.code != 0) return error;
+  int version = 0;
+  {
+    Statement read(db, "PRAGMA schema_version");
+    if (read.Step() == SQLITE_ROW) version = sqlite3_column_int(read.get(), 0);
+  }
+  Error error = connection.Exec("PRAGMA writable_schema = ON");
+  if (error.code == 0) {
+    Statement forget(db, "DELETE FROM sqlite_master WHERE type = 'index' AND tbl_name = ?1 COLLATE NOCASE "
+                         "AND sql IS NOT NULL");
+    forget.Bind(1, def.tableName);
+    error = Run(connection, forget, "build keys");
+  }
+  // A new schema version makes every connection read the schema again.
+  std::string bump = "PRAGMA schema_version = " + std::to_string(version + 1);
+  if (error.code == 0) error = connection.Exec(bump.c_str());
+  connection.Exec("PRAGMA writable_schema = OFF");
+  if (error.code != 0) {
+    connection.Exec("ROLLBACK");
+    return error;
+  }
+  if (Error committed = connection.Exec("COMMIT"); committed.code != 0) return committed;
+  connection.Exec("VACUUM");
+  return {};
+}
+
+Error CreateIndexes(Connection& connection, const TableDef& def) {
+  for (const KeyDef& key : def.keys) {
+    Statement index(connection.db(), CreateIndexSql(def, key));
+    if (Error error = Run(connection, index, "build keys"); error.code != 0) return error;
+  }
+  return {};
+}
+
+}  // namespace
+
 Error RebuildKeys(Connection& connection, const TableDef& def) {
-  return InTransaction(connection, [&]() -> Error {
+  Error error = InTransaction(connection, [&]() -> Error {
     std::vector<std::string> existing;
     {
       Statement list(connection.db(), "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ?1 "
@@ -260,14 +314,13 @@ Error RebuildKeys(Connection& connection, const TableDef& def) {
     }
     for (const std::string& name : existing) {
       Statement drop(connection.db(), "DROP INDEX " + Quote(name));
-      if (Error error = Run(connection, drop, "build keys"); error.code != 0) return error;
+      if (Error dropped = Run(connection, drop, "build keys"); dropped.code != 0) return dropped;
     }
-    for (const KeyDef& key : def.keys) {
-      Statement index(connection.db(), CreateIndexSql(def, key));
-      if (Error error = Run(connection, index, "build keys"); error.code != 0) return error;
-    }
-    return {};
+    return CreateIndexes(connection, def);
   });
+  if (error.code != kRebuildKeys) return error;
+  if (error = ForgetIndexes(connection, def); error.code != 0) return error;
+  return InTransaction(connection, [&] { return CreateIndexes(connection, def); });
 }
 
 }  // namespace velmor::table
