@@ -1,0 +1,155 @@
+// velmor-print end to end: the sample store, the sample data files, and the
+// failures that must end with a message, a non-zero exit and no output.
+#ifdef VELMOR_HAVE_PRINT_TOOL
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kSource = VELMOR_SOURCE_DIR;
+const std::string kPrint = std::string(VELMOR_BINARY_DIR) + "/tools/velmor-print/velmor-print";
+const std::string kStore = std::string(VELMOR_BINARY_DIR) + "/tools/velmor-store/velmor-store";
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class PrintTool : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = fs::temp_directory_path() / ("velmor-print-test-" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "store" / "samples");
+    fs::copy(kSource + "/samples/images", dir_ / "store" / "samples" / "images",
+             fs::copy_options::recursive);
+    std::string load = "cd '" + (dir_ / "store").string() + "' && '" + kStore + "' create >/dev/null && '" +
+                       kStore + "' load '" + kSource + "/samples/store.json' >/dev/null";
+    ASSERT_EQ(std::system(load.c_str()), 0);
+  }
+  static void TearDownTestSuite() { fs::remove_all(dir_); }
+
+  // Runs velmor-print in the test directory; returns the exit code.
+  int Print(const std::string& arguments) {
+    std::string command = "cd '" + dir_.string() + "' && QT_QPA_PLATFORM=offscreen '" + kPrint +
+                          "' --store store " + arguments + " >out.txt 2>err.txt";
+    int status = std::system(command.c_str());
+    out_ = ReadAll(dir_ / "out.txt");
+    err_ = ReadAll(dir_ / "err.txt");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  // Runs a poppler tool on a file of the test directory; its output.
+  std::string Poppler(const std::string& tool, const std::string& name, const std::string& more = "") {
+    std::string command = "cd '" + dir_.string() + "' && " + tool + " '" + name + "' " + more +
+                          " >tool.txt 2>/dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    return ReadAll(dir_ / "tool.txt");
+  }
+  std::string Data(const std::string& name) { return "'" + kSource + "/samples/data/" + name + "'"; }
+  void WriteData(const std::string& json) { std::ofstream(dir_ / "data.json") << json; }
+
+  static fs::path dir_;
+  std::string out_, err_;
+};
+
+fs::path PrintTool::dir_;
+
+TEST_F(PrintTool, PrintsTheSampleInvoiceOverTwoPages) {
+  ASSERT_EQ(Print("--type Invoice --data " + Data("invoice.json") + " --output invoice.pdf"), 0)
+      << err_;
+  std::string info = Poppler("pdfinfo", "invoice.pdf");
+  EXPECT_NE(info.find("Pages:           2"), std::string::npos) << info;
+  std::string text = Poppler("pdftotext -layout", "invoice.pdf", "-");
+  size_t first = text.find("INV-24117");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_NE(text.find("INV-24117", first + 1), std::string::npos);  // header on page 2 too
+  EXPECT_NE(text.find("18.12.2026"), std::string::npos);            // date through @d6.
+  EXPECT_NE(text.find("EUR    2,307.18"), std::string::npos) << text;  // @n~EUR ~-14.2
+  EXPECT_EQ(err_.find("warning"), std::string::npos) << err_;
+}
+
+TEST_F(PrintTool, WritesPngPagesOfTheCustomerList) {
+  ASSERT_EQ(Print("--type 'customer list' --data " + Data("customer-list.json") +
+                  " --output list.png --dpi 50"),
+            0)
+      << err_;
+  for (int page = 1; page <= 4; ++page) {
+    EXPECT_TRUE(fs::exists(dir_ / ("list-" + std::to_string(page) + ".png"))) << page;
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "list-5.png"));
+}
+
+TEST_F(PrintTool, ExplainListsTheCallsAndTheReport) {
+  ASSERT_EQ(Print("--type 3 --explain"), 0) << err_;
+  EXPECT_NE(out_.find("RDREADTOREPORT(action 1, detail 0, band 0, counter 0"), std::string::npos);
+  EXPECT_NE(out_.find("= 1; counter "), std::string::npos);  // a field handed to the host
+  EXPECT_NE(out_.find("unit: millimetres"), std::string::npos) << out_;
+  EXPECT_NE(out_.find("band 11 detail 1"), std::string::npos) << out_;
+  EXPECT_NE(out_.find("control 101 "), std::string::npos) << out_;
+}
+
+struct Failure {
+  const char* name;
+  const char* arguments;
+  const char* data;  // written to data.json when not null
+  int code;
+  const char* message;
+};
+
+class PrintToolFailure : public PrintTool, public ::testing::WithParamInterface<Failure> {};
+
+TEST_P(PrintToolFailure, EndsWithAMessageAndNoOutput) {
+  const Failure& f = GetParam();
+  if (f.data != nullptr) WriteData(f.data);
+  fs::remove(dir_ / "failed.pdf");
+  std::string arguments = f.arguments;
+  if (arguments.find("--output") == std::string::npos) arguments += " --output failed.pdf";
+  EXPECT_EQ(Print(arguments), f.code) << f.name << ": " << err_;
+  EXPECT_NE(err_.find(f.message), std::string::npos) << f.name << ": " << err_;
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    EXPECT_EQ(entry.path().filename().string().find("failed.pdf"), std::string::npos) << f.name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PrintToolFailure,
+    ::testing::Values(
+        Failure{"no type", "", nullptr, 1, "--type is required"},
+        Failure{"no store", "--store nowhere --type 1", nullptr, 2, "does not exist"},
+        Failure{"unknown type", "--type Payslip", nullptr, 2, "no report type Payslip"},
+        Failure{"unknown design", "--type 1 --design 99", nullptr, 2, "has no design 99"},
+        Failure{"missing data file", "--type 1 --data none.json", nullptr, 3, "cannot read"},
+        Failure{"bad JSON", "--type 1 --data data.json", "{\"records\": [", 3, "not valid JSON"},
+        Failure{"unknown field", "--type 1 --data data.json",
+                R"({"records": [{"detail": 2, "values": {"Colour": "red"}}]})", 3, "no field Colour"},
+        Failure{"text in a number field", "--type 1 --data data.json",
+                R"({"records": [{"detail": 2, "values": {"Quantity": "many"}}]})", 3,
+                "record 1: field Quantity is a number field"},
+        Failure{"impossible date", "--type 1 --data data.json",
+                R"({"report": {"InvoiceDate": {"date": "2026-02-30"}}})", 3, "is not a date"},
+        Failure{"unknown detail", "--type 1 --data data.json",
+                R"({"records": [{"detail": 9}]})", 3, "has no detail 9"},
+        Failure{"unwritable output", "--type 1 --output missing/failed.pdf", nullptr, 4,
+                "cannot write"}),
+    [](const ::testing::TestParamInfo<Failure>& param) {
+      std::string name = param.param.name;
+      for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      }
+      return name;
+    });
+
+}  // namespace
+
+#endif  // VELMOR_HAVE_PRINT_TOOL
