@@ -6,7 +6,8 @@
 // details). FirstLayout places N freshly created controls; RepeatedLayout
 // lays out the unchanged design again (the "writes" counter must stay 0);
 // LoadDesign is building the model plus loading (which lays out once);
-// SaveDesign writes the N + 11 records back.
+// ReadDesignRecords is the store's share of the load; SaveDesign writes the
+// N + 11 records back.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -162,6 +163,15 @@ void BM_LoadDesign(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 
+// The store's part of LoadDesign: reading the N + 11 records.
+void BM_ReadDesignRecords(benchmark::State& state) {
+  Bench bench(static_cast<int>(state.range(0)));
+  std::vector<store::ContentRecord> records;
+  for (auto _ : state) store::ReadDesign(store::Store().contents, kDesign, records);
+  state.counters["records"] = static_cast<double>(records.size());
+  state.SetComplexityN(state.range(0));
+}
+
 void BM_SaveDesign(benchmark::State& state) {
   Bench bench(static_cast<int>(state.range(0)));
   bench.Load();
@@ -174,6 +184,7 @@ void BM_SaveDesign(benchmark::State& state) {
 BENCHMARK(BM_FirstLayout)->Arg(200)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_RepeatedLayout)->Arg(200)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_LoadDesign)->Arg(200)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_ReadDesignRecords)->Arg(200)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_SaveDesign)->Arg(200)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 }  // namespace
