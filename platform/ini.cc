@@ -1,7 +1,6 @@
 #include "platform/ini.h"
 
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 
 namespace velmor::platform {
 namespace {
@@ -65,10 +64,17 @@ IniFile IniFile::Parse(std::string_view text) {
 }
 
 std::optional<IniFile> IniFile::Load(const std::string& fileName) {
-  std::ifstream in(fileName, std::ios::binary);
+  // stdio rather than streams: a read error (the name is a directory, say)
+  // must come back as a value, not as an exception from the stream buffer.
+  std::FILE* in = std::fopen(fileName.c_str(), "rb");
   if (!in) return std::nullopt;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
+  std::string text;
+  char chunk[8192];
+  size_t got = 0;
+  while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) text.append(chunk, got);
+  bool failed = std::ferror(in) != 0;
+  std::fclose(in);
+  if (failed) return std::nullopt;
   return Parse(text);
 }
 

@@ -35,7 +35,8 @@ class IniFile {
   // Parses the whole text of a file.
   static IniFile Parse(std::string_view text);
 
-  // Reads and parses a file; nullopt when it cannot be opened.
+  // Reads and parses a file; nullopt when it cannot be opened or read (a
+  // directory, say).
   static std::optional<IniFile> Load(const std::string& fileName);
 
   // The value of `key` in `section`, or nullopt when there is none.

@@ -124,6 +124,14 @@ TEST_F(CatalogueTest, FilledOncePerLibraryLifetime) {
   EXPECT_EQ(Texts().Text("TipSave"), "Second");
 }
 
+// Regression: a directory named velmors.ini ended the process with an
+// exception from the stream buffer.
+TEST_F(CatalogueTest, UnreadableFileGivesDefaults) {
+  fs::create_directory(kCatalogueFile);
+  EXPECT_EQ(platform::ReadIniValue("ReportDesigner", "TipSave", "d", kCatalogueFile), "d");
+  EXPECT_EQ(Texts().Text("TipSave"), "Save layout");
+}
+
 TEST_F(CatalogueTest, UnknownKeyGivesEmptyText) {
   EXPECT_FALSE(Texts().Has("NoSuchKey"));
   EXPECT_TRUE(Texts().Has("TipSave"));
