@@ -61,6 +61,7 @@ void LayoutCanvas::BuildDesign(ui::Window& window) {
   windowFontName_ = Win().FontName();
   windowFontStyle_ = Win().FontStyle();
   windowFontSize_ = Win().FontSize();
+  windowFontColour_ = Win().FontColour();
 
   nextControlNumber_ = kFirstControlNumber;
   currentBand_ = 0;
@@ -148,6 +149,9 @@ void LayoutCanvas::ClearDesign() {
   bands_.clear();
   Win().Destroy(detailArea_.controlNumber);
   Win().Destroy(paper_.controlNumber);
+  // The lay-out gave the window the design's font; the next design must
+  // start from the window's own font, not inherit this one.
+  Win().SetFont(windowFontName_, windowFontStyle_, windowFontSize_, windowFontColour_);
   window_.reset();
   selectionState_ = kSelectPaper;
   currentBand_ = 0;

@@ -166,6 +166,7 @@ class LayoutCanvas {
   std::string windowFontName_;
   int16_t windowFontStyle_ = 0;
   int16_t windowFontSize_ = 0;
+  int32_t windowFontColour_ = 0;  // restored with the rest by ClearDesign
   int32_t nextControlNumber_ = kFirstControlNumber;
   int32_t currentBand_ = 0;
   int32_t currentControl_ = 0;

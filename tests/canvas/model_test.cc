@@ -76,15 +76,26 @@ TEST_F(CanvasTest, ReportTypeWithoutDetailsHasThePageBandsOnly) {
   EXPECT_EQ(canvas_.NextControlNumber(), 105);
 }
 
-TEST_F(CanvasTest, ClearDesignDestroysEveryWindowControl) {
+TEST_F(CanvasTest, ClearDesignDestroysEveryWindowControlAndRestoresTheFont) {
   AddReportType({{"Lines"}});
-  StoreDesign({Settings("1", 8500, 11700, 800, 1600, 6900, 8500),
-               Band(kDetail, 4, "Lines", 0, 0, -1, -1), Control(kString, 4, 0, 0, 500, 200, "x")});
+  store::ReportSettings settings;
+  settings.paperWidth = 8500;
+  settings.paperHeight = 11700;
+  settings.fontName = "Courier";
+  settings.fontSize = 14;
+  StoreDesign({store::ContentRecord::Of(settings), Band(kDetail, 4, "Lines", 0, 0, -1, -1),
+               Control(kString, 4, 0, 0, 500, 200, "x")});
+  std::string ownFont = window_->GetText(ui::kWindow, ui::Prop::kFontName);
+  int ownSize = window_->GetInt(ui::kWindow, ui::Prop::kFontSize);
   BuildAndLoad();
+  EXPECT_EQ(window_->GetText(ui::kWindow, ui::Prop::kFontName), "Courier");
   EXPECT_FALSE(window_->Controls().empty());
   canvas_.ClearDesign();
   EXPECT_TRUE(window_->Controls().empty());
   EXPECT_FALSE(canvas_.HasDesign());
+  // Regression: the next design took this design's font as the window's own.
+  EXPECT_EQ(window_->GetText(ui::kWindow, ui::Prop::kFontName), ownFont);
+  EXPECT_EQ(window_->GetInt(ui::kWindow, ui::Prop::kFontSize), ownSize);
 }
 
 TEST_F(CanvasTest, UnitChangeConvertsAndRoundTripsWithDrift) {
