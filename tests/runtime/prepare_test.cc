@@ -1,6 +1,11 @@
 // Action 1 and the open counter of the contents table.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "platform/halt.h"
+#include "store/tables.h"
+#include "support/checked_open.h"
 #include "tests/runtime/runtime_fixture.h"
 
 namespace velmor::runtime::testing_support {
@@ -116,6 +121,33 @@ TEST_F(RuntimeTest, OpenCounterFollowsPrepareAndClosingCalls) {
   EXPECT_FALSE(ContentsOpen());
   Close();  // one too many: left alone
   EXPECT_EQ(ContentsOpenCounter(), 0);
+}
+
+TEST_F(RuntimeTest, TableOpenElsewhereStaysOpenAfterClosingCall) {
+  WriteDesign(1, {Settings({})});
+  SelectDesign(1);
+  support::Acquire(store::Store().contents);  // the designer has it open
+  Prepare();
+  EXPECT_EQ(ContentsOpenCounter(), 2);
+  Close();
+  EXPECT_EQ(ContentsOpenCounter(), 1);
+  EXPECT_TRUE(ContentsOpen());
+  support::Release(store::Store().contents);
+  EXPECT_FALSE(ContentsOpen());
+}
+
+TEST_F(RuntimeTest, UnusableStoreEndsTheApplicationThroughTheCheckedOpen) {
+  std::ofstream("VELMOR1.TPS", std::ios::binary) << std::string(4096, 'x');
+  SelectDesign(1);
+  try {
+    Call(kActionPrepare);
+    ADD_FAILURE() << "action 1 returned on a store it cannot open";
+  } catch (const platform::HaltRequested& halt) {
+    EXPECT_EQ(halt.text, "Invalid File!");
+  }
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_NE(messages_[0].find("Velmor1\\!Contents"), std::string::npos) << messages_[0];
+  messages_.clear();
 }
 
 TEST_F(RuntimeTest, PrepareCreatesMissingStoreSilently) {
