@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/context.h"
 #include "platform/halt.h"
 #include "platform/table/table.h"
 #include "store/design.h"
@@ -225,20 +226,14 @@ int Usage() {
   return 1;
 }
 
-}  // namespace
 
-int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+int Dispatch(std::vector<std::string> args) {
   std::string file = "Velmor1";
   if (args.size() >= 2 && args[0] == "--file") {
     file = args[1];
     args.erase(args.begin(), args.begin() + 2);
   }
   if (args.empty()) return Usage();
-  velmor::platform::SetHaltHandler([](int, const std::string& text) {
-    std::cerr << "velmor-store: " << text << "\n";
-    std::exit(2);
-  });
   const std::string& command = args[0];
   FileTables tables = TablesOf(file);
   if (command == "create" && args.size() == 1) return Create(tables);
@@ -247,4 +242,19 @@ int main(int argc, char** argv) {
   if (command == "check" && args.size() == 1) return Check();
   if (command == "list" && args.size() == 1) return List();
   return Usage();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The tables are closed before the process's static objects go, which the
+  // table layer's own state is among.
+  velmor::platform::SetHaltHandler([](int, const std::string& text) {
+    std::cerr << "velmor-store: " << text << "\n";
+    velmor::Context::Reset();
+    std::exit(2);
+  });
+  int result = Dispatch(std::vector<std::string>(argv + 1, argv + argc));
+  velmor::Context::Reset();
+  return result;
 }

@@ -1,0 +1,127 @@
+// velmor-store end to end, on the sample store.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "store/design.h"
+#include "store/tables.h"
+#include "support/checked_open.h"
+#include "tests/support/fixture.h"
+
+namespace velmor::store {
+namespace {
+
+struct ToolRun {
+  int exitCode = -1;
+  std::string out;
+};
+
+ToolRun VelmorStore(const std::string& arguments) {
+  std::string command = std::string(VELMOR_BINARY_DIR) + "/tools/velmor-store/velmor-store " + arguments + " 2>&1";
+  ToolRun run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
+  int status = pclose(pipe);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+std::vector<nlohmann::json> Lines(const std::string& text) {
+  std::vector<nlohmann::json> rows;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) rows.push_back(nlohmann::json::parse(line));
+  return rows;
+}
+
+class VelmorStoreTool : public testing::TempStoreTest {
+ protected:
+  const std::string sample_ = std::string(VELMOR_SOURCE_DIR) + "/samples/store.json";
+};
+
+TEST_F(VelmorStoreTool, SampleStoreLoadsListsAndDumps) {
+  ASSERT_EQ(VelmorStore("create").exitCode, 0);
+  ToolRun load = VelmorStore("load " + sample_);
+  ASSERT_EQ(load.exitCode, 0) << load.out;
+
+  ToolRun list = VelmorStore("list");
+  ASSERT_EQ(list.exitCode, 0);
+  EXPECT_NE(list.out.find("Report type 1: Invoice"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("Report type 3: Delivery note"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find(", standard)"), std::string::npos) << list.out;
+  EXPECT_EQ(VelmorStore("check").exitCode, 0);
+
+  // dump shows a contents row's data decoded by its layout.
+  ToolRun dump = VelmorStore("dump Contents");
+  ASSERT_EQ(dump.exitCode, 0);
+  std::vector<nlohmann::json> rows = Lines(dump.out);
+  std::ifstream in(sample_);
+  nlohmann::json sample = nlohmann::json::parse(in);
+  ASSERT_EQ(rows.size(), sample["Contents"].size());
+  EXPECT_EQ(rows[0]["RECORDTYPE"], "A");
+  EXPECT_EQ(rows[0]["data"]["paperWidth"], sample["Contents"][0]["data"]["paperWidth"]);
+
+  // Every design of the sample fits its report type's band list and starts
+  // with its report-settings record.
+  support::Acquire(Store().layouts);
+  support::Acquire(Store().bonTypes);
+  support::Acquire(Store().contents);
+  auto& layouts = Store().layouts;
+  layouts.SetKey(Layouts::DesignNumberKey);
+  int designs = 0;
+  while (layouts.Next() == 0) {
+    ++designs;
+    int32_t type = layouts.RECORD().TYPENUMBER();
+    int bands = 3;
+    auto& bonTypes = Store().bonTypes;
+    bonTypes.Clear();
+    bonTypes.RECORD().SetTYPENUMBER(type);
+    bonTypes.SetKeyAt(BonTypes::TYPENUMBERKEY);
+    while (bonTypes.Next() == 0 && bonTypes.RECORD().TYPENUMBER() == type) ++bands;
+    std::vector<ContentRecord> records;
+    ASSERT_EQ(ReadDesign(Store().contents, layouts.RECORD().DESIGNNUMBER(), records).code, 0);
+    DesignContents design = SortDesign(records, bands);
+    EXPECT_TRUE(design.settings) << layouts.RECORD().DESIGNNAME();
+    EXPECT_TRUE(design.orphans.empty()) << layouts.RECORD().DESIGNNAME();
+    EXPECT_FALSE(design.controls.empty()) << layouts.RECORD().DESIGNNAME();
+  }
+  EXPECT_GE(designs, 3);
+}
+
+TEST_F(VelmorStoreTool, RejectedRowLoadsNothingAndFails) {
+  ASSERT_EQ(VelmorStore("create").exitCode, 0);
+  struct Case {
+    const char* json;
+    const char* message;
+  };
+  const Case cases[] = {
+      {R"({"LTypes": [{"TYPENUMBER": 1, "TYPENAME": "A"}, {"TYPENUMBER": 1, "TYPENAME": "B"}]})", "row 2"},
+      {R"({"LTypes": [{"TYPENUMBER": 1, "TYPENAME": "A"}], "Layouts": [{"DESIGNNAMEX": 1}]})", "DESIGNNAMEX"},
+      {R"({"BonTypes": [{"TYPENUMBER": 1, "DETAILNUMBER": 256}]})", "out of range"},
+      {R"({"Layouts": [{"DESIGNNAME": "0123456789012345678901234567890123"}]})", "longer"},
+      {R"({"Contents": [{"DESIGNNUMBER": 1, "RECORDTYPE": "C", "data": {"bandIndex": 4, "colour": 1}}]})",
+       "colour"},
+      {R"({"Contents": [{"DESIGNNUMBER": 1, "RECORDTYPE": "Q", "data": {}}]})", "RECORDTYPE"},
+      {R"({"Nonsense": []})", "unknown table"},
+      {R"([1, 2])", "object"},
+  };
+  for (const Case& c : cases) {
+    std::ofstream("bad.json") << c.json;
+    ToolRun load = VelmorStore("load bad.json");
+    EXPECT_EQ(load.exitCode, 1) << c.json;
+    EXPECT_NE(load.out.find(c.message), std::string::npos) << load.out;
+  }
+  EXPECT_EQ(VelmorStore("dump LTypes").out, "");
+  EXPECT_EQ(VelmorStore("dump Layouts").out, "");
+  EXPECT_EQ(VelmorStore("dump Nonsense").exitCode, 1);
+  EXPECT_EQ(VelmorStore("frobnicate").exitCode, 1);
+}
+
+}  // namespace
+}  // namespace velmor::store
