@@ -39,7 +39,8 @@ std::string_view NextLine(std::string_view& text) {
 IniFile IniFile::Parse(std::string_view text) {
   IniFile file;
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
+  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+    text.remove_prefix(kByteOrderMark.size());
 
   std::optional<std::string> section;
   while (!text.empty()) {

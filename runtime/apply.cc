@@ -116,15 +116,24 @@ void SetTextLook(report::Control& control, const store::ControlRecord& record) {
 
 std::optional<report::ControlKind> ReportKind(uint8_t kind) {
   switch (kind) {
-    case store::kImage: return report::ControlKind::kImage;
-    case store::kBox: return report::ControlKind::kBox;
-    case store::kLine: return report::ControlKind::kLine;
-    case store::kGroup: return report::ControlKind::kGroup;
-    case store::kString: return report::ControlKind::kString;
-    case store::kField: return report::ControlKind::kField;
-    case store::kCheckbox: return report::ControlKind::kCheckBox;
-    case store::kTextField: return report::ControlKind::kText;
-    default: return std::nullopt;
+    case store::kImage:
+      return report::ControlKind::kImage;
+    case store::kBox:
+      return report::ControlKind::kBox;
+    case store::kLine:
+      return report::ControlKind::kLine;
+    case store::kGroup:
+      return report::ControlKind::kGroup;
+    case store::kString:
+      return report::ControlKind::kString;
+    case store::kField:
+      return report::ControlKind::kField;
+    case store::kCheckbox:
+      return report::ControlKind::kCheckBox;
+    case store::kTextField:
+      return report::ControlKind::kText;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -223,14 +232,21 @@ int16_t Dispatch(report::Report* report, int16_t action, int16_t detailNumber, i
   }
   int bandIndex = 0;
   switch (action) {
-    case kActionPageForm: bandIndex = store::kPageFormIndex; break;
-    case kActionPageHeader: bandIndex = store::kPageHeaderIndex; break;
-    case kActionPageFooter: bandIndex = store::kPageFooterIndex; break;
+    case kActionPageForm:
+      bandIndex = store::kPageFormIndex;
+      break;
+    case kActionPageHeader:
+      bandIndex = store::kPageHeaderIndex;
+      break;
+    case kActionPageFooter:
+      bandIndex = store::kPageFooterIndex;
+      break;
     case kActionDetail:
       if (detailNumber < 1) return kResultDone;
       bandIndex = detailNumber + store::kFirstDetailIndex - 1;
       break;
-    default: return kResultDone;
+    default:
+      return kResultDone;
   }
   if (!ContentsAcquired()) return kResultDone;
   return ApplyBand(report, action, bandIndex, band, counter, request);

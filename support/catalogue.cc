@@ -234,7 +234,11 @@ constexpr std::array kEntries = std::to_array<CatalogueEntry>({
 // well formed there.
 size_t SequenceLength(std::string_view text, size_t at) {
   auto byte = static_cast<unsigned char>(text[at]);
-  size_t length = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xE ? 3 : (byte >> 3) == 0x1E ? 4 : 1;
+  size_t length = byte < 0x80           ? 1
+                  : (byte >> 5) == 0x6  ? 2
+                  : (byte >> 4) == 0xE  ? 3
+                  : (byte >> 3) == 0x1E ? 4
+                                        : 1;
   if (length == 1 || at + length > text.size()) return 1;
   for (size_t i = 1; i < length; ++i) {
     if ((static_cast<unsigned char>(text[at + i]) >> 6) != 0x2) return 1;

@@ -20,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // Section and key names taken from the input itself.
   size_t split = text.find('\n');
-  if (split != std::string_view::npos) (void)file.Find(text.substr(0, split), text.substr(split + 1));
+  if (split != std::string_view::npos)
+    (void)file.Find(text.substr(0, split), text.substr(split + 1));
   return 0;
 }

@@ -82,21 +82,29 @@ TEST_F(CatalogueTest, DoubleKeysHaveTwoDefaultsAndOneOverride) {
 TEST_F(CatalogueTest, FileOverridesAreCutToTheEntryLength) {
   std::string fifty = "12345678901234567890123456789012345678901234567890";
   std::string threeHundred(300, 'm');
-  WriteIni("; texts for the designer\n"
-           "[Other]\nTipSave=not this one\n"
-           "[reportdesigner]\n"
-           "tipsave = Store it  \n"
-           "DesignerItemNewLayout=" + fifty + "\n"
-           "CaptionUpdatingDatabase=" + std::string(70, 'u') + "\n"
-           "MsgLayoutDelete=" + threeHundred + "\n"
-           "TextButtonOk=\n"
-           "this line is junk\n" + std::string(5000, '#') + "\n");
+  WriteIni(
+      "; texts for the designer\n"
+      "[Other]\nTipSave=not this one\n"
+      "[reportdesigner]\n"
+      "tipsave = Store it  \n"
+      "DesignerItemNewLayout=" +
+      fifty +
+      "\n"
+      "CaptionUpdatingDatabase=" +
+      std::string(70, 'u') +
+      "\n"
+      "MsgLayoutDelete=" +
+      threeHundred +
+      "\n"
+      "TextButtonOk=\n"
+      "this line is junk\n" +
+      std::string(5000, '#') + "\n");
   Catalogue& texts = Texts();
   EXPECT_EQ(texts.Text("TipSave"), "Store it");
   EXPECT_EQ(texts.Text("DesignerItemNewLayout"), fifty.substr(0, 40));
   EXPECT_EQ(texts.Text("CaptionUpdatingDatabase"), std::string(60, 'u'));
   EXPECT_EQ(texts.Text("MsgLayoutDelete"), threeHundred.substr(0, 255));
-  EXPECT_EQ(texts.Text("TextButtonOk"), "");             // empty value is a value
+  EXPECT_EQ(texts.Text("TextButtonOk"), "");            // empty value is a value
   EXPECT_EQ(texts.Text("TextButtonCancel"), "Cancel");  // key missing: default
 }
 
@@ -106,7 +114,11 @@ TEST_F(CatalogueTest, CutKeepsWholeUtf8Characters) {
   WriteIni("[ReportDesigner]\nTipSave=" + umlauts + "\n");
   EXPECT_EQ(Texts().Text("TipSave"), umlauts.substr(0, 80));  // 40 characters
   // A stray continuation byte counts as one character and is kept as it is.
-  EXPECT_EQ(CutToLength("\x80" "abc", 2), "\x80" "a");
+  EXPECT_EQ(CutToLength("\x80"
+                        "abc",
+                        2),
+            "\x80"
+            "a");
   EXPECT_EQ(CutToLength("ab\xE2\x82", 3), "ab\xE2");  // truncated sequence
   EXPECT_EQ(CutToLength("", 40), "");
 }

@@ -26,7 +26,8 @@ INSTANTIATE_TEST_SUITE_P(
     Rules, IniLookup,
     testing::Values(
         LookupCase{"plain", "[S]\nKey=Value\n", "S", "Key", "Value"},
-        LookupCase{"case_of_names", "[report DESIGNER]\nmYkEy=v\n", "Report Designer", "MyKey", "v"},
+        LookupCase{"case_of_names", "[report DESIGNER]\nmYkEy=v\n", "Report Designer", "MyKey",
+                   "v"},
         LookupCase{"value_case_kept", "[S]\nk=MiXeD\n", "S", "K", "MiXeD"},
         LookupCase{"blanks_trimmed", "  [ S ]  \n\t k \t=  two words \t\n", "S", "k", "two words"},
         LookupCase{"quotes_keep_inner_blanks", "[S]\nk=\"  padded  \"\n", "S", "k", "  padded  "},

@@ -6,7 +6,8 @@
 namespace velmor::runtime::testing_support {
 namespace {
 
-store::BandRecord Band(uint8_t bandIndex, int32_t left, int32_t top, int32_t width, int32_t height) {
+store::BandRecord Band(uint8_t bandIndex, int32_t left, int32_t top, int32_t width,
+                       int32_t height) {
   store::BandRecord band;
   band.bandIndex = bandIndex;
   band.left = left;
@@ -73,7 +74,7 @@ TEST_F(RuntimeTest, DetailRecordAppliesOnlyToItsOwnDetailNumber) {
 
 TEST_F(RuntimeTest, PageBandRecordAppliesWhateverIndexItHolds) {
   store::BandRecord header = Band(9, 0, 55, 100, 200);  // index does not matter
-  header.pageBefore = 1;                                 // not applied to page bands
+  header.pageBefore = 1;                                // not applied to page bands
   WriteDesign(1, {Settings({}), BandRec(store::kPageHeader, header)});
   SelectDesign(1);
   Prepare();

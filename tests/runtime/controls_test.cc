@@ -9,8 +9,9 @@ namespace {
 
 TEST_F(RuntimeTest, ControlsAreCreatedInKindOrder) {
   // Saved as string, text field, image, box: created by kind.
-  WriteDesign(1, {Settings({}), Simple(store::kString, 2, "", 1), Simple(store::kTextField, 2, "Notes", 2),
-                  Simple(store::kImage, 2, "Logo", 3), Simple(store::kBox, 2, "", 4)});
+  WriteDesign(
+      1, {Settings({}), Simple(store::kString, 2, "", 1), Simple(store::kTextField, 2, "Notes", 2),
+          Simple(store::kImage, 2, "Logo", 3), Simple(store::kBox, 2, "", 4)});
   SelectDesign(1);
   Prepare();
   std::vector<Handed> handed = RunBand(kActionPageHeader, 0, kHeaderBand);
@@ -24,8 +25,8 @@ TEST_F(RuntimeTest, ControlsAreCreatedInKindOrder) {
 }
 
 TEST_F(RuntimeTest, PageNumberFieldIsNeverHandedToTheHost) {
-  WriteDesign(1, {Settings({}), Simple(store::kField, 2, "Pagenumber"), Simple(store::kField, 2, "InvoiceNo"),
-                  Simple(store::kField, 2, "pagenumber")});
+  WriteDesign(1, {Settings({}), Simple(store::kField, 2, "Pagenumber"),
+                  Simple(store::kField, 2, "InvoiceNo"), Simple(store::kField, 2, "pagenumber")});
   SelectDesign(1);
   Prepare();
   std::vector<Handed> handed = RunBand(kActionPageHeader, 0, kHeaderBand);
@@ -53,7 +54,8 @@ TEST_F(RuntimeTest, FieldPictureHasOnlyItsFirstCommaReplaced) {
   Prepare();
   EXPECT_EQ(RunBand(kActionDetail, 1, kDetail1Band).size(), pictures.size());
   for (size_t i = 0; i < pictures.size(); ++i) {
-    EXPECT_EQ(ControlAt(101 + static_cast<int32_t>(i)).text, pictures[i].second) << pictures[i].first;
+    EXPECT_EQ(ControlAt(101 + static_cast<int32_t>(i)).text, pictures[i].second)
+        << pictures[i].first;
   }
   Close();
 }
@@ -78,7 +80,8 @@ TEST_F(RuntimeTest, EachKindGetsItsAttributes) {
   look.fontSize = 14;
   look.fontColour = 0xFF;
   std::vector<store::ContentRecord> records = {Settings({})};
-  for (uint8_t kind = store::kImage; kind <= store::kTextField; ++kind) records.push_back(ControlRec(kind, look));
+  for (uint8_t kind = store::kImage; kind <= store::kTextField; ++kind)
+    records.push_back(ControlRec(kind, look));
   WriteDesign(1, records);
   SelectDesign(1);
   Prepare();
@@ -150,8 +153,9 @@ TEST_F(RuntimeTest, UnsetLookLeavesTheReportDefaults) {
 }
 
 TEST_F(RuntimeTest, NumbersRunOnAcrossBandsAndSkipUnknownKinds) {
-  WriteDesign(1, {Settings({}), Simple(store::kField, 2, "Title"), Simple(0, 2, "Odd"), Simple(9, 2, "Odd"),
-                  Simple(store::kCheckbox, 4, "Done"), Simple(store::kCheckbox, 4, "")});
+  WriteDesign(
+      1, {Settings({}), Simple(store::kField, 2, "Title"), Simple(0, 2, "Odd"), Simple(9, 2, "Odd"),
+          Simple(store::kCheckbox, 4, "Done"), Simple(store::kCheckbox, 4, "")});
   SelectDesign(1);
   Prepare();
   // Kind 0 comes before the field and kind 9 after it; both take a number
@@ -191,11 +195,13 @@ TEST_F(RuntimeTest, RequestIsCutToTheHostsLengthAndNulCountsAsBlank) {
             kResultNeedsData);
   // ASCII letters upper-cased only, cut before a character that does not fit
   EXPECT_EQ(std::string(request, 5), "X\xC3\xA9T ");
-  EXPECT_EQ(RDREADTOREPORT(&report_, kActionPageHeader, 0, kHeaderBand, &counter_, request, 5), kResultDone);
+  EXPECT_EQ(RDREADTOREPORT(&report_, kActionPageHeader, 0, kHeaderBand, &counter_, request, 5),
+            kResultDone);
   EXPECT_EQ(std::string(request, 5), "     ");
   // No request buffer: nothing can be handed out, the band still runs through.
   counter_ = 100;
-  EXPECT_EQ(RDREADTOREPORT(&report_, kActionPageHeader, 0, kHeaderBand, &counter_, nullptr, 0), kResultDone);
+  EXPECT_EQ(RDREADTOREPORT(&report_, kActionPageHeader, 0, kHeaderBand, &counter_, nullptr, 0),
+            kResultDone);
   EXPECT_EQ(counter_, 102);  // both numbers taken already: nothing created
   Close();
 }
@@ -207,9 +213,11 @@ TEST_F(RuntimeTest, NullArgumentsDoNotCrash) {
   std::fill(std::begin(request), std::end(request), ' ');
   EXPECT_EQ(RDREADTOREPORT(nullptr, kActionPrepare, 0, 0, &counter_, request, 32), kResultDone);
   EXPECT_EQ(counter_, 100);
-  EXPECT_EQ(RDREADTOREPORT(nullptr, kActionPageHeader, 0, kHeaderBand, &counter_, request, 32), kResultDone);
+  EXPECT_EQ(RDREADTOREPORT(nullptr, kActionPageHeader, 0, kHeaderBand, &counter_, request, 32),
+            kResultDone);
   EXPECT_EQ(counter_, 101);
-  EXPECT_EQ(RDREADTOREPORT(&report_, kActionPageHeader, 0, kHeaderBand, nullptr, request, 32), kResultDone);
+  EXPECT_EQ(RDREADTOREPORT(&report_, kActionPageHeader, 0, kHeaderBand, nullptr, request, 32),
+            kResultDone);
   EXPECT_EQ(ContentsOpenCounter(), 1);
   Close();
   EXPECT_EQ(ContentsOpenCounter(), 0);
