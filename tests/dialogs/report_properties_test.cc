@@ -175,7 +175,12 @@ TEST_F(ReportPropertiesTest, MillimetreFormatThenFreePaper) {
     EXPECT_EQ(Value(window, "?DetailWidth"), 170);
     EXPECT_EQ(Value(window, "?DetailHeight"), 108);
   });
-  Then("choose ?PaperType 1\npress ?Ok");
+  Then("choose ?PaperType 1");
+  Inspect([](ui::HeadlessWindow& window) {
+    EXPECT_TRUE(window.IsEnabled(window.ControlNumber("?PaperWidth")));
+    EXPECT_TRUE(window.IsEnabled(window.ControlNumber("?PaperHeight")));
+  });
+  Then("press ?Ok");
   Finish();
   const ReportPropertyRecord& r = Shared().report;
   EXPECT_EQ(r.unit, '1');
