@@ -2,6 +2,7 @@
 // page count and size, embedded fonts, and no half-written files.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QImage>
 
 #include <unistd.h>
@@ -192,6 +193,23 @@ TEST_F(PdfTest, PngPagesShowBoxesLinesImagesAndTicks) {
   line->SetLineColour(0x00FF00);
   Control* image = f.AddControl(ControlKind::kImage, kForm, 120, 40, -1, -1);
   image->SetText("logo.png");
+  // Image bytes from a field, scaled into 10 x 10 mm.
+  QImage green(8, 8, QImage::Format_RGB32);
+  green.fill(QColor(0, 255, 0));
+  QByteArray encoded;
+  QBuffer buffer(&encoded);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(green.save(&buffer, "BMP"));
+  Control* bytes = f.AddControl(ControlKind::kImage, kForm, 120, 60, 10, 10);
+  f.report.BindControl(bytes->number(), "PHOTO");
+  f.report.SetValue("PHOTO", ImageBytes{std::vector<uint8_t>(encoded.begin(), encoded.end())});
+  // Blank strings over the box: a white background covers it, a
+  // transparent one lets it show.
+  Control* white = f.AddControl(ControlKind::kString, kForm, 25, 105, 10, 5);
+  white->SetText("  ");
+  Control* clear = f.AddControl(ControlKind::kString, kForm, 40, 105, 10, 5);
+  clear->SetText("  ");
+  clear->SetTransparent();
   f.AddDetail(10, 1, 10);
   Control* check = f.AddControl(ControlKind::kCheckBox, 10, 150, 0, 30, 5);
   check->SetText("Paid");
@@ -223,6 +241,9 @@ TEST_F(PdfTest, PngPagesShowBoxesLinesImagesAndTicks) {
   EXPECT_LT(at(140, 150).red(), 100);
   EXPECT_EQ(at(130, 45), QColor(255, 0, 0));   // inside the 20 x 10 mm logo
   EXPECT_EQ(at(145, 45), QColor(Qt::white));  // beyond its natural width
+  EXPECT_EQ(at(125, 65), QColor(0, 255, 0));
+  EXPECT_EQ(at(30, 107), QColor(Qt::white));
+  EXPECT_EQ(at(45, 107), QColor(0, 0, 255));
   // The tick darkens the inside of the check box square (about 160.4 to
   // 163.3 mm across, 20.6 to 23.5 mm down).
   int darkest = 255;
