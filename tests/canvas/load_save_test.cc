@@ -1,5 +1,6 @@
 // New designs, loading a stored design and saving it back.
 #include "canvas_fixture.h"
+#include "platform/table/fault.h"
 
 namespace velmor::canvas::testing {
 namespace {
@@ -149,6 +150,23 @@ TEST_F(LoadSaveTest, OrphanRecordsAreReportedOnceEachAndSkipped) {
   EXPECT_FALSE(canvas_.IsChanged());
   canvas_.SaveDesign();
   EXPECT_EQ(Stored().size(), 3u) << "a later save drops the orphans";
+}
+
+TEST_F(LoadSaveTest, FailedSaveKeepsTheDesignChangedAndTheStoredOneWhole) {
+  StoreDesign({Settings("1", 8500, 11700, 800, 1600, 6900, 8500),
+               Band(kDetail, 4, "Lines", 0, 0, -1, -1), Control(kBox, 4, 0, 0, 10, 10)});
+  std::vector<store::ContentRecord> before = Stored();
+  BuildAndLoad();
+  canvas_.SetUnit('M');
+  ASSERT_TRUE(canvas_.IsChanged());
+  table::fault::FailNthWrite(1, true);
+  EXPECT_FALSE(canvas_.SaveDesign());
+  table::fault::Clear();
+  EXPECT_TRUE(canvas_.IsChanged()) << "the user must not be told it was saved";
+  EXPECT_EQ(Stored(), before);
+  EXPECT_TRUE(canvas_.SaveDesign());
+  EXPECT_FALSE(canvas_.IsChanged());
+  EXPECT_EQ(store::DecodeReportSettings(Stored()[0].data).unitCode, "M");
 }
 
 TEST_F(LoadSaveTest, DesignWithoutSettingsKeepsTheBuiltSettings) {
