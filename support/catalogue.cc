@@ -5,6 +5,7 @@
 
 #include "platform/context.h"
 #include "platform/ini.h"
+#include "platform/ui/toolkit.h"
 
 namespace velmor::support {
 namespace {
@@ -298,8 +299,10 @@ std::string Catalogue::Text(std::string_view key, Place place) const {
 
 bool Catalogue::Has(std::string_view key) const { return Find(key, Place::kCanvas) != nullptr; }
 
-void FillCatalogue(const std::function<void(bool busy)>& busy) {
-  Context::Current().Get<Catalogue>().Fill(kCatalogueFile, busy);
+void FillCatalogue() {
+  Context::Current().Get<Catalogue>().Fill(kCatalogueFile, [](bool busy) {
+    ui::CurrentToolkit().SetCursor(busy ? ui::kCursorWait : ui::kCursorNormal);
+  });
 }
 
 Catalogue& Texts() {

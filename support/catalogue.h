@@ -73,10 +73,11 @@ class Catalogue {
 };
 
 // Fills the library's catalogue from `velmors.ini` in the working directory,
-// once per library lifetime. `busy` as for Catalogue::Fill.
-void FillCatalogue(const std::function<void(bool busy)>& busy = {});
+// once per library lifetime, showing the toolkit's wait cursor meanwhile.
+void FillCatalogue();
 
-// The library's catalogue, filled on first use.
+// The library's catalogue, filled on first use (without touching the cursor)
+// if FillCatalogue has not run.
 Catalogue& Texts();
 
 // Cuts `text` to at most `length` UTF-8 characters (a byte that is not part

@@ -11,6 +11,8 @@
 
 #include "platform/context.h"
 #include "platform/ini.h"
+#include "platform/ui/headless.h"
+#include "platform/ui/toolkit.h"
 
 namespace velmor::support {
 namespace {
@@ -125,15 +127,27 @@ TEST_F(CatalogueTest, CutKeepsWholeUtf8Characters) {
 
 TEST_F(CatalogueTest, FilledOncePerLibraryLifetime) {
   WriteIni("[ReportDesigner]\nTipSave=First\n");
+  Catalogue& catalogue = Context::Current().Get<Catalogue>();
   int busyCalls = 0;
-  FillCatalogue([&](bool busy) { busyCalls += busy ? 1 : 10; });
+  catalogue.Fill(kCatalogueFile, [&](bool busy) { busyCalls += busy ? 1 : 10; });
   EXPECT_EQ(busyCalls, 11);  // wait cursor on, then off
   WriteIni("[ReportDesigner]\nTipSave=Second\n");
-  FillCatalogue([&](bool) { ++busyCalls; });
-  EXPECT_EQ(busyCalls, 11);  // second fill does nothing
+  catalogue.Fill(kCatalogueFile, [&](bool) { ++busyCalls; });
+  FillCatalogue();
+  EXPECT_EQ(busyCalls, 11);  // later fills do nothing
   EXPECT_EQ(Texts().Text("TipSave"), "First");
   Context::Reset();  // the host restarts
   EXPECT_EQ(Texts().Text("TipSave"), "Second");
+}
+
+TEST_F(CatalogueTest, FillShowsTheWaitCursorAndRestoresIt) {
+  auto toolkit = std::make_shared<ui::HeadlessToolkit>();
+  ui::SetToolkit(toolkit);
+  FillCatalogue();
+  FillCatalogue();
+  EXPECT_EQ(toolkit->Trace(), (std::vector<std::string>{"cursor 1", "cursor 0"}));
+  EXPECT_EQ(toolkit->GetCursor(), ui::kCursorNormal);
+  ui::SetToolkit(nullptr);
 }
 
 // Regression: a directory named velmors.ini ended the process with an
