@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "store/open.h"
 #include "store/tables.h"
 #include "tests/support/fixture.h"
 
@@ -43,6 +44,25 @@ TEST_F(ExportedTablesTest, HostAndLibraryShareBuffersAndCounters) {
   EXPECT_EQ(R_Types().RECORD().TYPENAME(), std::string(32, 'x'));
   EXPECT_EQ(store::R_Types().RECORD().TYPENUMBER(), 1);
   R_Types().Release();
+}
+
+TEST_F(ExportedTablesTest, StoreTablesAreAcquiredAndReleasedTogether) {
+  store::AcquireStoreTables();
+  store::AcquireStoreTables();
+  EXPECT_TRUE(std::filesystem::exists("VELMOR1.TPS"));
+  store::StoreTables& s = store::Store();
+  for (table::Table* t : std::initializer_list<table::Table*>{&s.bonTypes, &s.contents, &s.layouts, &s.allFields,
+                                                             &s.fonTypes, &s.paperFor, &s.lTypes}) {
+    EXPECT_TRUE(t->IsOpen()) << t->Name();
+  }
+  EXPECT_EQ(s.paperFor.Used, 2);
+  store::ReleaseStoreTables();
+  EXPECT_TRUE(s.contents.IsOpen());
+  store::ReleaseStoreTables();
+  EXPECT_FALSE(s.contents.IsOpen());
+  EXPECT_FALSE(s.lTypes.IsOpen());
+  EXPECT_EQ(s.bonTypes.Used, 0);
+  EXPECT_TRUE(shown_.empty());
 }
 
 }  // namespace
