@@ -1,10 +1,11 @@
 // The procedure "canvas"; see canvas/canvas_procedure.h.
+#include "canvas/canvas_procedure.h"
+
 #include <filesystem>
 #include <iostream>
 #include <sstream>
 #include <system_error>
 
-#include "canvas/canvas_procedure.h"
 #include "canvas/dump.h"
 #include "canvas/layout_canvas.h"
 #include "platform/ui/headless.h"
@@ -64,8 +65,7 @@ ui::WindowDef CanvasWindowDef(const std::string& title) {
       kMenu);
   add(ui::ControlKind::kMenuItem, kItemThousandths, "?ScaleThousandths", "Scale 1/1000 inch",
       kMenu);
-  add(ui::ControlKind::kMenuItem, kItemMillimetres, "?ScaleMillimetre", "Scale millimeter",
-      kMenu);
+  add(ui::ControlKind::kMenuItem, kItemMillimetres, "?ScaleMillimetre", "Scale millimeter", kMenu);
   add(ui::ControlKind::kMenuItem, kItemBandView, "?BandView", "&Band view", kMenu);
   add(ui::ControlKind::kMenuItem, kItemFormView, "?FormView", "&Form view", kMenu);
   add(ui::ControlKind::kMenuItem, kItemSave, "?Save", "&Save", kMenu);
@@ -96,16 +96,29 @@ bool SelectDesign(const std::string& designArg) {
 
 void RunCommand(LayoutCanvas& canvas, const ui::Window& window, int item) {
   switch (item) {
-    case kItemProperties: canvas.ReportProperties(); break;
-    case kItemThousandths: canvas.SetUnit('1'); break;
-    case kItemMillimetres: canvas.SetUnit('M'); break;
-    case kItemBandView: canvas.SetView('B'); break;
-    case kItemFormView: canvas.SetView('F'); break;
+    case kItemProperties:
+      canvas.ReportProperties();
+      break;
+    case kItemThousandths:
+      canvas.SetUnit('1');
+      break;
+    case kItemMillimetres:
+      canvas.SetUnit('M');
+      break;
+    case kItemBandView:
+      canvas.SetView('B');
+      break;
+    case kItemFormView:
+      canvas.SetView('F');
+      break;
     case kItemSave:
       if (!canvas.SaveDesign()) Emit("canvas: the design could not be saved");
       break;
-    case kItemDump: Emit(DumpCanvas(canvas, window)); break;
-    default: break;
+    case kItemDump:
+      Emit(DumpCanvas(canvas, window));
+      break;
+    default:
+      break;
   }
 }
 
@@ -124,8 +137,9 @@ int CommandOfArgument(const std::string& argument) {
 
 void RunCanvasProcedure(const std::vector<std::string>& args) {
   if (args.size() < 2) {
-    Emit("canvas: usage: canvas STORE-DIR DESIGN [unit=1|unit=M] [view=B|view=F] [properties] "
-         "[save] [dump]");
+    Emit(
+        "canvas: usage: canvas STORE-DIR DESIGN [unit=1|unit=M] [view=B|view=F] [properties] "
+        "[save] [dump]");
     return;
   }
   std::error_code error;

@@ -7,15 +7,24 @@ namespace {
 
 std::optional<ui::ControlKind> ToolkitKind(WindowKind kind) {
   switch (kind) {
-    case WindowKind::kBoxWindow: return ui::ControlKind::kBox;
-    case WindowKind::kLineWindow: return ui::ControlKind::kLine;
-    case WindowKind::kRegionWindow: return ui::ControlKind::kRegion;
-    case WindowKind::kImageWindow: return ui::ControlKind::kImage;
-    case WindowKind::kGroupWindow: return ui::ControlKind::kGroup;
-    case WindowKind::kStringWindow: return ui::ControlKind::kString;
-    case WindowKind::kCheckWindow: return ui::ControlKind::kCheck;
-    case WindowKind::kTextWindow: return ui::ControlKind::kText;
-    case WindowKind::kNone: break;
+    case WindowKind::kBoxWindow:
+      return ui::ControlKind::kBox;
+    case WindowKind::kLineWindow:
+      return ui::ControlKind::kLine;
+    case WindowKind::kRegionWindow:
+      return ui::ControlKind::kRegion;
+    case WindowKind::kImageWindow:
+      return ui::ControlKind::kImage;
+    case WindowKind::kGroupWindow:
+      return ui::ControlKind::kGroup;
+    case WindowKind::kStringWindow:
+      return ui::ControlKind::kString;
+    case WindowKind::kCheckWindow:
+      return ui::ControlKind::kCheck;
+    case WindowKind::kTextWindow:
+      return ui::ControlKind::kText;
+    case WindowKind::kNone:
+      break;
   }
   return std::nullopt;
 }
@@ -42,15 +51,24 @@ WindowKind CanvasWindow::KindOf(int32_t number) const {
   std::optional<ui::ControlKind> kind = window_->Kind(number);
   if (!kind) return WindowKind::kNone;
   switch (*kind) {
-    case ui::ControlKind::kBox: return WindowKind::kBoxWindow;
-    case ui::ControlKind::kLine: return WindowKind::kLineWindow;
-    case ui::ControlKind::kRegion: return WindowKind::kRegionWindow;
-    case ui::ControlKind::kImage: return WindowKind::kImageWindow;
-    case ui::ControlKind::kGroup: return WindowKind::kGroupWindow;
-    case ui::ControlKind::kString: return WindowKind::kStringWindow;
-    case ui::ControlKind::kCheck: return WindowKind::kCheckWindow;
-    case ui::ControlKind::kText: return WindowKind::kTextWindow;
-    default: return WindowKind::kNone;
+    case ui::ControlKind::kBox:
+      return WindowKind::kBoxWindow;
+    case ui::ControlKind::kLine:
+      return WindowKind::kLineWindow;
+    case ui::ControlKind::kRegion:
+      return WindowKind::kRegionWindow;
+    case ui::ControlKind::kImage:
+      return WindowKind::kImageWindow;
+    case ui::ControlKind::kGroup:
+      return WindowKind::kGroupWindow;
+    case ui::ControlKind::kString:
+      return WindowKind::kStringWindow;
+    case ui::ControlKind::kCheck:
+      return WindowKind::kCheckWindow;
+    case ui::ControlKind::kText:
+      return WindowKind::kTextWindow;
+    default:
+      return WindowKind::kNone;
   }
 }
 

@@ -13,7 +13,6 @@
 #include "canvas/model.h"
 #include "platform/ui/toolkit.h"
 
-
 namespace velmor::canvas {
 
 class CanvasWindow {

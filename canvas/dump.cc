@@ -22,9 +22,9 @@ std::string Quoted(const std::string& text) {
 // The attributes the canvas sets, where the window control has them set.
 std::string SetAttributes(const ui::Window& window, int32_t number) {
   static constexpr ui::Prop kIntProps[] = {
-      ui::Prop::kHidden,   ui::Prop::kColor,     ui::Prop::kFillColor, ui::Prop::kRound,
-      ui::Prop::kDisabled, ui::Prop::kTransparent, ui::Prop::kBoxed,   ui::Prop::kJustify,
-      ui::Prop::kFontStyle, ui::Prop::kFontSize, ui::Prop::kFontColor, ui::Prop::kCursor,
+      ui::Prop::kHidden,    ui::Prop::kColor,       ui::Prop::kFillColor, ui::Prop::kRound,
+      ui::Prop::kDisabled,  ui::Prop::kTransparent, ui::Prop::kBoxed,     ui::Prop::kJustify,
+      ui::Prop::kFontStyle, ui::Prop::kFontSize,    ui::Prop::kFontColor, ui::Prop::kCursor,
       ui::Prop::kMouseMove};
   static constexpr ui::Prop kTextProps[] = {ui::Prop::kText, ui::Prop::kFontName,
                                             ui::Prop::kDragId};
@@ -42,10 +42,10 @@ std::string SetAttributes(const ui::Window& window, int32_t number) {
 
 void DumpElement(std::ostringstream& out, const ui::Window& window, const char* what,
                  const Element& element) {
-  out << what << ' ' << element.controlNumber << ' ' << WindowKindName(window, element.controlNumber)
-      << " design " << element.x << ',' << element.y << ' ' << element.width << 'x'
-      << element.height << " window " << element.windowX << ',' << element.windowY << ' '
-      << element.windowWidth << 'x' << element.windowHeight
+  out << what << ' ' << element.controlNumber << ' '
+      << WindowKindName(window, element.controlNumber) << " design " << element.x << ','
+      << element.y << ' ' << element.width << 'x' << element.height << " window " << element.windowX
+      << ',' << element.windowY << ' ' << element.windowWidth << 'x' << element.windowHeight
       << SetAttributes(window, element.controlNumber) << '\n';
 }
 
@@ -89,8 +89,8 @@ std::string DumpCanvas(const LayoutCanvas& canvas, const ui::Window& window) {
   }
   DumpHandles(out, window, "primary", canvas.Primary());
   for (const HandleBox& box : canvas.Secondaries()) DumpHandles(out, window, "secondary", box);
-  out << "selection state " << int{canvas.SelectionState()} << " band "
-      << canvas.CurrentBandIndex() << " control " << canvas.CurrentControlNumber() << '\n';
+  out << "selection state " << int{canvas.SelectionState()} << " band " << canvas.CurrentBandIndex()
+      << " control " << canvas.CurrentControlNumber() << '\n';
   out << "status " << Quoted(window.StatusText(2)) << '\n';
   return out.str();
 }

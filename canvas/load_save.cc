@@ -190,7 +190,8 @@ bool LayoutCanvas::SaveDesign() {
           control.kind, ControlRecordOf(static_cast<int>(i) + 1, control)));
     }
   }
-  for (size_t n = 0; n < records.size(); ++n) records[n].sequenceNumber = static_cast<int32_t>(n + 1);
+  for (size_t n = 0; n < records.size(); ++n)
+    records[n].sequenceNumber = static_cast<int32_t>(n + 1);
   if (!WriteDesignRecords(records)) return false;
   changed_ = 0;
   return true;

@@ -24,13 +24,13 @@ inline constexpr int16_t kPageFooter = 6;
 inline constexpr int16_t kDetail = 7;
 
 // Control kinds, as stored.
-using store::kImage;
 using store::kBox;
-using store::kLine;
-using store::kGroup;
-using store::kString;
-using store::kField;
 using store::kCheckbox;
+using store::kField;
+using store::kGroup;
+using store::kImage;
+using store::kLine;
+using store::kString;
 using store::kTextField;
 
 // Selection states.
@@ -66,13 +66,13 @@ enum class WindowKind : int16_t {
 };
 
 struct Element {
-  int32_t controlNumber = 0;             // window control that shows it
+  int32_t controlNumber = 0;  // window control that shows it
   WindowKind windowKind = WindowKind::kNone;
-  int32_t x = 0;                         // design units, relative to its origin
+  int32_t x = 0;  // design units, relative to its origin
   int32_t y = 0;
-  int32_t width = 0;                     // design units; -1 = default size
-  int32_t height = 0;                    // design units; -1 = default size
-  int32_t windowX = 0;                   // as last read back from the window
+  int32_t width = 0;    // design units; -1 = default size
+  int32_t height = 0;   // design units; -1 = default size
+  int32_t windowX = 0;  // as last read back from the window
   int32_t windowY = 0;
   int32_t windowWidth = 0;
   int32_t windowHeight = 0;
@@ -85,44 +85,52 @@ struct ControlEntry {
   std::string userFieldName;  // up to 32 bytes; blank = none
   std::string fieldName;      // up to 32 bytes
   uint8_t kind = kString;
-  char justification = 'D';   // 'L', 'R', 'C'; anything else = default
+  char justification = 'D';  // 'L', 'R', 'C'; anything else = default
   uint8_t resize = 1;
-  std::string text;           // up to 256 bytes: text, picture or image file
+  std::string text;  // up to 256 bytes: text, picture or image file
   uint8_t transparent = 1;
   int32_t lineColour = 0;
   int32_t fillColour = kBlue;  // -1 = no fill
   uint8_t roundCorners = 0;
-  std::string fontName;        // up to 64 bytes; blank = the report's font
-  int16_t fontStyle = 0;       // 0 = not set
-  int16_t fontSize = 0;        // points; 0 = not set
-  int32_t fontColour = 0;      // 0 = black
+  std::string fontName;    // up to 64 bytes; blank = the report's font
+  int16_t fontStyle = 0;   // 0 = not set
+  int16_t fontSize = 0;    // points; 0 = not set
+  int32_t fontColour = 0;  // 0 = black
 
   bool operator==(const ControlEntry&) const = default;
 };
 
 struct BandEntry {
   Element element;
-  uint8_t present = 0;       // 1 = the design uses the band
+  uint8_t present = 0;  // 1 = the design uses the band
   int16_t kind = kDetail;
   std::string name;          // up to 32 bytes
   uint8_t detailNumber = 0;  // R_B:DETAILNUMBER of a detail, 0 otherwise
   uint8_t fixedOnPage = 0;
   uint8_t pageBefore = 0;
   uint8_t pageAfter = 0;
-  uint8_t firstKeepTogether = 0;   // band record byte 52, keep with prior
-  uint8_t secondKeepTogether = 0;  // band record byte 53, keep with next
+  uint8_t firstKeepTogether = 0;     // band record byte 52, keep with prior
+  uint8_t secondKeepTogether = 0;    // band record byte 53, keep with next
   std::list<ControlEntry> controls;  // drawing and saving order; stable addresses
 };
 
 // Selection marks around one element. The target is not owned and must
 // outlive the box (or the box is re-targeted first).
 struct HandleBox {
-  enum Piece { kTopLeft, kTopRight, kBottomLeft, kBottomRight, kTopMiddle, kBottomMiddle,
-               kRightMiddle, kLeftMiddle };
+  enum Piece {
+    kTopLeft,
+    kTopRight,
+    kBottomLeft,
+    kBottomRight,
+    kTopMiddle,
+    kBottomMiddle,
+    kRightMiddle,
+    kLeftMiddle
+  };
   const Element* target = nullptr;
   std::array<Element, 8> handles;  // in Piece order
   Element frame;
-  bool created = false;            // window controls exist
+  bool created = false;  // window controls exist
 };
 
 // Handle bits of a drag.

@@ -11,15 +11,23 @@ namespace {
 
 WindowKind WindowKindOf(uint8_t controlKind) {
   switch (controlKind) {
-    case kImage: return WindowKind::kImageWindow;
-    case kBox: return WindowKind::kBoxWindow;
-    case kLine: return WindowKind::kLineWindow;
-    case kGroup: return WindowKind::kGroupWindow;
+    case kImage:
+      return WindowKind::kImageWindow;
+    case kBox:
+      return WindowKind::kBoxWindow;
+    case kLine:
+      return WindowKind::kLineWindow;
+    case kGroup:
+      return WindowKind::kGroupWindow;
     case kString:
-    case kField: return WindowKind::kStringWindow;
-    case kCheckbox: return WindowKind::kCheckWindow;
-    case kTextField: return WindowKind::kTextWindow;
-    default: return WindowKind::kNone;
+    case kField:
+      return WindowKind::kStringWindow;
+    case kCheckbox:
+      return WindowKind::kCheckWindow;
+    case kTextField:
+      return WindowKind::kTextWindow;
+    default:
+      return WindowKind::kNone;
   }
 }
 
@@ -30,10 +38,14 @@ bool IsTextKind(uint8_t controlKind) {
 
 int32_t JustificationFlag(char justification) {
   switch (justification) {
-    case 'L': return ui::kJustifyLeft;
-    case 'C': return ui::kJustifyCentre;
-    case 'R': return ui::kJustifyRight;
-    default: return ui::kJustifyNone;
+    case 'L':
+      return ui::kJustifyLeft;
+    case 'C':
+      return ui::kJustifyCentre;
+    case 'R':
+      return ui::kJustifyRight;
+    default:
+      return ui::kJustifyNone;
   }
 }
 
@@ -116,7 +128,8 @@ void LayoutCanvas::PlaceElement(Element& element, int32_t originX, int32_t origi
   Win().SetNear(number, ui::Prop::kX, originX + element.x, tolerance);
   Win().SetNear(number, ui::Prop::kY, originY + element.y, tolerance);
   int32_t windowWidth = width >= 0 ? width : defaultWidth;
-  if (width >= 0 || defaultWidth != 0) Win().SetNear(number, ui::Prop::kWidth, windowWidth, tolerance);
+  if (width >= 0 || defaultWidth != 0)
+    Win().SetNear(number, ui::Prop::kWidth, windowWidth, tolerance);
   int32_t windowHeight = height >= 0 ? height : defaultHeight;
   if (height >= 0 || defaultHeight != 0) {
     Win().SetNear(number, ui::Prop::kHeight, windowHeight, tolerance);
@@ -131,8 +144,7 @@ void LayoutCanvas::Relayout() {
   if (!HasDesign()) return;
   bool millimetres = IsMillimetres(unitCode_);
   int32_t tolerance = Tolerance();
-  Win().SetWindowSize(paper_.width + 10 * handleSize_, paper_.height + 10 * handleSize_,
-                      tolerance);
+  Win().SetWindowSize(paper_.width + 10 * handleSize_, paper_.height + 10 * handleSize_, tolerance);
   if (ApplyWindowFont()) ResetInteraction(kResetFonts);
 
   PlaceElement(paper_, 0, 0, 0, 0, paper_.width, paper_.height, 0, 0);
@@ -148,21 +160,21 @@ void LayoutCanvas::Relayout() {
     Element& element = band.element;
     switch (band.kind) {
       case kPageForm:
-        PlaceElement(element, 0, 0, element.x, element.y, element.width, element.height,
-                     areaWidth, millimetres ? 252 : 10100);
+        PlaceElement(element, 0, 0, element.x, element.y, element.width, element.height, areaWidth,
+                     millimetres ? 252 : 10100);
         break;
       case kPageHeader:
       case kPageFooter:
-        PlaceElement(element, 0, 0, element.x, element.y, element.width, element.height,
-                     areaWidth, millimetres ? 20 : 800);
+        PlaceElement(element, 0, 0, element.x, element.y, element.width, element.height, areaWidth,
+                     millimetres ? 20 : 800);
         break;
       default:
         if (band.fixedOnPage) {
           PlaceElement(element, 0, 0, element.x, element.y, element.width, element.height,
                        areaWidth, ContentHeight(band));
         } else {
-          PlaceElement(element, runX, runY, element.x, element.y, element.width,
-                       element.height, areaWidth, ContentHeight(band));
+          PlaceElement(element, runX, runY, element.x, element.y, element.width, element.height,
+                       areaWidth, ContentHeight(band));
           if (band.present) runY += element.windowHeight + element.y;
         }
         break;
@@ -269,8 +281,7 @@ void LayoutCanvas::CreateControlWindow(ControlEntry& control) {
 void LayoutCanvas::ApplyControlProperties(ControlEntry& control) {
   int32_t number = control.element.controlNumber;
   VisitProperties(
-      control,
-      [&](ui::Prop prop, int32_t value, bool) { Win().Set(number, prop, value); },
+      control, [&](ui::Prop prop, int32_t value, bool) { Win().Set(number, prop, value); },
       [&](ui::Prop prop, const std::string& value) { Win().SetText(number, prop, value); });
 }
 
@@ -325,8 +336,8 @@ void LayoutCanvas::CorrectSelection() {
            ((selectionState_ == kSelectBand || selectionState_ == kSelectControl) &&
             currentBand_ != 1);
   } else {
-    keep = (selectionState_ == kSelectBand || selectionState_ == kSelectControl) &&
-           currentBand_ == 1;
+    keep =
+        (selectionState_ == kSelectBand || selectionState_ == kSelectControl) && currentBand_ == 1;
   }
   if (!keep) selectionState_ = kSelectPaper;
 }

@@ -15,12 +15,16 @@ std::string CatalogueText(const char* key) { return support::Texts().Text(key); 
 int32_t PieceCursor(int piece) {
   switch (piece) {
     case HandleBox::kTopLeft:
-    case HandleBox::kBottomRight: return ui::kCursorSizeNwSe;
+    case HandleBox::kBottomRight:
+      return ui::kCursorSizeNwSe;
     case HandleBox::kTopRight:
-    case HandleBox::kBottomLeft: return ui::kCursorSizeNeSw;
+    case HandleBox::kBottomLeft:
+      return ui::kCursorSizeNeSw;
     case HandleBox::kTopMiddle:
-    case HandleBox::kBottomMiddle: return ui::kCursorSizeVertical;
-    default: return ui::kCursorSizeHorizontal;
+    case HandleBox::kBottomMiddle:
+      return ui::kCursorSizeVertical;
+    default:
+      return ui::kCursorSizeHorizontal;
   }
 }
 
@@ -52,20 +56,29 @@ std::string LayoutCanvas::ControlDescription(const ControlEntry& control) {
       description = CatalogueText("ControlTypeImage") + ": " + (file.empty() ? fieldOf() : file);
       break;
     }
-    case kBox: description = CatalogueText("ControlTypeBox"); break;
-    case kLine: description = CatalogueText("ControlTypeLine"); break;
+    case kBox:
+      description = CatalogueText("ControlTypeBox");
+      break;
+    case kLine:
+      description = CatalogueText("ControlTypeLine");
+      break;
     case kGroup:
       description = CatalogueText("ControlTypeGroup") + ": " + Trimmed(control.text);
       break;
     case kString:
       description = CatalogueText("ControlTypeString") + ": " + Trimmed(control.text);
       break;
-    case kField: description = CatalogueText("ControlTypeField") + ": " + fieldOf(); break;
-    case kCheckbox: description = CatalogueText("ControlTypeCheckbox") + ": " + fieldOf(); break;
+    case kField:
+      description = CatalogueText("ControlTypeField") + ": " + fieldOf();
+      break;
+    case kCheckbox:
+      description = CatalogueText("ControlTypeCheckbox") + ": " + fieldOf();
+      break;
     case kTextField:
       description = CatalogueText("ControlTypeTextField") + ": " + fieldOf();
       break;
-    default: break;
+    default:
+      break;
   }
   return CutUtf8(std::move(description), kDescriptionLength);
 }
@@ -86,8 +99,10 @@ std::string LayoutCanvas::StatusText() const {
         return CatalogueText("TextsBand") + " " + Trimmed(band->name);
       }
       break;
-    case kSelectDetailArea: return CatalogueText("TextsDetailArea");
-    default: break;
+    case kSelectDetailArea:
+      return CatalogueText("TextsDetailArea");
+    default:
+      break;
   }
   return CatalogueText("TextsPaper");
 }
@@ -207,8 +222,8 @@ void LayoutCanvas::MoveHandles(HandleBox& box) {
   const int32_t middleX = x + (w - s) / 2 - ((w - s) % 2 < 0 ? 1 : 0);
   const int32_t middleY = y + (h - s) / 2 - ((h - s) % 2 < 0 ? 1 : 0);
   const int32_t positions[8][2] = {
-      {x, y},         {x + w - s, y},       {x, y + h - s},   {x + w - s, y + h - s},
-      {middleX, y},   {middleX, y + h - s}, {x + w - s, middleY}, {x, middleY},
+      {x, y},       {x + w - s, y},       {x, y + h - s},       {x + w - s, y + h - s},
+      {middleX, y}, {middleX, y + h - s}, {x + w - s, middleY}, {x, middleY},
   };
   for (int piece = 0; piece < 8; ++piece) {
     PlaceElement(box.handles[piece], 0, 0, positions[piece][0], positions[piece][1], s, s, 0, 0);

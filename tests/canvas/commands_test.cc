@@ -58,7 +58,8 @@ TEST_F(CommandsTest, AcceptedUnitChangeConvertsBandsAndControls) {
   EXPECT_EQ(FirstControl(4).element.x, 3);
   EXPECT_EQ(FirstControl(4).element.width, 25);
   EXPECT_EQ(FirstControl(4).element.height, -1);
-  EXPECT_EQ(window_->GetInt(ui::kWindow, ui::Prop::kUnit), static_cast<int>(ui::Unit::kMillimetres));
+  EXPECT_EQ(window_->GetInt(ui::kWindow, ui::Prop::kUnit),
+            static_cast<int>(ui::Unit::kMillimetres));
   EXPECT_EQ(window_->GetInt(ui::kWindow, ui::Prop::kWidth), 213 + 20);
 }
 
@@ -102,9 +103,14 @@ TEST_F(CommandsTest, HandlesSitInsideTheTargetInThePieceOrder) {
   const int s = 70;
   const int X = band.windowX, Y = band.windowY, W = band.windowWidth, H = band.windowHeight;
   const Rect expected[8] = {
-      {X, Y, s, s},         {X + W - s, Y, s, s},     {X, Y + H - s, s, s},
-      {X + W - s, Y + H - s, s, s}, {X + (W - s) / 2, Y, s, s}, {X + (W - s) / 2, Y + H - s, s, s},
-      {X + W - s, Y + (H - s) / 2, s, s}, {X, Y + (H - s) / 2, s, s},
+      {X, Y, s, s},
+      {X + W - s, Y, s, s},
+      {X, Y + H - s, s, s},
+      {X + W - s, Y + H - s, s, s},
+      {X + (W - s) / 2, Y, s, s},
+      {X + (W - s) / 2, Y + H - s, s, s},
+      {X + W - s, Y + (H - s) / 2, s, s},
+      {X, Y + (H - s) / 2, s, s},
   };
   for (int piece = 0; piece < 8; ++piece) {
     int32_t number = box.handles[piece].controlNumber;

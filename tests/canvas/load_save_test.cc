@@ -142,7 +142,8 @@ TEST_F(LoadSaveTest, OrphanRecordsAreReportedOnceEachAndSkipped) {
                Control(kBox, 4, 0, 0, 10, 10), Control(kString, 0, 0, 0, 10, 10)});
   BuildAndLoad();
   std::vector<std::string> texts;
-  for (const ui::MessageRecord& message : toolkit_->Messages()) texts.push_back(message.request.text);
+  for (const ui::MessageRecord& message : toolkit_->Messages())
+    texts.push_back(message.request.text);
   EXPECT_EQ(texts, (std::vector<std::string>{
                        "bandnumber not found: 9", "controls bandnumber not found: 9",
                        "controls bandnumber not found: 9", "controls bandnumber not found: 0"}));

@@ -10,13 +10,18 @@ TEST(UnitArithmetic, RoundsDecimallyHalvesAwayFromZero) {
     int32_t value, expected;
   };
   const Case cases[] = {
-      {ThousandthsToMillimetres, 8500, 216},  {MillimetresToThousandths, 216, 8504},
-      {ThousandthsToMillimetres, 800, 20},    {MillimetresToThousandths, 20, 787},
-      {ThousandthsToMillimetres, 2500, 64},   // exactly 63.5
-      {ThousandthsToMillimetres, -2500, -64}, {ThousandthsToMillimetres, 19, 0},
-      {MillimetresToThousandths, 127, 5000},  {StepToMillimetres, 40, 1},
-      {StepToThousandths, 1, 40},             {StepToThousandths, 5, 200},  // 196.85
-      {StepToThousandths, 3, 120},            // 118.1
+      {ThousandthsToMillimetres, 8500, 216},
+      {MillimetresToThousandths, 216, 8504},
+      {ThousandthsToMillimetres, 800, 20},
+      {MillimetresToThousandths, 20, 787},
+      {ThousandthsToMillimetres, 2500, 64},  // exactly 63.5
+      {ThousandthsToMillimetres, -2500, -64},
+      {ThousandthsToMillimetres, 19, 0},
+      {MillimetresToThousandths, 127, 5000},
+      {StepToMillimetres, 40, 1},
+      {StepToThousandths, 1, 40},
+      {StepToThousandths, 5, 200},  // 196.85
+      {StepToThousandths, 3, 120},  // 118.1
   };
   for (const Case& c : cases) EXPECT_EQ(c.convert(c.value), c.expected) << c.value;
 }
@@ -39,11 +44,11 @@ TEST_F(CanvasTest, BuildNumbersPaperAreaBandsThenDetails) {
     EXPECT_EQ(band.present, 0);
     EXPECT_TRUE(band.controls.empty());
   }
-  EXPECT_EQ(canvas_.Bands()[2].element, (Element{104, WindowKind::kBoxWindow, 800, 10100, 6900,
-                                                 800, canvas_.Bands()[2].element.windowX,
-                                                 canvas_.Bands()[2].element.windowY,
-                                                 canvas_.Bands()[2].element.windowWidth,
-                                                 canvas_.Bands()[2].element.windowHeight}));
+  EXPECT_EQ(
+      canvas_.Bands()[2].element,
+      (Element{104, WindowKind::kBoxWindow, 800, 10100, 6900, 800,
+               canvas_.Bands()[2].element.windowX, canvas_.Bands()[2].element.windowY,
+               canvas_.Bands()[2].element.windowWidth, canvas_.Bands()[2].element.windowHeight}));
   const BandEntry& lines = BandAt(4);
   EXPECT_EQ(lines.detailNumber, 1);
   EXPECT_EQ(lines.element.width, -1) << "a stored 0 becomes the default size";
@@ -101,8 +106,7 @@ TEST_F(CanvasTest, ClearDesignDestroysEveryWindowControlAndRestoresTheFont) {
 TEST_F(CanvasTest, UnitChangeConvertsAndRoundTripsWithDrift) {
   AddReportType({{"Lines"}});
   StoreDesign({Settings("1", 8500, 11700, 800, 1600, 6900, 8500),
-               Band(kDetail, 4, "Lines", 0, 50, -1, 900),
-               Control(kBox, 4, 0, 0, -1, 300)});
+               Band(kDetail, 4, "Lines", 0, 50, -1, 900), Control(kBox, 4, 0, 0, -1, 300)});
   BuildAndLoad();
 
   canvas_.SetUnit('M');

@@ -39,8 +39,8 @@ TEST_F(RenderTest, DetailHeightFollowsItsLowestControl) {
     int32_t expected;
   };
   const Case cases[] = {
-      {"1", 0, 0, 800},    {"1", 100, 500, 800},  {"1", 600, 300, 1100},
-      {"M", 0, 0, 20},     {"M", 5, 10, 20},      {"M", 10, 15, 30},
+      {"1", 0, 0, 800}, {"1", 100, 500, 800}, {"1", 600, 300, 1100},
+      {"M", 0, 0, 20},  {"M", 5, 10, 20},     {"M", 10, 15, 30},
   };
   for (const Case& c : cases) {
     auto records = PageBands(c.unit);
@@ -259,7 +259,8 @@ TEST_F(RenderTest, ControlPropertiesReachTheWindowControl) {
   int32_t checkNumber = control->element.controlNumber;
 
   EXPECT_EQ(window_->Kind(fieldNumber), ui::ControlKind::kString);
-  EXPECT_EQ(window_->GetText(fieldNumber, ui::Prop::kText), ::canvas::SampleText("@N-12.2", "Amount"));
+  EXPECT_EQ(window_->GetText(fieldNumber, ui::Prop::kText),
+            ::canvas::SampleText("@N-12.2", "Amount"));
   EXPECT_EQ(window_->GetInt(fieldNumber, ui::Prop::kJustify), ui::kJustifyRight);
   EXPECT_EQ(window_->GetText(fieldNumber, ui::Prop::kFontName), "Courier");
   EXPECT_EQ(window_->GetInt(fieldNumber, ui::Prop::kFontStyle), 700);
