@@ -114,7 +114,9 @@ Connection::~Connection() {
   // A connection inherited through fork() belongs to the parent: closing it
   // here could roll back or delete the parent's journal.
   if (ownerPid_ != static_cast<long>(getpid())) return;
-  if (InTransaction()) sqlite3_exec(db_, spoiled_.code != 0 ? "ROLLBACK" : "COMMIT", nullptr, nullptr, nullptr);
+  // Holds and deny-write opens end with their tables' Close, so what can be
+  // left is a transaction nobody committed: it is undone.
+  if (InTransaction()) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close_v2(db_);
   auto found = Registry().find(path_);
   if (found != Registry().end() && found->second.connection.expired()) Registry().erase(found);

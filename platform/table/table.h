@@ -131,6 +131,16 @@ enum class OpenMode {
   kDenyWrite  // read/write, others may read but not write while open
 };
 
+// Copies the data file from onto to as one transaction on to, page by page
+// through SQLite: the copy is consistent even while others write from (their
+// commits wait), a half-finished transaction left in either file by a process
+// that died is rolled back first rather than copied or replayed, and to is
+// either its old self or the whole copy, never a mix. to is created when
+// missing. Use it for backups and restores of data files rather than a byte
+// copy. 2 from missing; 47 from is not a table file; 32 to is in use (busy
+// timeout); 90 file system error.
+Error CopyDataFile(std::string_view from, std::string_view to);
+
 // The error of the most recent operation on any table of this process.
 const Error& LastError();
 
@@ -242,7 +252,10 @@ class Table {
   // ---- transactions on the table's file (all tables of the file share them).
   // Nested calls nest (savepoints). Commit makes the outermost level durable
   // unless a hold or deny-write open keeps the file's write transaction going;
-  // a failed commit rolls the level back and reports 90 (or 32).
+  // a failed commit rolls the level back and reports 90 (or 32). After a
+  // write failed with a file-system error inside a transaction, further writes
+  // are refused with that error and Commit rolls everything back and reports
+  // it. Closing the last table of the file rolls back a transaction left open.
   int BeginTransaction();
   int CommitTransaction();
   int RollbackTransaction();
