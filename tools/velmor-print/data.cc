@@ -58,7 +58,8 @@ std::string ToValue(const json& given, const FieldInfo& field, const std::string
   std::string text;
   if (given.is_object()) {
     if (given.size() != 1) return "must be an object with one of date, time, image, imageBase64";
-    const auto& [key, inner] = *given.items().begin();
+    const std::string key = given.begin().key();
+    const json& inner = given.begin().value();
     if (!inner.is_string()) return "\"" + key + "\" must be a text";
     text = inner.get<std::string>();
     if (key == "image") {
