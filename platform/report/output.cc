@@ -144,10 +144,15 @@ class PngOutput : public PageOutput {
     return true;
   }
 
-  QPainter* StartPage(double widthMm, double heightMm, std::string*) override {
+  QPainter* StartPage(double widthMm, double heightMm, std::string* error) override {
     int width = std::max(1, static_cast<int>(std::lround(widthMm * dpi_ / kMmPerInch)));
     int height = std::max(1, static_cast<int>(std::lround(heightMm * dpi_ / kMmPerInch)));
     image_ = QImage(width, height, QImage::Format_RGB32);
+    if (image_.isNull()) {
+      *error = "a page of " + std::to_string(width) + " x " + std::to_string(height) +
+               " pixels does not fit in memory; choose a lower resolution";
+      return nullptr;
+    }
     int dotsPerMetre = static_cast<int>(std::lround(dpi_ / kMmPerInch * 1000.0));
     image_.setDotsPerMeterX(dotsPerMetre);
     image_.setDotsPerMeterY(dotsPerMetre);

@@ -203,6 +203,8 @@ Status Printer::Impl::Place(LaidBand band, bool allowKeep) {
   const BandAttributes& attributes = band.band->attributes();
   next.keepWithPrior = std::max(0, attributes.keepWithPrior.value_or(0));
   next.keepWithNext = std::max(0, attributes.keepWithNext.value_or(0));
+  // A negative offset would move the flow backwards over earlier details.
+  band.yMm = std::max(0.0, band.yMm);
   const double need = band.yMm + band.heightMm;
 
   if (!flow_.empty() && cursorMm_ + need > areaHeightMm_ + kTolerance) {
