@@ -17,9 +17,11 @@ struct Entry {
   long pid = 0;
 };
 
+// Never destroyed: tables that live in static objects close after the end
+// of main and still find it.
 std::map<std::string, Entry>& Registry() {
-  static std::map<std::string, Entry> registry;
-  return registry;
+  static auto* registry = new std::map<std::string, Entry>;
+  return *registry;
 }
 
 // One key per file however it was named, so that "velmor1.tps" through a

@@ -17,9 +17,10 @@
 namespace velmor::table {
 namespace {
 
+// Never destroyed, for the same reason as the connection registry.
 Error& GlobalLastError() {
-  static Error error;
-  return error;
+  static auto* error = new Error;
+  return *error;
 }
 
 

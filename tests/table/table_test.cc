@@ -172,6 +172,24 @@ TEST_F(TableTest, RecordsSurviveByteForByte) {
   EXPECT_EQ(std::vector<uint8_t>(contents.Buffer(), contents.Buffer() + contents.RecordSize()), record);
 }
 
+TEST_F(TableTest, ABoundBufferIsTheOneReadAndWritten) {
+  Table designs(DesignDef());
+  OpenNew(designs);
+  ASSERT_EQ(AddDesign(designs, 4, 2, "Shared"), 0);
+  std::vector<uint8_t> host(designs.RecordSize(), 0xEE);
+  designs.BindBuffer(host.data());
+  EXPECT_EQ(ReadString(host.data() + 8, 32), "Shared") << "binding keeps what the buffer held";
+  WriteLong(host.data(), 4);
+  ASSERT_EQ(designs.Get(kByNumber), 0);
+  WriteString(host.data() + 8, 32, "Changed by the host");
+  ASSERT_EQ(designs.Put(), 0);
+  designs.Clear();
+  EXPECT_EQ(ReadLong(host.data()), 0);
+  WriteLong(host.data(), 4);
+  ASSERT_EQ(designs.Get(kByNumber), 0);
+  EXPECT_EQ(designs.GetString(kName), "Changed by the host");
+}
+
 TEST_F(TableTest, DuplicatesOfACaseInsensitiveKeyReadGroupedInAddingOrder) {
   Table contents(ContentsDef());
   OpenNew(contents);

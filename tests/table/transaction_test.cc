@@ -63,6 +63,14 @@ TEST_F(Transactions, CommitKeepsAndRollbackUndoesAcrossTablesOfTheFile) {
   EXPECT_EQ(designs_.CommitTransaction(), kEntryNotFound) << "no transaction is running";
 }
 
+TEST_F(Transactions, ATransactionNobodyCommittedIsUndoneWhenTheFileCloses) {
+  ASSERT_EQ(designs_.BeginTransaction(), 0);
+  ASSERT_EQ(AddDesign(designs_, 2, 1, "Uncommitted"), 0);
+  ASSERT_EQ(designs_.Close(), 0);
+  ASSERT_EQ(contents_.Close(), 0);
+  EXPECT_EQ(Rows(designs_), 1);
+}
+
 TEST_F(Transactions, NestedLevelsRollBackOnTheirOwn) {
   ASSERT_EQ(designs_.BeginTransaction(), 0);
   ASSERT_EQ(AddDesign(designs_, 2, 1, "Outer"), 0);
