@@ -31,6 +31,13 @@ class Attributes {
   void Flag(const char* name, const std::optional<bool>& value) {
     if (value) Add(*value ? std::string(name) : std::string("not ") + name);
   }
+  template <class A>
+  void Geometry(const A& attributes) {
+    Number("x", attributes.x);
+    Number("y", attributes.y);
+    Number("width", attributes.width);
+    Number("height", attributes.height);
+  }
   void Font(const FontAttributes& font) {
     Text("font", font.name);
     Number("size", font.size);
@@ -66,10 +73,7 @@ std::string DescribeReport(const Report& report) {
   out << "  orientation: " << (r.landscape ? (*r.landscape ? "landscape" : "portrait") : "not set (portrait)")
       << "\n";
   Attributes area;
-  area.Number("x", r.x);
-  area.Number("y", r.y);
-  area.Number("width", r.width);
-  area.Number("height", r.height);
+  area.Geometry(r);
   out << "  print area: " << (area.str().empty() ? "not set" : area.str()) << "\n";
   Attributes font;
   font.Font(r.font);
@@ -83,10 +87,7 @@ std::string DescribeReport(const Report& report) {
     if (band->kind() == BandKind::kDetail) out << " " << band->detailNumber();
     const BandAttributes& b = band->attributes();
     Attributes attributes;
-    attributes.Number("x", b.x);
-    attributes.Number("y", b.y);
-    attributes.Number("width", b.width);
-    attributes.Number("height", b.height);
+    attributes.Geometry(b);
     attributes.Flag("hidden", b.hidden);
     attributes.Flag("fixed on page", b.absolute);
     attributes.Flag("page before", b.pageBefore);
@@ -99,10 +100,7 @@ std::string DescribeReport(const Report& report) {
       if (control == nullptr) continue;
       const ControlAttributes& c = control->attributes();
       Attributes set;
-      set.Number("x", c.x);
-      set.Number("y", c.y);
-      set.Number("width", c.width);
-      set.Number("height", c.height);
+      set.Geometry(c);
       set.Text("text", c.text);
       set.Font(c.font);
       if (c.justify) set.Add(std::string("justify ") + JustifyName(*c.justify));
