@@ -94,6 +94,53 @@ TEST_F(DesignStoreTest, NewDesignNumberIsOneMoreThanTheHighestOfAnyType) {
   EXPECT_EQ(layouts.RECORD().DESIGNNAME(), "in the buffer");
 }
 
+// Design names are unique within a report type and compared exactly; field
+// names may repeat; detail names are unique within a report type.
+TEST_F(DesignStoreTest, KeysAcceptAndRejectAsDefined) {
+  StoreTable<Layouts>& layouts = Store().layouts;
+  struct Design {
+    int32_t number, type;
+    const char* name;
+    int expected;
+  };
+  for (Design d : {Design{1, 1, "Standard", 0}, Design{2, 1, "Standard", table::kDuplicateKey},
+                   Design{3, 2, "Standard", 0}, Design{4, 1, "standard", 0},
+                   Design{3, 3, "Other", table::kDuplicateKey}}) {
+    layouts.Clear();
+    layouts.RECORD().SetDESIGNNUMBER(d.number);
+    layouts.RECORD().SetTYPENUMBER(d.type);
+    layouts.RECORD().SetDESIGNNAME(d.name);
+    EXPECT_EQ(layouts.Add(), d.expected) << d.number << " " << d.name;
+  }
+
+  support::Acquire(Store().allFields);
+  StoreTable<AllFields>& fields = Store().allFields;
+  for (int32_t number : {1, 2}) {
+    fields.Clear();
+    fields.RECORD().SetFIELDNUMBER(number);
+    fields.RECORD().SetFIELDNAME("Total");
+    fields.RECORD().SetUSERFIELDNAME("Total");
+    EXPECT_EQ(fields.Add(), 0) << number;
+  }
+
+  support::Acquire(Store().bonTypes);
+  StoreTable<BonTypes>& details = Store().bonTypes;
+  struct Detail {
+    int32_t type;
+    uint8_t number;
+    const char* name;
+    int expected;
+  };
+  for (Detail d : {Detail{1, 1, "Line", 0}, Detail{1, 2, "Line", table::kDuplicateKey},
+                   Detail{2, 1, "Line", 0}, Detail{1, 1, "Other", table::kDuplicateKey}}) {
+    details.Clear();
+    details.RECORD().SetTYPENUMBER(d.type);
+    details.RECORD().SetDETAILNUMBER(d.number);
+    details.RECORD().SetDETAILNAME(d.name);
+    EXPECT_EQ(details.Add(), d.expected) << d.type << "/" << int(d.number) << " " << d.name;
+  }
+}
+
 TEST_F(DesignStoreTest, ShrinkingRewritesInPlaceAndDeletesTheSurplus) {
   Write(1, MakeDesign(1, 20));
   Write(2, MakeDesign(100, 3));  // a neighbour that must stay untouched
