@@ -37,6 +37,18 @@ class PrintTool : public ::testing::Test {
     std::string load = "cd '" + (dir_ / "store").string() + "' && '" + kStore + "' create >/dev/null && '" +
                        kStore + "' load '" + kSource + "/samples/store.json' >/dev/null";
     ASSERT_EQ(std::system(load.c_str()), 0);
+    // A design of the delivery note that asks for a field the type lacks.
+    std::ofstream(dir_ / "broken.json") << R"({
+      "Layouts": [{"DESIGNNUMBER": 90, "TYPENUMBER": 3, "DESIGNNAME": "Broken"}],
+      "Contents": [
+        {"DESIGNNUMBER": 90, "SEQUENCENUMBER": 1, "RECORDTYPE": "A", "BCTYPE": 0,
+         "data": {"unitCode": "M", "paperWidth": 148, "paperHeight": 210, "detailLeft": 10,
+                  "detailTop": 20, "detailWidth": 128, "detailHeight": 170}},
+        {"DESIGNNUMBER": 90, "SEQUENCENUMBER": 2, "RECORDTYPE": "C", "BCTYPE": 6,
+         "data": {"bandIndex": 4, "left": 0, "top": 0, "width": 40, "height": 5,
+                  "userFieldName": "Colour", "fieldName": "Colour", "text": "@s10"}}]})";
+    std::string broken = "cd '" + (dir_ / "store").string() + "' && '" + kStore + "' load ../broken.json >/dev/null";
+    ASSERT_EQ(std::system(broken.c_str()), 0);
   }
   static void TearDownTestSuite() { fs::remove_all(dir_); }
 
@@ -129,6 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"no store", "--store nowhere --type 1", nullptr, 2, "does not exist"},
         Failure{"unknown type", "--type Payslip", nullptr, 2, "no report type Payslip"},
         Failure{"unknown design", "--type 1 --design 99", nullptr, 2, "has no design 99"},
+        Failure{"design field the type lacks", "--type 3 --design broken", nullptr, 2,
+                "asks for field COLOUR, which report type Delivery note does not offer"},
         Failure{"missing data file", "--type 1 --data none.json", nullptr, 3, "cannot read"},
         Failure{"bad JSON", "--type 1 --data data.json", "{\"records\": [", 3, "not valid JSON"},
         Failure{"unknown field", "--type 1 --data data.json",
