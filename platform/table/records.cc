@@ -1,6 +1,8 @@
 // Reading and writing records of an open table.
 #include <sqlite3.h>
 
+#include <functional>
+
 #include "platform/table/connection.h"
 #include "platform/table/cursor.h"
 #include "platform/table/schema.h"
@@ -18,12 +20,15 @@ std::string Placeholders(int first, size_t count) {
   return list;
 }
 
-std::string ReadSql(const TableDef& def, int key, ReadVariant variant, bool forward) {
+// single: the one record a Next or Previous reads; otherwise every record
+// from there on, for a caller that steps until it has what it wants.
+std::string ReadSql(const TableDef& def, int key, ReadVariant variant, bool forward, bool single) {
+  const std::string limit = single ? " LIMIT 1" : "";
   const char* direction = forward ? "" : " DESC";
   std::string sql = "SELECT " + SelectList(def) + " FROM " + Quote(def.tableName);
   if (key < 0) {
     if (variant != kFirst) sql += std::string(" WHERE rowid ") + (forward ? ">" : "<") + (variant == kFromRecord ? "=" : "") + " ?1";
-    return sql + " ORDER BY rowid" + direction + " LIMIT 1";
+    return sql + " ORDER BY rowid" + direction + limit;
   }
   const KeyDef& keyDef = def.keys[key];
   std::string terms = KeyTerms(def, keyDef);
@@ -39,7 +44,7 @@ std::string ReadSql(const TableDef& def, int key, ReadVariant variant, bool forw
              Placeholders(1, count + 1) + ")";
       break;
   }
-  return sql + " ORDER BY " + KeyTerms(def, keyDef, direction) + ", rowid" + direction + " LIMIT 1";
+  return sql + " ORDER BY " + KeyTerms(def, keyDef, direction) + ", rowid" + direction + limit;
 }
 
 bool ValidKey(const TableDef& def, int key) { return key >= 0 && key < static_cast<int>(def.keys.size()); }
@@ -69,7 +74,7 @@ int Table::SetStart() {
 int Table::Next() { return RequireOpen() != 0 ? error_.code : Read(true, *cursor_); }
 int Table::Previous() { return RequireOpen() != 0 ? error_.code : Read(false, *cursor_); }
 
-int Table::Read(bool forward, Cursor& cursor) {
+int Table::Read(bool forward, Cursor& cursor, const std::function<bool()>& more) {
   using State = Cursor::State;
   ReadVariant variant = kFirst;
   switch (cursor.state) {
@@ -83,9 +88,10 @@ int Table::Read(bool forward, Cursor& cursor) {
     case State::kAtValue: variant = kFromValue; break;
     case State::kOnRecord: variant = cursor.inclusive ? kFromRecord : kAfterRecord; break;
   }
-  int id = kReadBase + 16 * (cursor.key + 1) + 2 * variant + (forward ? 1 : 0);
+  const bool single = !more;
+  int id = kReadBase + 16 * (cursor.key + 1) + 2 * variant + (forward ? 1 : 0) + (single ? 0 : 8);
   int code = 0;
-  sqlite3_stmt* statement = Prepared(id, [&] { return ReadSql(def_, cursor.key, variant, forward); }, &code);
+  sqlite3_stmt* statement = Prepared(id, [&] { return ReadSql(def_, cursor.key, variant, forward, single); }, &code);
   if (statement == nullptr) return code;
   StatementReset reset(statement);
   int next = 1;
@@ -93,18 +99,20 @@ int Table::Read(bool forward, Cursor& cursor) {
     if (cursor.key >= 0) next = BindValues(statement, 1, cursor.values);
   }
   if (variant == kAfterRecord || variant == kFromRecord) sqlite3_bind_int64(statement, next, cursor.rowid);
-  int rc = sqlite3_step(statement);
-  if (rc == SQLITE_DONE) {
-    cursor.state = forward ? State::kAfterLast : State::kBeforeFirst;
-    return Fail(kRecordNotAvailable);
+  for (;;) {
+    int rc = sqlite3_step(statement);
+    if (rc == SQLITE_DONE) {
+      cursor.state = forward ? State::kAfterLast : State::kBeforeFirst;
+      return Fail(kRecordNotAvailable);
+    }
+    if (rc != SQLITE_ROW) return FailStep(rc, "read");
+    int64_t rowid = LoadRow(statement);
+    cursor.state = State::kOnRecord;
+    cursor.inclusive = false;
+    cursor.rowid = rowid;
+    if (cursor.key >= 0) cursor.values = KeyValuesOf(def_, def_.keys[cursor.key], buffer_);
+    if (single || !more()) return SetOk();
   }
-  if (rc != SQLITE_ROW) return FailStep(rc, "read");
-  int64_t rowid = LoadRow(statement);
-  cursor.state = State::kOnRecord;
-  cursor.inclusive = false;
-  cursor.rowid = rowid;
-  if (cursor.key >= 0) cursor.values = KeyValuesOf(def_, def_.keys[cursor.key], buffer_);
-  return SetOk();
 }
 
 int64_t Table::LoadRow(sqlite3_stmt* statement) {

@@ -278,7 +278,9 @@ class Table {
   // The cached statement id, prepared from sql() on first use; nullptr with
   // *code set on failure.
   sqlite3_stmt* Prepared(int id, const std::function<std::string()>& sql, int* code);
-  int Read(bool forward, Cursor& cursor);
+  // Reads the record after the cursor into the buffer; with more, goes on
+  // reading (one statement) while more() says so after each record.
+  int Read(bool forward, Cursor& cursor, const std::function<bool()>& more = {});
   int64_t LoadRow(sqlite3_stmt* statement);
   void BindRecord(sqlite3_stmt* statement) const;
   int Write(int id, bool withRowid);
@@ -326,6 +328,16 @@ class View {
   // 33 at the end of the view (records the filter rejects are stepped over).
   int Next();
   int Previous();
+  // Reads up to count accepted records in one go, appending each record and
+  // its position to page; the buffer and the view end on the last one, as
+  // after as many Next (or Previous) calls. 0 when count were read, 33 when
+  // the view ended first (page then holds what there was).
+  struct PageRow {
+    std::vector<uint8_t> record;
+    std::string position;
+  };
+  int ReadPage(int count, bool forward, std::vector<PageRow>& page);
+
   // Position of the record the view read last ("" before the first read).
   std::string Position() const;
   // Re-reads the record at position into the buffer. 35 when it is gone.

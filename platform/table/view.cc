@@ -122,17 +122,40 @@ int View::Read(bool forward) {
   // view ends.
   std::vector<uint8_t> saved(table_.buffer_, table_.buffer_ + table_.def_.recordSize);
   int64_t savedLastRead = table_.lastRead_;
-  for (;;) {
-    int code = table_.Read(forward, *cursor_);
-    if (code != 0) {
-      std::memcpy(table_.buffer_, saved.data(), saved.size());
-      table_.lastRead_ = savedLastRead;
-      return code;
-    }
-    if (Accepts()) break;
+  int code = filter_ ? table_.Read(forward, *cursor_, [this] { return !Accepts(); }) : table_.Read(forward, *cursor_);
+  if (code != 0) {
+    std::memcpy(table_.buffer_, saved.data(), saved.size());
+    table_.lastRead_ = savedLastRead;
+    return code;
   }
   position_ = EncodePosition(table_.def_, key_, table_.buffer_, cursor_->rowid);
   return 0;
+}
+
+int View::ReadPage(int count, bool forward, std::vector<PageRow>& page) {
+  if (!open_) return table_.Fail(kFileNotOpen, "view");
+  if (table_.RequireOpen() != 0) return table_.error_.code;
+  if (count <= 0) return table_.SetOk();
+  const uint32_t size = table_.def_.recordSize;
+  std::vector<uint8_t> last(table_.buffer_, table_.buffer_ + size);
+  int64_t lastRowid = table_.lastRead_;
+  int taken = 0;
+  auto take = [&] {
+    if (Accepts()) {
+      position_ = EncodePosition(table_.def_, key_, table_.buffer_, cursor_->rowid);
+      page.push_back({std::vector<uint8_t>(table_.buffer_, table_.buffer_ + size), position_});
+      lastRowid = cursor_->rowid;
+      ++taken;
+    }
+    return taken < count;
+  };
+  int code = table_.Read(forward, *cursor_, take);
+  if (code != 0) {
+    // The view ran out: the buffer ends on the last record taken, or as it was.
+    std::memcpy(table_.buffer_, taken > 0 ? page.back().record.data() : last.data(), size);
+    table_.lastRead_ = lastRowid;
+  }
+  return code;
 }
 
 std::string View::Position() const { return position_; }

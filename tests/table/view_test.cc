@@ -52,6 +52,37 @@ TEST_F(Views, FilterAndKeyOrderPageBothWays) {
   EXPECT_EQ(Page(view, 3, false), (std::vector<int>{19, 17, 15})) << "from the start backwards is from the end";
 }
 
+TEST_F(Views, APageInOneGoEqualsAsManyReads) {
+  View stepped(designs_, kByNumber, TypeOne());
+  View paged(designs_, kByNumber, TypeOne());
+  ASSERT_EQ(stepped.Open(), 0);
+  ASSERT_EQ(paged.Open(), 0);
+  designs_.SetLong(kNumber, 6);
+  ASSERT_EQ(paged.SetAt(), 0);
+  ASSERT_EQ(stepped.SetAt(), 0);
+  std::vector<View::PageRow> page;
+  ASSERT_EQ(paged.ReadPage(3, true, page), 0);
+  ASSERT_EQ(page.size(), 3u);
+  for (const View::PageRow& row : page) {
+    ASSERT_EQ(stepped.Next(), 0);
+    EXPECT_EQ(row.record, std::vector<uint8_t>(designs_.Buffer(), designs_.Buffer() + designs_.RecordSize()));
+    EXPECT_EQ(row.position, stepped.Position());
+  }
+  EXPECT_EQ(ReadLong(page.back().record.data()), 11);
+
+  // Backwards from there to the start: the page holds what there was.
+  page.clear();
+  EXPECT_EQ(paged.ReadPage(10, false, page), kRecordNotAvailable);
+  std::vector<int> numbers;
+  for (const View::PageRow& row : page) numbers.push_back(ReadLong(row.record.data()));
+  EXPECT_EQ(numbers, (std::vector<int>{9, 7, 5, 3, 1}));
+  EXPECT_EQ(designs_.GetLong(kNumber), 1) << "the buffer ends on the last record of the page";
+  ASSERT_EQ(designs_.Put(), 0) << "which is the record last read";
+  page.clear();
+  EXPECT_EQ(paged.ReadPage(2, true, page), 0) << "past the start, reading forwards starts over";
+  EXPECT_EQ(ReadLong(page.front().record.data()), 1);
+}
+
 TEST_F(Views, PositionsNameOneRecordAndSurviveItsDeletion) {
   View view(designs_, kByNumber);
   ASSERT_EQ(view.Open(), 0);
