@@ -9,7 +9,6 @@
 // number through @n-14.2 and the date as a date through @d6. Prints the
 // wall time and pages per second; peak memory comes from /usr/bin/time -v.
 #include <QGuiApplication>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

@@ -7,7 +7,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -49,8 +48,7 @@ int main(int argc, char** argv) {
     ++pages;
     painter.setFont(title);
     painter.setPen(Qt::black);
-    painter.drawText(QRectF(px(10), px(12), px(190), px(7)), Qt::AlignLeft | flags,
-                     bench::kTitle);
+    painter.drawText(QRectF(px(10), px(12), px(190), px(7)), Qt::AlignLeft | flags, bench::kTitle);
     QPen rule(Qt::black);
     rule.setWidthF(px(0.2));
     painter.setPen(rule);

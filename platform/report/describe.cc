@@ -53,9 +53,12 @@ class Attributes {
 
 const char* JustifyName(Justify justify) {
   switch (justify) {
-    case Justify::kLeft: return "left";
-    case Justify::kRight: return "right";
-    case Justify::kCentre: return "centre";
+    case Justify::kLeft:
+      return "left";
+    case Justify::kRight:
+      return "right";
+    case Justify::kCentre:
+      return "centre";
   }
   return "default";
 }
@@ -67,11 +70,12 @@ std::string DescribeReport(const Report& report) {
   const ReportAttributes& r = report.attributes();
   out << "report\n";
   out << "  unit: "
-      << (!r.unit ? "not set (thousandths of an inch)"
-                  : *r.unit == Unit::kMillimetres ? "millimetres" : "thousandths of an inch")
+      << (!r.unit                         ? "not set (thousandths of an inch)"
+          : *r.unit == Unit::kMillimetres ? "millimetres"
+                                          : "thousandths of an inch")
       << "\n";
-  out << "  orientation: " << (r.landscape ? (*r.landscape ? "landscape" : "portrait") : "not set (portrait)")
-      << "\n";
+  out << "  orientation: "
+      << (r.landscape ? (*r.landscape ? "landscape" : "portrait") : "not set (portrait)") << "\n";
   Attributes area;
   area.Geometry(r);
   out << "  print area: " << (area.str().empty() ? "not set" : area.str()) << "\n";
@@ -79,7 +83,8 @@ std::string DescribeReport(const Report& report) {
   font.Font(r.font);
   out << "  default font: " << (font.str().empty() ? "not set" : font.str()) << "\n";
   char paper[64];
-  std::snprintf(paper, sizeof paper, "%.1f x %.1f mm", report.paperWidthMm(), report.paperHeightMm());
+  std::snprintf(paper, sizeof paper, "%.1f x %.1f mm", report.paperWidthMm(),
+                report.paperHeightMm());
   out << "  paper: " << paper << "\n";
 
   for (const auto& band : report.bands()) {

@@ -3,7 +3,6 @@
 #include <QBuffer>
 #include <QFontMetricsF>
 #include <QImageReader>
-
 #include <algorithm>
 #include <cmath>
 #include <variant>
@@ -98,11 +97,11 @@ const ControlStyle& Layouter::StyleOf(const Control& control) {
 
   const FontAttributes& own = control.attributes().font;
   const FontAttributes& base = report_.attributes().font;
-  std::string name = own.name && !own.name->empty()   ? *own.name
+  std::string name = own.name && !own.name->empty()     ? *own.name
                      : base.name && !base.name->empty() ? *base.name
                                                         : std::string("Arial");
   int size = own.size && *own.size > 0 ? *own.size : base.size && *base.size > 0 ? *base.size : 10;
-  int style = own.style && *own.style != 0 ? *own.style
+  int style = own.style && *own.style != 0     ? *own.style
               : base.style && *base.style != 0 ? *base.style
                                                : 400;
   int32_t colour = own.colour ? *own.colour : base.colour.value_or(0);
@@ -122,7 +121,8 @@ const ControlStyle& Layouter::StyleOf(const Control& control) {
 }
 
 std::shared_ptr<const QImage> Layouter::ImageOf(const Control& control) {
-  const Value* value = control.fieldName().empty() ? nullptr : report_.FindValue(control.fieldName());
+  const Value* value =
+      control.fieldName().empty() ? nullptr : report_.FindValue(control.fieldName());
   if (value != nullptr) {
     if (const auto* bytes = std::get_if<ImageBytes>(value)) {
       QByteArray data(reinterpret_cast<const char*>(bytes->bytes.data()),
@@ -160,7 +160,8 @@ std::shared_ptr<const QImage> Layouter::ImageOf(const Control& control) {
 }
 
 QString Layouter::FieldText(const Control& control) const {
-  const Value* value = control.fieldName().empty() ? nullptr : report_.FindValue(control.fieldName());
+  const Value* value =
+      control.fieldName().empty() ? nullptr : report_.FindValue(control.fieldName());
   if (value == nullptr) return {};
   const std::string picture = control.attributes().text.value_or("");
   return QString::fromStdString(::report::FormatValue(picture, PictureValue(*value)));
@@ -168,17 +169,19 @@ QString Layouter::FieldText(const Control& control) const {
 
 QString Layouter::PageNumberText(const Control& control, int pageNumber) const {
   const std::string picture = control.attributes().text.value_or("");
-  return QString::fromStdString(
-      ::report::FormatValue(picture, ::report::Decimal{pageNumber, 0}));
+  return QString::fromStdString(::report::FormatValue(picture, ::report::Decimal{pageNumber, 0}));
 }
 
 double Layouter::DefaultBandHeightMm(const Band& band, const std::vector<Item>& items) const {
   bool mm = report_.unit() == Unit::kMillimetres;
   switch (band.kind()) {
-    case BandKind::kPageForm: return ToMm(mm ? 252 : 10100);
+    case BandKind::kPageForm:
+      return ToMm(mm ? 252 : 10100);
     case BandKind::kPageHeader:
-    case BandKind::kPageFooter: return ToMm(mm ? 20 : 800);
-    case BandKind::kDetail: break;
+    case BandKind::kPageFooter:
+      return ToMm(mm ? 20 : 800);
+    case BandKind::kDetail:
+      break;
   }
   double contentMm = 0;
   for (const Item& item : items) contentMm = std::max(contentMm, item.rect.bottom());
@@ -236,9 +239,8 @@ LaidBand Layouter::Layout(const Band& band, int pageNumber) {
         break;
       case ControlKind::kCheckBox:
         item.text = QString::fromStdString(a.text.value_or(""));
-        item.checked = IsTrue(control->fieldName().empty()
-                                  ? nullptr
-                                  : report_.FindValue(control->fieldName()));
+        item.checked = IsTrue(
+            control->fieldName().empty() ? nullptr : report_.FindValue(control->fieldName()));
         break;
       case ControlKind::kText: {
         const Value* value =

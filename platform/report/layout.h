@@ -12,9 +12,8 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
-#include <QString>
 #include <QRectF>
-
+#include <QString>
 #include <map>
 #include <memory>
 #include <set>

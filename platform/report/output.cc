@@ -1,12 +1,11 @@
 #include "platform/report/output.h"
 
+#include <unistd.h>
+
 #include <QFile>
 #include <QImage>
 #include <QPageSize>
 #include <QPdfWriter>
-
-#include <unistd.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdio>

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <QPainter>
-
 #include <memory>
 #include <string>
 #include <vector>

@@ -2,7 +2,6 @@
 
 #include <QPainterPath>
 #include <QPen>
-
 #include <algorithm>
 
 namespace velmor::report::internal {
@@ -18,9 +17,12 @@ QColor ColourOf(int32_t value) {
 
 Qt::Alignment HorizontalAlignment(Justify justify) {
   switch (justify) {
-    case Justify::kRight: return Qt::AlignRight;
-    case Justify::kCentre: return Qt::AlignHCenter;
-    case Justify::kLeft: break;
+    case Justify::kRight:
+      return Qt::AlignRight;
+    case Justify::kCentre:
+      return Qt::AlignHCenter;
+    case Justify::kLeft:
+      break;
   }
   return Qt::AlignLeft;
 }
@@ -146,9 +148,10 @@ void PagePainter::PaintItem(const Item& item, const QRectF& mm) {
         if (!item.style->transparent) painter_->fillRect(caption, Qt::white);
         painter_->setFont(item.style->font);
         painter_->setPen(item.style->textColour);
-        painter_->drawText(caption, static_cast<int>(Qt::AlignLeft | Qt::AlignTop |
-                                                     Qt::TextSingleLine | Qt::TextDontClip),
-                           text);
+        painter_->drawText(
+            caption,
+            static_cast<int>(Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip),
+            text);
       }
       break;
     }

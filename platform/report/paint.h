@@ -6,7 +6,6 @@
 
 #include <QPainter>
 #include <QRectF>
-
 #include <vector>
 
 #include "platform/report/layout.h"

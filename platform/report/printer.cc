@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -142,7 +141,8 @@ Status Printer::Impl::FinishPage() {
   if (!pageOpen_) OpenPage();
   int pageNumber = ++pagesDone_;
   std::optional<LaidBand> footer;
-  if (const Band* band = PageBand(BandKind::kPageFooter)) footer = layouter_.Layout(*band, pageNumber);
+  if (const Band* band = PageBand(BandKind::kPageFooter))
+    footer = layouter_.Layout(*band, pageNumber);
 
   PageLayout record;
   record.pageNumber = pageNumber;

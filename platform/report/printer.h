@@ -63,7 +63,7 @@ struct PlacedItem {
   int32_t controlNumber = 0;  // 0 = the band itself
   ControlKind kind = ControlKind::kString;
   double x = 0, y = 0, width = 0, height = 0;  // millimetres on the page
-  std::string text;  // what was printed, for text-bearing controls
+  std::string text;                            // what was printed, for text-bearing controls
 };
 
 struct PageLayout {

@@ -13,24 +13,36 @@ constexpr double kMillimetresPerInch = 25.4;
 
 const char* BandKindName(BandKind kind) {
   switch (kind) {
-    case BandKind::kPageForm: return "page form";
-    case BandKind::kPageHeader: return "page header";
-    case BandKind::kPageFooter: return "page footer";
-    case BandKind::kDetail: return "detail";
+    case BandKind::kPageForm:
+      return "page form";
+    case BandKind::kPageHeader:
+      return "page header";
+    case BandKind::kPageFooter:
+      return "page footer";
+    case BandKind::kDetail:
+      return "detail";
   }
   return "band";
 }
 
 const char* ControlKindName(ControlKind kind) {
   switch (kind) {
-    case ControlKind::kImage: return "image";
-    case ControlKind::kBox: return "box";
-    case ControlKind::kLine: return "line";
-    case ControlKind::kGroup: return "group";
-    case ControlKind::kString: return "string";
-    case ControlKind::kField: return "field";
-    case ControlKind::kCheckBox: return "check box";
-    case ControlKind::kText: return "text";
+    case ControlKind::kImage:
+      return "image";
+    case ControlKind::kBox:
+      return "box";
+    case ControlKind::kLine:
+      return "line";
+    case ControlKind::kGroup:
+      return "group";
+    case ControlKind::kString:
+      return "string";
+    case ControlKind::kField:
+      return "field";
+    case ControlKind::kCheckBox:
+      return "check box";
+    case ControlKind::kText:
+      return "text";
   }
   return "control";
 }
@@ -66,7 +78,9 @@ std::string DescribeValue(const Value& value) {
       return buffer;
     }
     std::string operator()(bool on) const { return on ? "true" : "false"; }
-    std::string operator()(const ImageFile& file) const { return "image file \"" + file.path + "\""; }
+    std::string operator()(const ImageFile& file) const {
+      return "image file \"" + file.path + "\"";
+    }
     std::string operator()(const ImageBytes& image) const {
       return "image of " + std::to_string(image.bytes.size()) + " bytes";
     }

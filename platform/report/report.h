@@ -45,10 +45,10 @@ enum class ControlKind : int {
   kBox = 2,
   kLine = 3,
   kGroup = 4,
-  kString = 5,     // constant text
-  kField = 6,      // a value printed through a picture (the control's text)
+  kString = 5,  // constant text
+  kField = 6,   // a value printed through a picture (the control's text)
   kCheckBox = 7,
-  kText = 8,       // multi-line text with word wrap
+  kText = 8,  // multi-line text with word wrap
 };
 
 // Unset justification is the default: left.
@@ -159,9 +159,9 @@ struct BandAttributes {
   std::optional<int32_t> x, y;           // report unit; page bands and fixed details: on the page
   std::optional<int32_t> width, height;  // report unit; negative or unset = default
   std::optional<bool> hidden;
-  std::optional<bool> absolute;    // detail fixed on the page at its own position
-  std::optional<bool> pageBefore;  // detail starts a new page
-  std::optional<bool> pageAfter;   // a new page follows the detail
+  std::optional<bool> absolute;      // detail fixed on the page at its own position
+  std::optional<bool> pageBefore;    // detail starts a new page
+  std::optional<bool> pageAfter;     // a new page follows the detail
   std::optional<int> keepWithPrior;  // on one page with the n details printed before it
   std::optional<int> keepWithNext;   // on one page with the n details printed after it
 };
@@ -199,11 +199,11 @@ class Band {
 };
 
 struct ReportAttributes {
-  std::optional<Unit> unit;          // unset = thousandths of an inch
+  std::optional<Unit> unit;  // unset = thousandths of an inch
   std::optional<bool> landscape;
-  std::optional<int32_t> x, y;       // print area, report unit, on the page
+  std::optional<int32_t> x, y;  // print area, report unit, on the page
   std::optional<int32_t> width, height;
-  FontAttributes font;               // the default font
+  FontAttributes font;  // the default font
 };
 
 class Report {

@@ -83,7 +83,8 @@ std::vector<PlacedItem> DetailBands(const PageLayout& page, int32_t firstDetail,
                                     int32_t lastDetail) {
   std::vector<PlacedItem> bands;
   for (const PlacedItem& item : page.items) {
-    if (item.controlNumber == 0 && item.bandNumber >= firstDetail && item.bandNumber <= lastDetail) {
+    if (item.controlNumber == 0 && item.bandNumber >= firstDetail &&
+        item.bandNumber <= lastDetail) {
       bands.push_back(item);
     }
   }

@@ -35,6 +35,7 @@ class ReportFixture {
 // Items of one band on a page.
 std::vector<PlacedItem> ItemsOf(const PageLayout& page, int32_t bandNumber, bool bandsOnly);
 // The detail bands of a page, in painting order.
-std::vector<PlacedItem> DetailBands(const PageLayout& page, int32_t firstDetail, int32_t lastDetail);
+std::vector<PlacedItem> DetailBands(const PageLayout& page, int32_t firstDetail,
+                                    int32_t lastDetail);
 
 }  // namespace velmor::report::testing

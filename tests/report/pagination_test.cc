@@ -74,8 +74,8 @@ TEST(Pagination, DetailOffsetsAndLandscapeAndThousandths) {
   ReportFixture f;
   f.report.SetUnit(Unit::kThousandths);
   f.report.SetLandscape();
-  f.report.SetX(500);    // 12.7 mm
-  f.report.SetY(1000);   // 25.4 mm
+  f.report.SetX(500);   // 12.7 mm
+  f.report.SetY(1000);  // 25.4 mm
   f.report.SetWidth(10000);
   f.report.SetHeight(6000);
   f.report.FindBand(kFooter)->SetY(7500);

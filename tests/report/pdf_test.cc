@@ -1,12 +1,10 @@
 // Printed output read back with poppler's tools: text where it was placed,
 // page count and size, embedded fonts, and no half-written files.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QBuffer>
 #include <QImage>
-
-#include <unistd.h>
-
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -43,7 +41,8 @@ std::vector<Word> Words(const fs::path& pdf) {
   std::string html = Shell("pdftotext -bbox '" + pdf.string() + "' - 2>/dev/null");
   std::vector<Word> words;
   int page = 0;
-  std::regex word(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="[\d.]+" yMax="[\d.]+">([^<]*)</word>)re");
+  std::regex word(
+      R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="[\d.]+" yMax="[\d.]+">([^<]*)</word>)re");
   size_t pos = 0;
   while (true) {
     size_t nextPage = html.find("<page ", pos);
@@ -101,7 +100,8 @@ TEST_F(PdfTest, ValuesAndPageNumbersStandWhereTheyWerePlaced) {
 
   std::string info = Shell("pdfinfo '" + options.path + "'");
   EXPECT_NE(info.find("Pages:           2"), std::string::npos) << info;
-  EXPECT_TRUE(std::regex_search(info, std::regex(R"(Page size:\s+595(\.\d+)? x 84[12](\.\d+)? pts)")))
+  EXPECT_TRUE(
+      std::regex_search(info, std::regex(R"(Page size:\s+595(\.\d+)? x 84[12](\.\d+)? pts)")))
       << info;
   std::string fonts = Shell("pdffonts '" + options.path + "'");
   std::regex fontLine(R"re(\s(yes|no)\s+(yes|no)\s+(yes|no)\s+\d+\s+\d+\s*)re");
@@ -225,7 +225,8 @@ TEST_F(PdfTest, PngPagesShowBoxesLinesImagesAndTicks) {
   ASSERT_TRUE(printer.PrintDetail(10).ok);
   ASSERT_TRUE(printer.End().ok);
   fs::current_path(old);
-  if (const char* keep = std::getenv("VELMOR_KEEP_PNG")) fs::copy_file(dir / "page-1.png", keep, fs::copy_options::overwrite_existing);
+  if (const char* keep = std::getenv("VELMOR_KEEP_PNG"))
+    fs::copy_file(dir / "page-1.png", keep, fs::copy_options::overwrite_existing);
   EXPECT_TRUE(printer.warnings().empty()) << printer.warnings().front();
   ASSERT_EQ(printer.outputFiles(), std::vector<std::string>{"page-1.png"});
 
@@ -239,7 +240,7 @@ TEST_F(PdfTest, PngPagesShowBoxesLinesImagesAndTicks) {
   EXPECT_EQ(at(10, 115), QColor(Qt::white));
   EXPECT_GT(at(140, 150).green(), 200);
   EXPECT_LT(at(140, 150).red(), 100);
-  EXPECT_EQ(at(130, 45), QColor(255, 0, 0));   // inside the 20 x 10 mm logo
+  EXPECT_EQ(at(130, 45), QColor(255, 0, 0));  // inside the 20 x 10 mm logo
   EXPECT_EQ(at(145, 45), QColor(Qt::white));  // beyond its natural width
   EXPECT_EQ(at(125, 65), QColor(0, 255, 0));
   EXPECT_EQ(at(30, 107), QColor(Qt::white));

@@ -34,8 +34,9 @@ class PrintTool : public ::testing::Test {
     fs::create_directories(dir_ / "store" / "samples");
     fs::copy(kSource + "/samples/images", dir_ / "store" / "samples" / "images",
              fs::copy_options::recursive);
-    std::string load = "cd '" + (dir_ / "store").string() + "' && '" + kStore + "' create >/dev/null && '" +
-                       kStore + "' load '" + kSource + "/samples/store.json' >/dev/null";
+    std::string load = "cd '" + (dir_ / "store").string() + "' && '" + kStore +
+                       "' create >/dev/null && '" + kStore + "' load '" + kSource +
+                       "/samples/store.json' >/dev/null";
     ASSERT_EQ(std::system(load.c_str()), 0);
     // A design of the delivery note that asks for a field the type lacks.
     std::ofstream(dir_ / "broken.json") << R"({
@@ -47,7 +48,8 @@ class PrintTool : public ::testing::Test {
         {"DESIGNNUMBER": 90, "SEQUENCENUMBER": 2, "RECORDTYPE": "C", "BCTYPE": 6,
          "data": {"bandIndex": 4, "left": 0, "top": 0, "width": 40, "height": 5,
                   "userFieldName": "Colour", "fieldName": "Colour", "text": "@s10"}}]})";
-    std::string broken = "cd '" + (dir_ / "store").string() + "' && '" + kStore + "' load ../broken.json >/dev/null";
+    std::string broken =
+        "cd '" + (dir_ / "store").string() + "' && '" + kStore + "' load ../broken.json >/dev/null";
     ASSERT_EQ(std::system(broken.c_str()), 0);
   }
   static void TearDownTestSuite() { fs::remove_all(dir_); }
@@ -62,13 +64,16 @@ class PrintTool : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   // Runs a poppler tool on a file of the test directory; its output.
-  std::string Poppler(const std::string& tool, const std::string& name, const std::string& more = "") {
+  std::string Poppler(const std::string& tool, const std::string& name,
+                      const std::string& more = "") {
     std::string command = "cd '" + dir_.string() + "' && " + tool + " '" + name + "' " + more +
                           " >tool.txt 2>/dev/null";
     EXPECT_EQ(std::system(command.c_str()), 0);
     return ReadAll(dir_ / "tool.txt");
   }
-  std::string Data(const std::string& name) { return "'" + kSource + "/samples/data/" + name + "'"; }
+  std::string Data(const std::string& name) {
+    return "'" + kSource + "/samples/data/" + name + "'";
+  }
   void WriteData(const std::string& json) { std::ofstream(dir_ / "data.json") << json; }
 
   static fs::path dir_;
@@ -85,8 +90,8 @@ TEST_F(PrintTool, PrintsTheSampleInvoiceOverTwoPages) {
   std::string text = Poppler("pdftotext -layout", "invoice.pdf", "-");
   size_t first = text.find("INV-24117");
   ASSERT_NE(first, std::string::npos);
-  EXPECT_NE(text.find("INV-24117", first + 1), std::string::npos);  // header on page 2 too
-  EXPECT_NE(text.find("18.12.2026"), std::string::npos);            // date through @d6.
+  EXPECT_NE(text.find("INV-24117", first + 1), std::string::npos);     // header on page 2 too
+  EXPECT_NE(text.find("18.12.2026"), std::string::npos);               // date through @d6.
   EXPECT_NE(text.find("EUR    2,307.18"), std::string::npos) << text;  // @n~EUR ~-14.2
   EXPECT_EQ(err_.find("warning"), std::string::npos) << err_;
 }
@@ -146,14 +151,15 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"missing data file", "--type 1 --data none.json", nullptr, 3, "cannot read"},
         Failure{"bad JSON", "--type 1 --data data.json", "{\"records\": [", 3, "not valid JSON"},
         Failure{"unknown field", "--type 1 --data data.json",
-                R"({"records": [{"detail": 2, "values": {"Colour": "red"}}]})", 3, "no field Colour"},
+                R"({"records": [{"detail": 2, "values": {"Colour": "red"}}]})", 3,
+                "no field Colour"},
         Failure{"text in a number field", "--type 1 --data data.json",
                 R"({"records": [{"detail": 2, "values": {"Quantity": "many"}}]})", 3,
                 "record 1: field Quantity is a number field"},
         Failure{"impossible date", "--type 1 --data data.json",
                 R"({"report": {"InvoiceDate": {"date": "2026-02-30"}}})", 3, "is not a date"},
-        Failure{"unknown detail", "--type 1 --data data.json",
-                R"({"records": [{"detail": 9}]})", 3, "has no detail 9"},
+        Failure{"unknown detail", "--type 1 --data data.json", R"({"records": [{"detail": 9}]})", 3,
+                "has no detail 9"},
         Failure{"unwritable output", "--type 1 --output missing/failed.pdf", nullptr, 4,
                 "cannot write"}),
     [](const ::testing::TestParamInfo<Failure>& param) {

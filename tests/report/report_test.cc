@@ -1,8 +1,9 @@
 // The report object: what it accepts, what it refuses, and reading back.
+#include "platform/report/report.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/report/describe.h"
-#include "platform/report/report.h"
 
 namespace velmor::report {
 namespace {

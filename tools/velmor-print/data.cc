@@ -1,7 +1,6 @@
 #include "tools/velmor-print/data.h"
 
 #include <QByteArray>
-
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -16,8 +15,9 @@ namespace {
 using nlohmann::json;
 
 char PictureKind(const std::string& picture) {
-  return picture.size() >= 2 ? static_cast<char>(std::toupper(static_cast<unsigned char>(picture[1])))
-                             : ' ';
+  return picture.size() >= 2
+             ? static_cast<char>(std::toupper(static_cast<unsigned char>(picture[1])))
+             : ' ';
 }
 
 bool ParseNumber(const std::string& text, double* number) {
@@ -110,7 +110,8 @@ std::string ToValue(const json& given, const FieldInfo& field, const std::string
     return {};
   }
   if (given.is_number()) {
-    if (kind == 'D' || kind == 'T') return "is a " + std::string(kind == 'D' ? "date" : "time") + " field, not a number";
+    if (kind == 'D' || kind == 'T')
+      return "is a " + std::string(kind == 'D' ? "date" : "time") + " field, not a number";
     *value = given.get<double>();
     return {};
   }
@@ -125,13 +126,15 @@ std::string ToValue(const json& given, const FieldInfo& field, const std::string
     }
     case 'D': {
       report::Date date;
-      if (!ParseDate(text, &date)) return "is a date field; \"" + text + "\" is not a date YYYY-MM-DD";
+      if (!ParseDate(text, &date))
+        return "is a date field; \"" + text + "\" is not a date YYYY-MM-DD";
       *value = date;
       return {};
     }
     case 'T': {
       report::Time time;
-      if (!ParseTime(text, &time)) return "is a time field; \"" + text + "\" is not a time HH:MM[:SS]";
+      if (!ParseTime(text, &time))
+        return "is a time field; \"" + text + "\" is not a time HH:MM[:SS]";
       *value = time;
       return {};
     }
@@ -167,7 +170,8 @@ std::string LoadData(const std::string& path, const std::string& baseDir, const 
   if (root.is_discarded()) return "the data file " + path + " is not valid JSON";
   if (!root.is_object()) return "the data file must hold an object with \"report\" and \"records\"";
   for (const auto& [key, unused] : root.items()) {
-    if (key != "report" && key != "records") return "the data file has an unknown entry \"" + key + "\"";
+    if (key != "report" && key != "records")
+      return "the data file has an unknown entry \"" + key + "\"";
   }
   if (root.contains("report")) {
     std::string problem = LoadValues(root["report"], type, baseDir, "report", &data->reportValues);
@@ -188,7 +192,8 @@ std::string LoadData(const std::string& path, const std::string& baseDir, const 
       record.detail = detail.get<int>();
     } else if (detail.is_string()) {
       for (const auto& [number, name] : type.detailNames) {
-        if (report::UpperField(name) == report::UpperField(detail.get<std::string>())) record.detail = number;
+        if (report::UpperField(name) == report::UpperField(detail.get<std::string>()))
+          record.detail = number;
       }
     }
     if (type.detailNames.count(record.detail) == 0) {

@@ -140,7 +140,8 @@ std::string Host::Apply(const ReportType& type, const Design& design,
   std::vector<store::ContentRecord> records;
   table::Error error = store::ReadDesign(store::Store().contents, design.number, records);
   if (error.code != 0) return "cannot read design " + design.name + ": " + error.text;
-  store::DesignContents contents = store::SortDesign(records, 3 + static_cast<int>(type.details.size()));
+  store::DesignContents contents =
+      store::SortDesign(records, 3 + static_cast<int>(type.details.size()));
   if (!contents.settings) return "design " + design.name + " has no report-settings record";
 
   if (paperMm) {
@@ -163,7 +164,8 @@ std::string Host::Apply(const ReportType& type, const Design& design,
   std::string failure;
   runtime::TraceHook previous;
   if (trace != nullptr) {
-    previous = runtime::SetTraceHook([trace](const runtime::CallTrace& call) { trace->push_back(call); });
+    previous =
+        runtime::SetTraceHook([trace](const runtime::CallTrace& call) { trace->push_back(call); });
   }
   store::R_Design().RECORD().SetDESIGNNUMBER(design.number);
   int32_t counter = 0;

@@ -38,9 +38,9 @@ struct ReportType {
   int32_t number = 0;
   std::string name;
   int32_t standardDesign = 0;
-  std::vector<int> details;                   // detail numbers in key order
-  std::map<int, std::string> detailNames;     // by detail number
-  std::map<std::string, FieldInfo> fields;    // by upper-cased field name
+  std::vector<int> details;                 // detail numbers in key order
+  std::map<int, std::string> detailNames;   // by detail number
+  std::map<std::string, FieldInfo> fields;  // by upper-cased field name
 };
 
 struct Design {
@@ -68,8 +68,8 @@ class Host {
   // from the design's report-settings record unless `paperMm` is given
   // (portrait width, height). `trace` collects the calls when not null.
   std::string Apply(const ReportType& type, const Design& design,
-                    const std::optional<std::pair<double, double>>& paperMm,
-                    report::Report* report, std::vector<runtime::CallTrace>* trace);
+                    const std::optional<std::pair<double, double>>& paperMm, report::Report* report,
+                    std::vector<runtime::CallTrace>* trace);
 
  private:
   bool open_ = false;

@@ -18,10 +18,9 @@
 // Exit codes: 0 done; 1 usage; 2 store, report type, design or field not
 // found; 3 data file unreadable or data that does not fit; 4 printing or
 // writing failed.
-#include <QGuiApplication>
-
 #include <unistd.h>
 
+#include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -71,8 +70,11 @@ int Fail(int code, const std::string& text) {
 
 std::optional<std::pair<double, double>> PaperSize(const std::string& name, std::string* problem) {
   static const std::map<std::string, std::pair<double, double>> kPapers = {
-      {"A3", {297, 420}}, {"A4", {210, 297}},   {"A5", {148, 210}},
-      {"LETTER", {215.9, 279.4}}, {"LEGAL", {215.9, 355.6}}};
+      {"A3", {297, 420}},
+      {"A4", {210, 297}},
+      {"A5", {148, 210}},
+      {"LETTER", {215.9, 279.4}},
+      {"LEGAL", {215.9, 355.6}}};
   auto found = kPapers.find(report::UpperField(name));
   if (found != kPapers.end()) return found->second;
   double width = 0, height = 0;
@@ -108,14 +110,22 @@ int Run(int argc, char** argv) {
       return true;
     };
     bool ok = true;
-    if (arg == "--store") ok = value(&options.store);
-    else if (arg == "--type") ok = value(&options.type);
-    else if (arg == "--design") ok = value(&options.design);
-    else if (arg == "--data") ok = value(&options.data);
-    else if (arg == "--output") ok = value(&options.output);
-    else if (arg == "--format") ok = value(&options.format);
-    else if (arg == "--paper") ok = value(&options.paper);
-    else if (arg == "--explain") options.explain = true;
+    if (arg == "--store")
+      ok = value(&options.store);
+    else if (arg == "--type")
+      ok = value(&options.type);
+    else if (arg == "--design")
+      ok = value(&options.design);
+    else if (arg == "--data")
+      ok = value(&options.data);
+    else if (arg == "--output")
+      ok = value(&options.output);
+    else if (arg == "--format")
+      ok = value(&options.format);
+    else if (arg == "--paper")
+      ok = value(&options.paper);
+    else if (arg == "--explain")
+      options.explain = true;
     else if (arg == "--dpi") {
       std::string dpi;
       ok = value(&dpi);
@@ -183,7 +193,8 @@ int Run(int argc, char** argv) {
 
   report::Report report;
   std::vector<velmor::runtime::CallTrace> calls;
-  std::string applied = host.Apply(type, design, paper, &report, options.explain ? &calls : nullptr);
+  std::string applied =
+      host.Apply(type, design, paper, &report, options.explain ? &calls : nullptr);
   if (options.explain) {
     ExplainCalls(calls);
     std::cout << report::DescribeReport(report);
@@ -193,7 +204,8 @@ int Run(int argc, char** argv) {
 
   report::Printer printer(report);
   report::PrintOptions printOptions;
-  printOptions.format = options.format == "png" ? report::OutputFormat::kPng : report::OutputFormat::kPdf;
+  printOptions.format =
+      options.format == "png" ? report::OutputFormat::kPng : report::OutputFormat::kPdf;
   printOptions.path = outputPath;
   printOptions.pngDpi = options.dpi;
   printOptions.title = type.name + " - " + design.name;
