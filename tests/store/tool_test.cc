@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -92,6 +93,30 @@ TEST_F(VelmorStoreTool, SampleStoreLoadsListsAndDumps) {
     EXPECT_FALSE(design.controls.empty()) << layouts.RECORD().DESIGNNAME();
   }
   EXPECT_GE(designs, 3);
+}
+
+// What dump writes, load takes back unchanged: every field of every layout
+// survives JSON, the data area codecs and the table.
+TEST_F(VelmorStoreTool, DumpLoadsBackIntoAnotherStore) {
+  ASSERT_EQ(VelmorStore("create").exitCode, 0);
+  ASSERT_EQ(VelmorStore("load " + sample_).exitCode, 0);
+  const char* tables[] = {"PaperFor", "LTypes", "Contents", "FonTypes", "AllFields", "Layouts", "BonTypes"};
+  std::vector<std::string> dumps;
+  for (const char* table : tables) {
+    ToolRun dump = VelmorStore(std::string("dump ") + table);
+    ASSERT_EQ(dump.exitCode, 0);
+    ASSERT_FALSE(dump.out.empty()) << table;
+    dumps.push_back(dump.out);
+    std::ofstream(std::string(table) + ".jsonl") << dump.out;
+  }
+  std::filesystem::create_directory("copy");
+  std::filesystem::current_path("copy");
+  ASSERT_EQ(VelmorStore("create").exitCode, 0);
+  for (size_t i = 0; i < std::size(tables); ++i) {
+    ToolRun load = VelmorStore(std::string("load ") + tables[i] + " ../" + tables[i] + ".jsonl");
+    ASSERT_EQ(load.exitCode, 0) << load.out;
+    EXPECT_EQ(VelmorStore(std::string("dump ") + tables[i]).out, dumps[i]) << tables[i];
+  }
 }
 
 TEST_F(VelmorStoreTool, RejectedRowLoadsNothingAndFails) {

@@ -3,6 +3,7 @@
 //
 //   velmor-store [--file FILE] create         create every missing table
 //   velmor-store [--file FILE] load FILE.json add the rows of a JSON file
+//   velmor-store [--file FILE] load TABLE FILE add rows written by dump
 //   velmor-store [--file FILE] dump TABLE     rows as JSON, one a line
 //   velmor-store check                        checked open of every store table
 //   velmor-store list                         report types and their designs
@@ -99,23 +100,8 @@ int Create(const FileTables& file) {
   return 0;
 }
 
-int Load(const FileTables& file, const std::string& path) {
-  std::ifstream in(path);
-  if (!in) return Fail("cannot read " + path);
-  json document;
-  try {
-    document = json::parse(in);
-  } catch (const json::exception& e) {
-    return Fail(path + ": not valid JSON: " + e.what());
-  }
-  if (!document.is_object()) return Fail(path + ": the top level must be an object of tables");
-  for (const auto& item : document.items()) {
-    if (item.key().rfind("$", 0) == 0) continue;  // "$comment" and the like
-    if (!file.Find(item.key())) {
-      return Fail(path + ": unknown table \"" + item.key() + "\" (known: " + file.Names() + ")");
-    }
-    if (!item.value().is_array()) return Fail(path + ": \"" + item.key() + "\" must be an array of rows");
-  }
+// Adds the rows given per table; all or nothing.
+int AddRows(const FileTables& file, const std::string& path, const json& document) {
   for (const auto& entry : file.tables) OpenChecked(*entry.second);
   // One transaction for the whole file: a load that fails adds nothing.
   Table& first = *file.tables.front().second;
@@ -152,6 +138,48 @@ int Load(const FileTables& file, const std::string& path) {
   }
   std::cout << "loaded " << added << " rows from " << path << "\n";
   return 0;
+}
+
+// FILE.json: an object of tables, each an array of rows.
+int Load(const FileTables& file, const std::string& path) {
+  std::ifstream in(path);
+  if (!in) return Fail("cannot read " + path);
+  json document;
+  try {
+    document = json::parse(in);
+  } catch (const json::exception& e) {
+    return Fail(path + ": not valid JSON: " + e.what());
+  }
+  if (!document.is_object()) return Fail(path + ": the top level must be an object of tables");
+  for (const auto& item : document.items()) {
+    if (item.key().rfind("$", 0) == 0) continue;  // "$comment" and the like
+    if (!file.Find(item.key())) {
+      return Fail(path + ": unknown table \"" + item.key() + "\" (known: " + file.Names() + ")");
+    }
+    if (!item.value().is_array()) return Fail(path + ": \"" + item.key() + "\" must be an array of rows");
+  }
+  return AddRows(file, path, document);
+}
+
+// The form `dump` writes: one row a line, all of one table.
+int LoadLines(const FileTables& file, const std::string& name, const std::string& path) {
+  if (!file.Find(name)) return Fail("unknown table \"" + name + "\" (known: " + file.Names() + ")");
+  std::ifstream in(path);
+  if (!in) return Fail("cannot read " + path);
+  json rows = json::array();
+  size_t number = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++number;
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    try {
+      rows.push_back(json::parse(line));
+    } catch (const json::exception& e) {
+      return Fail(path + ": line " + std::to_string(number) + " is not valid JSON: " + e.what());
+    }
+  }
+  json document = json::object();
+  document[name] = std::move(rows);
+  return AddRows(file, path, document);
 }
 
 int Dump(const FileTables& file, const std::string& name) {
@@ -221,7 +249,8 @@ int List() {
 }
 
 int Usage() {
-  std::cerr << "usage: velmor-store [--file FILE] create | load FILE.json | dump TABLE | check | list\n"
+  std::cerr << "usage: velmor-store [--file FILE] create | load FILE.json | load TABLE ROWS.jsonl\n"
+               "       | dump TABLE | check | list\n"
                "  works on VELMOR1.TPS in the current directory; FILE may be RptNew1 or an export file\n";
   return 1;
 }
@@ -238,6 +267,7 @@ int Dispatch(std::vector<std::string> args) {
   FileTables tables = TablesOf(file);
   if (command == "create" && args.size() == 1) return Create(tables);
   if (command == "load" && args.size() == 2) return Load(tables, args[1]);
+  if (command == "load" && args.size() == 3) return LoadLines(tables, args[1], args[2]);
   if (command == "dump" && args.size() == 2) return Dump(tables, args[1]);
   if (command == "check" && args.size() == 1) return Check();
   if (command == "list" && args.size() == 1) return List();
