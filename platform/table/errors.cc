@@ -13,19 +13,19 @@ struct CodeText {
 
 constexpr CodeText kTexts[] = {
     {kNoError, ""},
-    {kFileNotFound, "File Not Found"},
-    {kAccessDenied, "Access Denied"},
-    {kEntryNotFound, "Entry Not Found"},
-    {kFileLocked, "File Is Already Locked"},
-    {kRecordNotAvailable, "Record Not Available"},
-    {kRecordNotFound, "Record Not Found"},
-    {kFileNotOpen, "File Not Open"},
-    {kDuplicateKey, "Creates Duplicate Key"},
-    {kRecordHeld, "Record Is Already Held"},
-    {kRebuildKeys, "Key Files Must Be Rebuilt"},
-    {kLayoutMismatch, "Invalid Record Declaration"},
-    {kAlreadyOpen, "File Already Open"},
-    {kFileSystemError, "File System Error"},
+    {kFileNotFound, "File not found"},
+    {kAccessDenied, "Access denied"},
+    {kEntryNotFound, "Entry not found"},
+    {kFileLocked, "File is locked by another process"},
+    {kRecordNotAvailable, "No record available"},
+    {kRecordNotFound, "Record not found"},
+    {kFileNotOpen, "File not open"},
+    {kDuplicateKey, "Duplicate key value"},
+    {kRecordHeld, "Record is held by another process"},
+    {kRebuildKeys, "Keys must be rebuilt"},
+    {kLayoutMismatch, "Record layout does not match the file"},
+    {kAlreadyOpen, "File already open"},
+    {kFileSystemError, "File system error"},
 };
 
 }  // namespace
@@ -34,7 +34,7 @@ const char* ErrorTextOf(int code) {
   for (const CodeText& entry : kTexts) {
     if (entry.code == code) return entry.text;
   }
-  return "Unknown Error";
+  return "Unknown error";
 }
 
 Error MakeError(int code, const std::string& detail) {

@@ -34,7 +34,7 @@ struct Error {
   std::string fileErrorText;  // strerror(errno), for 90
 };
 
-// The fixed text of a code; "Unknown Error" for a code not in the table.
+// The fixed text of a code; "Unknown error" for a code not in the table.
 const char* ErrorTextOf(int code);
 
 // An Error with the code's text, and detail appended as ": detail" when given.

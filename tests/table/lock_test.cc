@@ -115,7 +115,7 @@ TEST_F(Locking, AnotherProcessHoldingMakesOurHoldAndWritesWaitThenFail) {
   Peer peer({"open", "hold", "get:1", "ready", "wait", "release"});
   ASSERT_EQ(peer.Until("ready"), "");
   EXPECT_EQ(designs_.Hold(), kRecordHeld);
-  EXPECT_EQ(designs_.ErrorText(), "Record Is Already Held");
+  EXPECT_EQ(designs_.ErrorText(), "Record is held by another process");
   EXPECT_FALSE(designs_.Holding());
   EXPECT_EQ(AddDesign(designs_, 2, 1, "Second"), kFileLocked);
   designs_.SetLong(kNumber, 1);

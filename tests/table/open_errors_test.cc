@@ -54,7 +54,7 @@ class OpenErrors : public TableTest {
 TEST_F(OpenErrors, MissingFileOrTableIs2AndCreateMakesBoth) {
   Table designs(DesignDef());
   EXPECT_EQ(designs.Open(), kFileNotFound);
-  EXPECT_EQ(designs.ErrorText(), "File Not Found");
+  EXPECT_EQ(designs.ErrorText(), "File not found");
   EXPECT_FALSE(std::filesystem::exists("VELMOR1.TPS")) << "a failed open creates nothing";
   ASSERT_EQ(designs.Create(), 0) << designs.ErrorText();
   EXPECT_TRUE(std::filesystem::exists("VELMOR1.TPS"));

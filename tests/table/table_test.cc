@@ -25,7 +25,7 @@ class KeyedTable : public TableTest {
     std::vector<int> numbers;
     while ((forward ? designs_.Next() : designs_.Previous()) == 0) numbers.push_back(designs_.GetLong(kNumber));
     EXPECT_EQ(designs_.ErrorCode(), kRecordNotAvailable);
-    EXPECT_EQ(designs_.ErrorText(), "Record Not Available");
+    EXPECT_EQ(designs_.ErrorText(), "No record available");
     return numbers;
   }
 
@@ -95,7 +95,7 @@ TEST_F(KeyedTable, GetIsExactAndCaseFollowsTheKey) {
   designs_.SetLong(kType, 1);
   designs_.SetString(kName, "INVOICE");
   EXPECT_EQ(designs_.Get(kByTypeName), kRecordNotFound) << "a case-sensitive key tells INVOICE from invoice";
-  EXPECT_EQ(designs_.ErrorText(), "Record Not Found");
+  EXPECT_EQ(designs_.ErrorText(), "Record not found");
   designs_.SetString(kName, "invoice");
   ASSERT_EQ(designs_.Get(kByTypeName), 0);
   EXPECT_EQ(designs_.GetLong(kNumber), 1);
@@ -110,7 +110,7 @@ TEST_F(KeyedTable, GetIsExactAndCaseFollowsTheKey) {
 
 TEST_F(KeyedTable, UniqueKeysRefuseDuplicatesAndNothingIsAdded) {
   EXPECT_EQ(AddDesign(designs_, 7, 9, "Other"), kDuplicateKey);
-  EXPECT_EQ(designs_.ErrorText(), "Creates Duplicate Key");
+  EXPECT_EQ(designs_.ErrorText(), "Duplicate key value");
   EXPECT_EQ(AddDesign(designs_, 8, 1, "invoice"), kDuplicateKey) << "type + name is unique";
   EXPECT_EQ(AddDesign(designs_, 8, 1, "invoice   "), kDuplicateKey) << "trailing blanks carry no meaning";
   EXPECT_EQ(AddDesign(designs_, 8, 3, "invoice"), 0) << "the same name under another type";
