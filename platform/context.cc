@@ -5,8 +5,11 @@ namespace velmor {
 Context::~Context() { Clear(); }
 
 Context& Context::Current() {
-  static Context context;
-  return context;
+  // Never destroyed: at exit, state held here (open tables among it) would
+  // otherwise be torn down after function-local statics it still uses.
+  // Every table is durable on its own; the process end closes the files.
+  static Context* context = new Context;
+  return *context;
 }
 
 void Context::Reset() { Current().Clear(); }
