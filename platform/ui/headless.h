@@ -132,6 +132,10 @@ class HeadlessToolkit : public Toolkit {
                       std::string_view filters) override;
 
   // --- used by HeadlessWindow ---
+  // Expires when the toolkit is destroyed, so that a window outliving it
+  // (a test fixture resetting the context first) neither reports to it nor
+  // waits for input.
+  std::weak_ptr<void> Liveness() const { return alive_; }
   const ScriptStep* NextStep() const { return steps_.empty() ? nullptr : &steps_.front(); }
   ScriptStep TakeStep();
   void WindowClosed(HeadlessWindow* window);
@@ -155,6 +159,7 @@ class HeadlessToolkit : public Toolkit {
   int beeps_ = 0;
   int cursor_ = kCursorNormal;
   bool failed_ = false;
+  std::shared_ptr<void> alive_ = std::make_shared<int>(0);
 };
 
 // The current toolkit as a headless one: the current one when it is

@@ -107,6 +107,7 @@ std::optional<Event> HeadlessWindow::Deliver(Event event) {
 }
 
 std::optional<Event> HeadlessWindow::Accept() {
+  if (toolkitAlive_.expired()) closed_ = true;
   while (!closed_) {
     if (!opened_) {
       opened_ = true;
@@ -142,7 +143,7 @@ std::optional<Event> HeadlessWindow::Accept() {
 void HeadlessWindow::Close() {
   if (closed_) return;
   closed_ = true;
-  toolkit_.WindowClosed(this);
+  if (!toolkitAlive_.expired()) toolkit_.WindowClosed(this);
 }
 
 void HeadlessWindow::RegisterKey(int control, int key, bool preAlert) {

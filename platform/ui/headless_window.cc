@@ -74,6 +74,7 @@ double ThousandthsToUnit(Unit unit, double value) {
 
 HeadlessWindow::HeadlessWindow(HeadlessToolkit& toolkit, const WindowDef& def)
     : toolkit_(toolkit),
+      toolkitAlive_(toolkit.Liveness()),
       name_(def.name),
       unit_(def.unit),
       x_(UnitToThousandths(def.unit, std::max(def.x, 0))),
@@ -86,7 +87,9 @@ HeadlessWindow::HeadlessWindow(HeadlessToolkit& toolkit, const WindowDef& def)
       statusZones_(def.statusZones),
       statusTexts_(def.statusZones.size()) {}
 
-HeadlessWindow::~HeadlessWindow() { toolkit_.WindowClosed(this); }
+HeadlessWindow::~HeadlessWindow() {
+  if (!toolkitAlive_.expired()) toolkit_.WindowClosed(this);
+}
 
 bool HeadlessWindow::Build(const WindowDef& def, std::string& error) {
   for (const auto& control : def.controls) {

@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -119,6 +120,7 @@ class HeadlessWindow : public Window {
   std::optional<Event> Deliver(Event event);
 
   HeadlessToolkit& toolkit_;
+  std::weak_ptr<void> toolkitAlive_;
   std::string name_;
   Unit unit_;
   double x_, y_, width_, height_;  // thousandths

@@ -169,5 +169,17 @@ TEST_F(WindowsTest, UnusableDefinitionOpensNoWindow) {
   EXPECT_EQ(tk_->ActiveWindow(), nullptr);
 }
 
+// A fixture that reset the context before dropping its window used to make
+// the window report its closing to a destroyed toolkit.
+TEST_F(WindowsTest, WindowOutlivingItsToolkitEndsQuietly) {
+  auto window = tk_->OpenWindow(Dialog("W", {}));
+  ASSERT_NE(window, nullptr);
+  Context::Reset();
+  EXPECT_FALSE(window->Accept().has_value());
+  window.reset();
+  tk_ = &UseHeadless();
+  EXPECT_EQ(tk_->ActiveWindow(), nullptr);
+}
+
 }  // namespace
 }  // namespace velmor::ui
