@@ -36,11 +36,15 @@ bool EnsureGuiApplication(std::string* error) {
   return application != nullptr;
 }
 
-struct Flowed {
+// A detail printed and waiting for its page.
+struct Pending {
   LaidBand band;
-  double topMm = 0;  // of the band's origin, within the print area
+  bool fixed = false;  // at its own position; takes no room in the flow
+  bool pageBefore = false;
+  bool pageAfter = false;
   int keepWithPrior = 0;
   int keepWithNext = 0;
+  double NeedMm() const { return fixed ? 0 : band.yMm + band.heightMm; }
 };
 
 }  // namespace
@@ -66,21 +70,16 @@ class Printer::Impl {
   double pageWidthMm_ = 0, pageHeightMm_ = 0;
   double areaXMm_ = 0, areaYMm_ = 0, areaWidthMm_ = 0, areaHeightMm_ = 0;
   int pagesDone_ = 0;
-
-  // The page being filled.
-  bool pageOpen_ = false;
-  std::deque<Flowed> flow_;
-  std::vector<LaidBand> fixed_;
-  double cursorMm_ = 0;
-  bool breakPending_ = false;
-  std::optional<LaidBand> form_, header_;
+  // How far back a later detail can reach with keep-with-prior: a page is
+  // finished only when this many details after its end are known.
+  int lookahead_ = 0;
+  std::deque<Pending> queue_;
 
  private:
   const Band* PageBand(BandKind kind) const;
-  void OpenPage();
-  Status FinishPage();
-  Status Place(LaidBand band, bool allowKeep);
-  size_t KeepGroupStart(const Flowed& next) const;
+  Status Drain(bool final);
+  size_t KeepGroupStart(size_t boundary) const;
+  Status EmitPage(size_t count);
   Status Fail(std::string text) {
     failed_ = true;
     failure_ = text;
@@ -118,29 +117,25 @@ Status Printer::Impl::Begin(const PrintOptions& options) {
                   areaXMm_, areaYMm_, areaWidthMm_, areaHeightMm_, pageWidthMm_, pageHeightMm_);
     return Fail(text);
   }
+  for (const auto& band : report_.bands()) {
+    if (band->kind() == BandKind::kDetail) {
+      lookahead_ = std::max(lookahead_, band->attributes().keepWithPrior.value_or(0));
+    }
+  }
   output_ = internal::MakeOutput(options, &error);
   if (!output_) return Fail(error);
   begun_ = true;
   return Status::Ok();
 }
 
-void Printer::Impl::OpenPage() {
-  pageOpen_ = true;
-  cursorMm_ = 0;
-  breakPending_ = false;
-  int pageNumber = pagesDone_ + 1;
-  form_.reset();
-  header_.reset();
-  if (const Band* form = PageBand(BandKind::kPageForm)) form_ = layouter_.Layout(*form, pageNumber);
-  if (const Band* header = PageBand(BandKind::kPageHeader)) {
-    header_ = layouter_.Layout(*header, pageNumber);
-  }
-}
-
-Status Printer::Impl::FinishPage() {
-  if (!pageOpen_) OpenPage();
+// Paints the first `count` queued details as the next page, with the page
+// bands, and removes them from the queue.
+Status Printer::Impl::EmitPage(size_t count) {
   int pageNumber = ++pagesDone_;
-  std::optional<LaidBand> footer;
+  std::optional<LaidBand> form, header, footer;
+  if (const Band* band = PageBand(BandKind::kPageForm)) form = layouter_.Layout(*band, pageNumber);
+  if (const Band* band = PageBand(BandKind::kPageHeader))
+    header = layouter_.Layout(*band, pageNumber);
   if (const Band* band = PageBand(BandKind::kPageFooter))
     footer = layouter_.Layout(*band, pageNumber);
 
@@ -153,89 +148,98 @@ Status Printer::Impl::FinishPage() {
   if (!error.empty()) return Fail(error);
   internal::PagePainter page(painter, output_->dpi(), layouter_, pageNumber,
                              options_.onPage ? &record : nullptr);
-  if (form_) page.PaintBand(*form_, form_->xMm, form_->yMm);
-  if (header_) page.PaintBand(*header_, header_->xMm, header_->yMm);
-  for (const Flowed& flowed : flow_) {
-    page.PaintBand(flowed.band, areaXMm_ + flowed.band.xMm, areaYMm_ + flowed.topMm);
+  if (form) page.PaintBand(*form, form->xMm, form->yMm);
+  if (header) page.PaintBand(*header, header->xMm, header->yMm);
+  double cursor = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const Pending& detail = queue_[i];
+    if (detail.fixed) continue;
+    if (detail.NeedMm() > areaHeightMm_ + kTolerance) {
+      char text[160];
+      std::snprintf(text, sizeof text,
+                    "page %d: detail band %d (%.1f mm) is taller than the print area (%.1f mm)",
+                    pageNumber, detail.band.band->number(), detail.NeedMm(), areaHeightMm_);
+      warnings_.push_back(text);
+    }
+    page.PaintBand(detail.band, areaXMm_ + detail.band.xMm, areaYMm_ + cursor + detail.band.yMm);
+    cursor += detail.NeedMm();
   }
-  for (const LaidBand& band : fixed_) page.PaintBand(band, band.xMm, band.yMm);
+  for (size_t i = 0; i < count; ++i) {
+    const Pending& detail = queue_[i];
+    if (detail.fixed) page.PaintBand(detail.band, detail.band.xMm, detail.band.yMm);
+  }
   if (footer) {
     double top = footer->band->attributes().y ? footer->yMm : pageHeightMm_ - footer->heightMm;
     page.PaintBand(*footer, footer->xMm, top);
   }
   if (!output_->FinishPage(&error)) return Fail(error);
   if (options_.onPage) options_.onPage(record);
-
-  pageOpen_ = false;
-  flow_.clear();
-  fixed_.clear();
+  queue_.erase(queue_.begin(), queue_.begin() + static_cast<long>(count));
   return Status::Ok();
 }
 
-// The first index of the trailing details of this page that must move with
-// `next` to a new page: every detail tied to it by a keep count, directly or
-// through another tied detail, and everything between.
-size_t Printer::Impl::KeepGroupStart(const Flowed& next) const {
-  const size_t n = flow_.size();
-  auto priorOf = [&](size_t k) { return k == n ? next.keepWithPrior : flow_[k].keepWithPrior; };
-  size_t start = n;
-  bool grown = true;
-  while (grown) {
+// The first index of the details before `boundary` that must go to the next
+// page with it: every one tied by a keep count to a detail at or after the
+// boundary, directly or through another tied detail, and all between.
+size_t Printer::Impl::KeepGroupStart(size_t boundary) const {
+  auto tied = [&](size_t i, size_t j) {
+    auto distance = static_cast<int>(j - i);
+    return queue_[i].keepWithNext >= distance || queue_[j].keepWithPrior >= distance;
+  };
+  size_t start = boundary;
+  for (bool grown = true; grown;) {
     grown = false;
-    for (size_t j = 0; j < start; ++j) {
-      for (size_t k = start; k <= n; ++k) {
-        auto distance = static_cast<int>(k - j);
-        if (flow_[j].keepWithNext >= distance || priorOf(k) >= distance) {
-          start = j;
+    for (size_t i = start; i-- > 0 && !grown;) {
+      for (size_t j = start; j < queue_.size(); ++j) {
+        if (tied(i, j)) {
+          start = i;
           grown = true;
           break;
         }
       }
-      if (grown) break;
     }
   }
   return start;
 }
 
-Status Printer::Impl::Place(LaidBand band, bool allowKeep) {
-  if (!pageOpen_) OpenPage();
-  Flowed next;
-  const BandAttributes& attributes = band.band->attributes();
-  next.keepWithPrior = std::max(0, attributes.keepWithPrior.value_or(0));
-  next.keepWithNext = std::max(0, attributes.keepWithNext.value_or(0));
-  // A negative offset would move the flow backwards over earlier details.
-  band.yMm = std::max(0.0, band.yMm);
-  const double need = band.yMm + band.heightMm;
-
-  if (!flow_.empty() && cursorMm_ + need > areaHeightMm_ + kTolerance) {
-    size_t start = allowKeep ? KeepGroupStart(next) : flow_.size();
-    std::vector<Flowed> moved;
-    if (start > 0) {
-      moved.assign(std::make_move_iterator(flow_.begin() + static_cast<long>(start)),
-                   std::make_move_iterator(flow_.end()));
-      flow_.erase(flow_.begin() + static_cast<long>(start), flow_.end());
+// Emits every page whose end is settled. With `final` the queue is the whole
+// rest of the report.
+Status Printer::Impl::Drain(bool final) {
+  while (!queue_.empty()) {
+    double cursor = 0;
+    bool flowSeen = false;
+    size_t boundary = queue_.size();
+    bool forced = false;
+    for (size_t i = 0; i < queue_.size(); ++i) {
+      const Pending& detail = queue_[i];
+      if (i > 0 && (queue_[i - 1].pageAfter || detail.pageBefore)) {
+        boundary = i;
+        forced = true;
+        break;
+      }
+      if (detail.fixed) continue;
+      if (flowSeen && cursor + detail.NeedMm() > areaHeightMm_ + kTolerance) {
+        boundary = i;
+        break;
+      }
+      cursor += detail.NeedMm();
+      flowSeen = true;
     }
-    if (Status status = FinishPage(); !status) return status;
-    for (Flowed& kept : moved) {
-      if (Status status = Place(std::move(kept.band), false); !status) return status;
+    size_t count = boundary;
+    if (boundary == queue_.size()) {
+      if (!final) return Status::Ok();  // the page is not full yet
+    } else if (!forced) {
+      if (!final && queue_.size() - 1 - boundary < static_cast<size_t>(lookahead_)) {
+        return Status::Ok();  // a later detail may still pull some along
+      }
+      size_t start = KeepGroupStart(boundary);
+      bool flowBefore = false;
+      for (size_t i = 0; i < start; ++i) flowBefore = flowBefore || !queue_[i].fixed;
+      // A group that would fill the page by itself breaks as usual.
+      if (flowBefore) count = start;
     }
-    if (!pageOpen_) OpenPage();
-    if (!flow_.empty() && cursorMm_ + need > areaHeightMm_ + kTolerance) {
-      if (Status status = FinishPage(); !status) return status;
-      OpenPage();
-    }
+    if (Status status = EmitPage(count); !status) return status;
   }
-  if (need > areaHeightMm_ + kTolerance) {
-    char text[160];
-    std::snprintf(text, sizeof text,
-                  "page %d: detail band %d (%.1f mm) is taller than the print area (%.1f mm)",
-                  pagesDone_ + 1, band.band->number(), need, areaHeightMm_);
-    warnings_.push_back(text);
-  }
-  next.topMm = cursorMm_ + band.yMm;
-  cursorMm_ += need;
-  next.band = std::move(band);
-  flow_.push_back(std::move(next));
   return Status::Ok();
 }
 
@@ -249,33 +253,29 @@ Status Printer::Impl::PrintDetail(int32_t bandNumber) {
   const BandAttributes& attributes = band->attributes();
   if (attributes.hidden.value_or(false)) return Status::Ok();
 
-  bool hasContent = pageOpen_ && (!flow_.empty() || !fixed_.empty());
-  if (hasContent && (breakPending_ || attributes.pageBefore.value_or(false))) {
-    if (Status status = FinishPage(); !status) return status;
+  Pending detail;
+  detail.band = layouter_.Layout(*band, pagesDone_ + 1);
+  // A negative offset would move the flow backwards over earlier details.
+  detail.band.yMm = std::max(0.0, detail.band.yMm);
+  detail.fixed = attributes.absolute.value_or(false);
+  detail.pageBefore = attributes.pageBefore.value_or(false);
+  detail.pageAfter = attributes.pageAfter.value_or(false);
+  if (!detail.fixed) {
+    detail.keepWithPrior = std::max(0, attributes.keepWithPrior.value_or(0));
+    detail.keepWithNext = std::max(0, attributes.keepWithNext.value_or(0));
   }
-  if (!pageOpen_) OpenPage();
-  LaidBand laid = layouter_.Layout(*band, pagesDone_ + 1);
-  if (attributes.absolute.value_or(false)) {
-    fixed_.push_back(std::move(laid));
-  } else if (Status status = Place(std::move(laid), true); !status) {
-    return status;
-  }
-  if (attributes.pageAfter.value_or(false)) breakPending_ = true;
-  return Status::Ok();
+  queue_.push_back(std::move(detail));
+  return Drain(false);
 }
 
 Status Printer::Impl::End() {
   if (!begun_) return Status::Error("the printer has not begun");
-  if (failed_) {
-    output_->Discard();
-    return Status::Error(failure_);
-  }
   begun_ = false;
-  if (pageOpen_ || pagesDone_ == 0) {
-    if (Status status = FinishPage(); !status) {
-      output_->Discard();
-      return status;
-    }
+  Status status = failed_ ? Status::Error(failure_) : Drain(true);
+  if (status && pagesDone_ == 0) status = EmitPage(0);
+  if (!status) {
+    output_->Discard();
+    return status;
   }
   std::string error;
   if (!output_->Commit(&error)) {

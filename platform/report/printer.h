@@ -2,10 +2,12 @@
 //
 // A Printer prints one run of a report: Begin, then PrintDetail once per data
 // record in the host's order (with the report's field values set for that
-// record), then End. Each page is painted and handed to the output as soon as
-// it is complete, so memory does not grow with the page count; the page being
-// filled is held until no later detail can pull one of its details onto the
-// next page (keep-together).
+// record), then End. A detail takes its values when it is printed. Each page
+// is painted and handed to the output as soon as its end is settled, so
+// memory does not grow with the page count: a page is held until the detail
+// that does not fit on it is known, and, when a detail band keeps with up to
+// n prior details, until n more details have come. The page form, header and
+// footer of a page print with the values current when the page is painted.
 //
 // Output never appears half-written: pages go to temporary files beside the
 // target, renamed into place by a successful End. A Printer destroyed without

@@ -272,3 +272,79 @@ TEST(Pagination, PrintAreaOffThePageIsRefused) {
 
 }  // namespace
 }  // namespace velmor::report::testing
+
+namespace velmor::report::testing {
+namespace {
+
+// Random runs of details with small keep counts: every detail prints once,
+// in order, no page overflows, and every keep count is honoured (the tied
+// groups are always far smaller than a page).
+TEST(Pagination, RandomRunsKeepOrderRoomAndKeepCounts) {
+  for (unsigned seed = 1; seed <= 20; ++seed) {
+    ReportFixture f;
+    struct Kind {
+      int32_t band;
+      int height, prior, next;
+    };
+    std::vector<Kind> kinds;
+    unsigned state = seed;
+    auto random = [&state](int below) {
+      state = state * 1103515245u + 12345u;
+      return static_cast<int>((state >> 16) % static_cast<unsigned>(below));
+    };
+    for (int k = 0; k < 6; ++k) {
+      Kind kind{kDetail + k, 5 + random(20), random(3), random(3)};
+      Band* band = f.AddDetail(kind.band, k + 1, kind.height);
+      if (kind.prior) band->SetKeepWithPrior(kind.prior);
+      if (kind.next) band->SetKeepWithNext(kind.next);
+      kinds.push_back(kind);
+    }
+    std::vector<int> run;
+    std::vector<int32_t> bands;
+    for (int i = 0; i < 300; ++i) {
+      run.push_back(random(6));
+      bands.push_back(kinds[run.back()].band);
+    }
+    auto pages = f.Run(bands);
+    std::vector<int> pageOf;  // by record
+    for (const PageLayout& page : pages) {
+      double used = 0;
+      for (const PlacedItem& band : DetailBands(page, kDetail, kDetail + 5)) used += band.height;
+      EXPECT_LE(used, 257 + 1e-6) << "seed " << seed << " page " << page.pageNumber;
+      for (const std::string& text : DetailTexts(page)) {
+        EXPECT_EQ(text, "R" + std::to_string(pageOf.size() + 1)) << "seed " << seed;
+        pageOf.push_back(page.pageNumber);
+      }
+    }
+    ASSERT_EQ(pageOf.size(), run.size()) << "seed " << seed;
+    // Tied details form groups (a keep count joins two details and all
+    // between); a group that fits a page must share one.
+    std::vector<size_t> groupEnd(run.size());
+    for (size_t i = 0; i < run.size(); ++i) {
+      groupEnd[i] = i;
+      for (int d = 1; d <= kinds[run[i]].next && i + d < run.size(); ++d) groupEnd[i] = i + d;
+      for (int d = 1; d <= kinds[run[i]].prior && i >= static_cast<size_t>(d); ++d) {
+        groupEnd[i - d] = std::max(groupEnd[i - d], i);
+      }
+    }
+    size_t first = 0;
+    while (first < run.size()) {
+      size_t last = groupEnd[first];
+      double need = 0;
+      for (size_t i = first; i <= last || (i < run.size() && i <= groupEnd[i - 1]); ++i) {
+        last = std::max(last, groupEnd[i]);
+        need += kinds[run[i]].height;
+      }
+      if (need <= 257) {
+        for (size_t i = first; i <= last; ++i) {
+          EXPECT_EQ(pageOf[i], pageOf[first])
+              << "seed " << seed << " records " << first + 1 << " to " << last + 1;
+        }
+      }
+      first = last + 1;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velmor::report::testing
