@@ -86,6 +86,7 @@ bool QtWindow::MakeWidget(Control& control) {
     case ControlKind::kSpin: {
       auto* spin = new RangeSpin(container);
       spin->setRange(0, 999999999);
+      spin->setKeyboardTracking(false);
       control.widget = spin;
       break;
     }
@@ -310,16 +311,17 @@ void QtWindow::ConnectSignals(Control& control) {
         self->lastValue = spin->value();
         Queue(Event{EventKind::kAccepted, number});
       };
-      QObject::connect(spin, &QSpinBox::valueChanged, top_, [this, number, spin](int) {
-        // Arrow clicks change the value without leaving the field.
-        if (applying_ || spin->editor()->hasFocus()) return;
-        if (Control* self = Find(number)) self->lastValue = spin->value();
-        Queue(Event{EventKind::kNewSelection, number});
+      QObject::connect(spin, &QSpinBox::valueChanged, top_, [this, number](int) {
+        // Arrows and the wheel; typed text counts only once accepted.
+        if (!applying_) Queue(Event{EventKind::kNewSelection, number});
       });
       break;
     }
     case ControlKind::kDropList:
-      QObject::connect(static_cast<QComboBox*>(widget), &QComboBox::activated, top_, accepted);
+      QObject::connect(static_cast<QComboBox*>(widget), &QComboBox::activated, top_, [this, number](int) {
+        Queue(Event{EventKind::kNewSelection, number});
+        Queue(Event{EventKind::kAccepted, number});
+      });
       break;
     case ControlKind::kList: {
       auto* list = static_cast<PagedList*>(widget);

@@ -204,8 +204,7 @@ bool QtWindow::FilterKey(QKeyEvent* event) {
   if (replaying_ || closed_ || pending_.active) return false;
   const int key = KeyCodeOf(event->key(), event->modifiers(), event->text());
   if (key == kKeyNone) return false;
-  QWidget* focus = QApplication::focusWidget();
-  const int control = focus && focus->window() == top_ ? ControlOfWidget(focus) : 0;
+  const int control = FocusedControl();
   const auto preAlert = Registered(control, key);
   if (!preAlert) return false;
   const int mods = ModifierBits(event->modifiers());
@@ -231,9 +230,8 @@ void QtWindow::ReplayPending(bool consumed) {
                   ModifierBits(pending.keyEvent->modifiers())});
       return;
     }
-    QWidget* focus = QApplication::focusWidget();
     replaying_ = true;
-    if (focus && focus->window() == top_) QCoreApplication::sendEvent(focus, pending.keyEvent.get());
+    if (QWindow* handle = top_->windowHandle()) QCoreApplication::sendEvent(handle, pending.keyEvent.get());
     replaying_ = false;
     return;
   }

@@ -149,7 +149,7 @@ QFont QtWindow::WindowFont() const { return QtFont(font_, QApplication::font());
 
 std::optional<Event> QtWindow::Accept() {
   if (closed_) return std::nullopt;
-  if (pending_.active) ReplayPending(true);
+  if (pending_.active && pending_.delivered) ReplayPending(true);
   if (posted_.empty() && input_.empty()) QCoreApplication::processEvents();
   while (!closed_ && posted_.empty() && input_.empty()) {
     toolkit_.Idle(*this);
@@ -163,6 +163,9 @@ std::optional<Event> QtWindow::Accept() {
   std::deque<Event>& from = posted_.empty() ? input_ : posted_;
   Event event = from.front();
   from.pop_front();
+  if ((event.kind == EventKind::kPrePress || event.kind == EventKind::kPreAlertKey) && pending_.active) {
+    pending_.delivered = true;
+  }
   return event;
 }
 
@@ -389,9 +392,10 @@ void QtWindow::Select(int control) {
 }
 
 int QtWindow::FocusedControl() const {
-  QWidget* focus = QApplication::focusWidget();
-  if (!focus || focus->window() != top_) return 0;
-  return ControlOfWidget(focus);
+  // The window's own focus widget: the application's is null while the
+  // window is not active.
+  QWidget* focus = top_->focusWidget();
+  return focus ? ControlOfWidget(focus) : 0;
 }
 
 void QtWindow::Redisplay(int control) {

@@ -64,7 +64,7 @@ class QtWindow : public Window {
   void Close() override;
   bool IsClosed() const override { return closed_; }
   void AnswerPrePress(bool consumed) override;
-  void RegisterKey(int control, int key, bool preAlert) override;
+  void RegisterKey(int control, int key, bool preAlert = false) override;
   void UnregisterKey(int control, int key) override;
   bool CreateControl(const ControlDef& def) override;
   void DestroyControl(int control) override;
@@ -79,7 +79,7 @@ class QtWindow : public Window {
   void SetStatusText(int zone, std::string_view text) override;
   void Select(int control) override;
   int FocusedControl() const override;
-  void Redisplay(int control) override;
+  void Redisplay(int control = 0) override;
   int MouseX() const override { return mouseX_; }
   int MouseY() const override { return mouseY_; }
   long long WriteCount() const override { return writes_; }
@@ -188,6 +188,7 @@ class QtWindow : public Window {
   // Pre-press / pre-alert state and our own drag.
   struct Pending {
     bool active = false;
+    bool delivered = false;  // Accept() has handed out the kPrePress / kPreAlertKey
     bool mouse = false;
     int control = 0;
     int key = 0;

@@ -1,0 +1,121 @@
+#include <QPushButton>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTimer>
+
+#include "tests/ui_qt/qt_fixture.h"
+
+namespace velmor::ui::qt {
+namespace {
+
+using DialogsTest = QtFixture;
+
+// Runs `inspect` on the modal widget (or pop-up) once it is open.
+template <class W, class F>
+void WhenOpen(F inspect) {
+  QTimer::singleShot(0, [inspect] {
+    QWidget* open = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                                                      : QApplication::activeModalWidget();
+    auto* widget = qobject_cast<W*>(open);
+    ASSERT_NE(widget, nullptr);
+    inspect(widget);
+  });
+}
+
+TEST_F(DialogsTest, MessageBoxShowsTheRequestAndReturnsTheButton) {
+  struct Case {
+    Buttons buttons;
+    int defaultButton;
+    QMessageBox::StandardButton press;  // NoButton = close with Esc
+    int expected;
+    QMessageBox::StandardButton expectedDefault;
+  };
+  const Case cases[] = {
+      {Buttons::kOk, kButtonOk, QMessageBox::Ok, kButtonOk, QMessageBox::Ok},
+      {Buttons::kYesNo, kButtonNo, QMessageBox::Yes, kButtonYes, QMessageBox::No},
+      {Buttons::kYesNo, kButtonNo, QMessageBox::NoButton, kButtonNo, QMessageBox::No},
+      {Buttons::kYesNoCancel, kButtonYes, QMessageBox::No, kButtonNo, QMessageBox::Yes},
+      {Buttons::kYesNoCancel, kButtonYes, QMessageBox::NoButton, kButtonCancel, QMessageBox::Yes},
+  };
+  for (const Case& c : cases) {
+    QString shownText;
+    QMessageBox::Icon shownIcon = QMessageBox::NoIcon;
+    QMessageBox::StandardButton shownDefault = QMessageBox::NoButton;
+    WhenOpen<QMessageBox>([&](QMessageBox* box) {
+      shownText = box->text();
+      shownIcon = box->icon();
+      shownDefault = box->standardButton(box->defaultButton());
+      if (c.press == QMessageBox::NoButton) box->reject();
+      else box->button(c.press)->click();
+    });
+    // Through the library's own message routing, as the layers below call it.
+    const int answer = ui::ShowMessage(
+        MessageRequest{"Layout not saved|save now?", "Not saved", Icon::kQuestion, c.buttons, c.defaultButton});
+    EXPECT_EQ(answer, c.expected);
+    EXPECT_EQ(shownText, "Layout not saved\nsave now?");
+    EXPECT_EQ(shownIcon, QMessageBox::Question);
+    EXPECT_EQ(shownDefault, c.expectedDefault);
+  }
+}
+
+TEST_F(DialogsTest, MessageBoxIcons) {
+  const std::pair<Icon, QMessageBox::Icon> icons[] = {
+      {Icon::kStop, QMessageBox::Critical}, {Icon::kExclamation, QMessageBox::Warning}, {Icon::kNone, QMessageBox::NoIcon}};
+  for (const auto& [icon, expected] : icons) {
+    QMessageBox::Icon shown = QMessageBox::Question;
+    WhenOpen<QMessageBox>([&](QMessageBox* box) {
+      shown = box->icon();
+      box->button(QMessageBox::Ok)->click();
+    });
+    toolkit_->ShowMessage(MessageRequest{"t", "c", icon, Buttons::kOk, kButtonOk});
+    EXPECT_EQ(shown, expected);
+  }
+}
+
+TEST_F(DialogsTest, PopupNumbersItemsWithoutSeparators) {
+  auto window = Open(Dialog(Unit::kDialogUnits, 200, 100));
+  QStringList texts;
+  std::vector<bool> enabled;
+  WhenOpen<QMenu>([&](QMenu* menu) {
+    for (QAction* action : menu->actions()) {
+      texts << (action->isSeparator() ? QString("-") : action->text());
+      enabled.push_back(action->isEnabled());
+    }
+    menu->setActiveAction(menu->actions().last());
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(menu, &enter);
+  });
+  EXPECT_EQ(toolkit_->Popup("&Band view|~&Form view|-|&Properties", 10, 10), 3);
+  EXPECT_EQ(texts, (QStringList{"&Band view", "&Form view", "-", "&Properties"}));
+  EXPECT_EQ(enabled, (std::vector<bool>{true, false, true, true}));
+
+  WhenOpen<QMenu>([](QMenu* menu) { menu->close(); });
+  EXPECT_EQ(toolkit_->Popup("A|B", 0, 0), 0);
+}
+
+TEST_F(DialogsTest, FileFiltersAndCursors) {
+  EXPECT_EQ(QtFileFilter("Data files|*.tps|All files|*.*"), "Data files (*.tps);;All files (*.*)");
+  EXPECT_EQ(QtFileFilter("Pictures|*.bmp;*.png"), "Pictures (*.bmp *.png)");
+  EXPECT_EQ(QtFileFilter(""), "");
+  toolkit_->SetCursor(kCursorWait);
+  ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  toolkit_->SetCursor(kCursorNormal);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(toolkit_->GetCursor(), kCursorNormal);
+}
+
+TEST_F(DialogsTest, NestedWindowsTrackTheActiveOne) {
+  auto outer = Open(Dialog(Unit::kDialogUnits, 200, 100));
+  EXPECT_EQ(toolkit_->ActiveWindow(), outer.get());
+  {
+    auto inner = Open(Dialog(Unit::kDialogUnits, 100, 50));
+    EXPECT_EQ(toolkit_->ActiveWindow(), inner.get());
+    inner->Close();
+    EXPECT_EQ(toolkit_->ActiveWindow(), outer.get());
+  }
+  EXPECT_EQ(toolkit_->ActiveWindow(), outer.get());
+}
+
+}  // namespace
+}  // namespace velmor::ui::qt
