@@ -135,6 +135,41 @@ void BM_ViewPageFromMiddle(benchmark::State& state) {
 }
 BENCHMARK(BM_ViewPageFromMiddle)->Arg(1'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
 
+// Reading through one run of n equal values of a key with duplicates (a
+// design's controls of one kind): the cost per record must not grow with n.
+void BM_NextThroughDuplicates(benchmark::State& state) {
+  const int64_t rows = state.range(0);
+  std::string file = Directory() + "/duplicates-" + std::to_string(rows) + ".tps";
+  std::filesystem::remove(file);
+  Table table(MakeTableDef(file + "\\!Contents", "R_C",
+                           {Long("R_C:DESIGNNUMBER"), Long("R_C:SEQUENCENUMBER"), String("R_C:RECORDTYPE", 1),
+                            Byte("R_C:BCTYPE"), String("R_C:THEDATA", 500)},
+                           {{"R_C:DESIGNNUMBERKEY", {"R_C:DESIGNNUMBER", "R_C:RECORDTYPE", "R_C:BCTYPE"}, false, true}}));
+  if (table.Create() != 0 || table.Open() != 0 || table.BeginTransaction() != 0) {
+    state.SkipWithError(table.ErrorText().c_str());
+    return;
+  }
+  for (int64_t i = 0; i < rows; ++i) {
+    table.Clear();
+    table.SetLong(0, 1);
+    table.SetLong(1, static_cast<int32_t>(i + 1));
+    table.SetString(2, "C");
+    table.SetByte(3, 6);
+    table.Add();
+  }
+  table.CommitTransaction();
+  for (auto _ : state) {
+    table.SetKey(0);
+    int64_t read = 0;
+    while (table.Next() == 0) ++read;
+    if (read != rows) state.SkipWithError("lost records");
+  }
+  state.SetItemsProcessed(state.iterations() * rows);
+  table.Close();
+  std::filesystem::remove(file);
+}
+BENCHMARK(BM_NextThroughDuplicates)->Arg(100)->Arg(2'000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace velmor::table
 

@@ -38,7 +38,7 @@ enum StatementId : int {
   kCount,
   kByRowid,
   kGetBase = 100,    // + key
-  kReadBase = 1000,  // + 16 * (key + 1) + 2 * variant + forward
+  kReadBase = 1000,  // + 32 * (key + 1) + 16 * open-ended + 2 * variant + forward
 };
 
 }  // namespace velmor::table

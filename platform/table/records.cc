@@ -12,11 +12,42 @@ namespace velmor::table {
 namespace {
 
 
-enum ReadVariant { kFirst, kFromValue, kAfterRecord, kFromRecord };
+// How a read finds the record after the cursor. The rowid that orders equal
+// key values is never part of an index seek on a row value, so after a record
+// of a key with duplicates the read goes in two steps, both of them seeks:
+// first the rest of the records with the same key value, in rowid order
+// (kSameKey), then the records beyond that value (kBeyondKey).
+enum ReadVariant {
+  kFirst,       // from the start or the end
+  kFromValue,   // key not below (above) the values
+  kAfterRecord, // past the record; a unique key needs no rowid
+  kFromRecord,  // the record itself, else as kAfterRecord
+  kSameKey,     // same key value, rowid past (or at, when inclusive) the record
+  kSameKeyFrom,
+  kBeyondKey,   // key above (below) the values
+};
 
 std::string Placeholders(int first, size_t count) {
   std::string list;
   for (size_t i = 0; i < count; ++i) list += (i > 0 ? ", ?" : "?") + std::to_string(first + static_cast<int>(i));
+  return list;
+}
+
+// The key's values as parameters, with the key's collation on the
+// parameters: a COLLATE on the column side would keep SQLite from seeking.
+std::string KeyParameters(const TableDef& def, const KeyDef& key) {
+  std::string list;
+  for (size_t i = 0; i < key.components.size(); ++i) {
+    if (i > 0) list += ", ";
+    list += "?" + std::to_string(i + 1);
+    if (key.caseInsensitive && def.fields[key.components[i]].type == FieldType::kString) list += " COLLATE NOCASE";
+  }
+  return list;
+}
+
+std::string KeyColumns(const TableDef& def, const KeyDef& key) {
+  std::string list;
+  for (size_t i = 0; i < key.components.size(); ++i) list += (i > 0 ? ", " : "") + Column(def.fields[key.components[i]]);
   return list;
 }
 
@@ -25,26 +56,37 @@ std::string Placeholders(int first, size_t count) {
 std::string ReadSql(const TableDef& def, int key, ReadVariant variant, bool forward, bool single) {
   const std::string limit = single ? " LIMIT 1" : "";
   const char* direction = forward ? "" : " DESC";
+  const std::string after = forward ? ">" : "<";
   std::string sql = "SELECT " + SelectList(def) + " FROM " + Quote(def.tableName);
   if (key < 0) {
-    if (variant != kFirst) sql += std::string(" WHERE rowid ") + (forward ? ">" : "<") + (variant == kFromRecord ? "=" : "") + " ?1";
+    if (variant != kFirst) sql += " WHERE rowid " + after + (variant == kFromRecord ? "=" : "") + " ?1";
     return sql + " ORDER BY rowid" + direction + limit;
   }
   const KeyDef& keyDef = def.keys[key];
-  std::string terms = KeyTerms(def, keyDef);
-  size_t count = keyDef.components.size();
+  const std::string range = "(" + KeyColumns(def, keyDef) + ") ";
+  const std::string values = " (" + KeyParameters(def, keyDef) + ")";
+  std::string order = KeyTerms(def, keyDef, direction) + ", rowid" + direction;
   switch (variant) {
     case kFirst: break;
-    case kFromValue:
-      sql += " WHERE (" + terms + ") " + (forward ? ">=" : "<=") + " (" + Placeholders(1, count) + ")";
-      break;
+    case kFromValue: sql += " WHERE " + range + after + "=" + values; break;
     case kAfterRecord:
-    case kFromRecord:
-      sql += " WHERE (" + terms + ", rowid) " + (forward ? ">" : "<") + (variant == kFromRecord ? "=" : "") + " (" +
-             Placeholders(1, count + 1) + ")";
+    case kBeyondKey: sql += " WHERE " + range + after + values; break;
+    case kFromRecord: sql += " WHERE " + range + after + "=" + values; break;
+    case kSameKey:
+    case kSameKeyFrom: {
+      sql += " WHERE ";
+      for (size_t i = 0; i < keyDef.components.size(); ++i) {
+        const FieldDef& field = def.fields[keyDef.components[i]];
+        sql += Column(field) + " = ?" + std::to_string(i + 1);
+        if (keyDef.caseInsensitive && field.type == FieldType::kString) sql += " COLLATE NOCASE";
+        sql += " AND ";
+      }
+      sql += "rowid " + after + (variant == kSameKeyFrom ? "=" : "") + " ?" + std::to_string(keyDef.components.size() + 1);
+      order = std::string("rowid") + direction;
       break;
+    }
   }
-  return sql + " ORDER BY " + KeyTerms(def, keyDef, direction) + ", rowid" + direction + limit;
+  return sql + " ORDER BY " + order + limit;
 }
 
 bool ValidKey(const TableDef& def, int key) { return key >= 0 && key < static_cast<int>(def.keys.size()); }
@@ -76,43 +118,56 @@ int Table::Previous() { return RequireOpen() != 0 ? error_.code : Read(false, *c
 
 int Table::Read(bool forward, Cursor& cursor, const std::function<bool()>& more) {
   using State = Cursor::State;
-  ReadVariant variant = kFirst;
+  const bool keyed = cursor.key >= 0;
+  const bool duplicates = keyed && !def_.keys[cursor.key].unique;
+  ReadVariant steps[2] = {kFirst, kFirst};
+  int stepCount = 1;
   switch (cursor.state) {
-    case State::kStart: variant = kFirst; break;
+    case State::kStart: break;
     case State::kBeforeFirst:
       if (!forward) return Fail(kRecordNotAvailable);
       break;
     case State::kAfterLast:
       if (forward) return Fail(kRecordNotAvailable);
       break;
-    case State::kAtValue: variant = kFromValue; break;
-    case State::kOnRecord: variant = cursor.inclusive ? kFromRecord : kAfterRecord; break;
+    case State::kAtValue: steps[0] = kFromValue; break;
+    case State::kOnRecord:
+      if (duplicates) {
+        steps[0] = cursor.inclusive ? kSameKeyFrom : kSameKey;
+        steps[1] = kBeyondKey;
+        stepCount = 2;
+      } else {
+        steps[0] = cursor.inclusive ? kFromRecord : kAfterRecord;
+      }
+      break;
   }
   const bool single = !more;
-  int id = kReadBase + 16 * (cursor.key + 1) + 2 * variant + (forward ? 1 : 0) + (single ? 0 : 8);
-  int code = 0;
-  sqlite3_stmt* statement = Prepared(id, [&] { return ReadSql(def_, cursor.key, variant, forward, single); }, &code);
-  if (statement == nullptr) return code;
-  StatementReset reset(statement);
-  int next = 1;
-  if (variant == kFromValue || variant == kAfterRecord || variant == kFromRecord) {
-    if (cursor.key >= 0) next = BindValues(statement, 1, cursor.values);
-  }
-  if (variant == kAfterRecord || variant == kFromRecord) sqlite3_bind_int64(statement, next, cursor.rowid);
-  for (;;) {
-    int rc = sqlite3_step(statement);
-    if (rc == SQLITE_DONE) {
-      cursor.state = forward ? State::kAfterLast : State::kBeforeFirst;
-      return Fail(kRecordNotAvailable);
+  for (int step = 0; step < stepCount; ++step) {
+    const ReadVariant variant = steps[step];
+    int id = kReadBase + 32 * (cursor.key + 1) + 2 * variant + (forward ? 1 : 0) + (single ? 0 : 16);
+    int code = 0;
+    sqlite3_stmt* statement = Prepared(id, [&] { return ReadSql(def_, cursor.key, variant, forward, single); }, &code);
+    if (statement == nullptr) return code;
+    StatementReset reset(statement);
+    int next = 1;
+    if (variant != kFirst && keyed) next = BindValues(statement, 1, cursor.values);
+    bool needsRowid = keyed ? (variant == kSameKey || variant == kSameKeyFrom)
+                            : (variant == kAfterRecord || variant == kFromRecord);
+    if (needsRowid) sqlite3_bind_int64(statement, next, cursor.rowid);
+    for (;;) {
+      int rc = sqlite3_step(statement);
+      if (rc == SQLITE_DONE) break;
+      if (rc != SQLITE_ROW) return FailStep(rc, "read");
+      int64_t rowid = LoadRow(statement);
+      cursor.state = State::kOnRecord;
+      cursor.inclusive = false;
+      cursor.rowid = rowid;
+      if (keyed) cursor.values = KeyValuesOf(def_, def_.keys[cursor.key], buffer_);
+      if (single || !more()) return SetOk();
     }
-    if (rc != SQLITE_ROW) return FailStep(rc, "read");
-    int64_t rowid = LoadRow(statement);
-    cursor.state = State::kOnRecord;
-    cursor.inclusive = false;
-    cursor.rowid = rowid;
-    if (cursor.key >= 0) cursor.values = KeyValuesOf(def_, def_.keys[cursor.key], buffer_);
-    if (single || !more()) return SetOk();
   }
+  cursor.state = forward ? State::kAfterLast : State::kBeforeFirst;
+  return Fail(kRecordNotAvailable);
 }
 
 int64_t Table::LoadRow(sqlite3_stmt* statement) {

@@ -213,6 +213,18 @@ TEST_F(TableTest, DuplicatesOfACaseInsensitiveKeyReadGroupedInAddingOrder) {
   std::vector<int> order;
   while (contents.Next() == 0 && contents.GetLong(0) == 3) order.push_back(contents.GetLong(1));
   EXPECT_EQ(order, (std::vector<int>{1, 3, 5, 2, 4, 6}));
+  std::vector<int> backwards;
+  ASSERT_EQ(contents.SetKey(1), 0);
+  while (contents.Previous() == 0) backwards.push_back(contents.GetLong(1));
+  EXPECT_EQ(backwards, (std::vector<int>{6, 4, 2, 5, 3, 1}));
+  // Turning round in the middle of a run of duplicates.
+  ASSERT_EQ(contents.SetKey(1), 0);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(contents.Next(), 0);
+  ASSERT_EQ(contents.GetLong(1), 5);
+  ASSERT_EQ(contents.Previous(), 0);
+  EXPECT_EQ(contents.GetLong(1), 3);
+  ASSERT_EQ(contents.Next(), 0);
+  EXPECT_EQ(contents.GetLong(1), 5);
 }
 
 TEST_F(TableTest, OperationsOnAClosedTableReport37AndOpenTwice52) {
