@@ -53,12 +53,12 @@ struct PopupRecord {
 };
 
 struct DialogRecord {
-  std::string kind;     // "color", "font", "open", "save"
+  std::string kind;  // "color", "font", "open", "save"
   std::string title;
   std::string filters;  // file dialogs
   std::string initial;  // value passed in, as text
   bool accepted = false;
-  std::string result;   // value handed back, as text
+  std::string result;  // value handed back, as text
 };
 
 struct WindowRecord {

@@ -279,7 +279,8 @@ void HeadlessWindow::TypeInto(int control, const std::string& text) {
   switch (entry->kind) {
     case ControlKind::kEntry:
     case ControlKind::kText:
-      if (GetInt(control, Prop::kReadOnly) || !FitsPicture(GetText(control, Prop::kPicture), text)) {
+      if (GetInt(control, Prop::kReadOnly) ||
+          !FitsPicture(GetText(control, Prop::kPicture), text)) {
         Reject(control);
         return;
       }
@@ -320,7 +321,8 @@ void HeadlessWindow::Choose(int control, const ScriptToken& row) {
   std::vector<std::string> choices;
   std::vector<int> numbers;  // children chosen among, for options and sheets
   if (entry->kind == ControlKind::kOption || entry->kind == ControlKind::kSheet) {
-    ControlKind child = entry->kind == ControlKind::kOption ? ControlKind::kRadio : ControlKind::kTab;
+    ControlKind child =
+        entry->kind == ControlKind::kOption ? ControlKind::kRadio : ControlKind::kTab;
     for (int number : order_) {
       const Control& candidate = controls_.at(number);
       if (candidate.parent == control && candidate.kind == child) {

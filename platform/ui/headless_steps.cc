@@ -18,9 +18,9 @@ struct ScrollName {
   EventKind kind;
 };
 constexpr ScrollName kScrolls[] = {
-    {"up", EventKind::kScrollUp},        {"down", EventKind::kScrollDown},
-    {"pageup", EventKind::kPageUp},      {"pagedown", EventKind::kPageDown},
-    {"top", EventKind::kScrollTop},      {"bottom", EventKind::kScrollBottom},
+    {"up", EventKind::kScrollUp},   {"down", EventKind::kScrollDown},
+    {"pageup", EventKind::kPageUp}, {"pagedown", EventKind::kPageDown},
+    {"top", EventKind::kScrollTop}, {"bottom", EventKind::kScrollBottom},
 };
 
 }  // namespace
@@ -103,12 +103,13 @@ void HeadlessWindow::RunStep(const ScriptStep& step) {
         mouseX_ = x;
         mouseY_ = y;
         int control = ControlAt(x, y);
-        if (KeyRegistered(control, key, false)) return MouseEvent(EventKind::kAlertKey, control, key);
+        if (KeyRegistered(control, key, false))
+          return MouseEvent(EventKind::kAlertKey, control, key);
         Control* entry = Find(control);
         if (key == kKeyMouseRight && entry && entry->kind == ControlKind::kList &&
             IsEnabled(control)) {
-          int row = static_cast<int>((FromUnit(y) - entry->y) /
-                                     HeadlessLineHeight(FontSize(*entry))) + 1;
+          int row =
+              static_cast<int>((FromUnit(y) - entry->y) / HeadlessLineHeight(FontSize(*entry))) + 1;
           SetSelectedRow(*entry, row);
           return MouseEvent(EventKind::kNewSelection, control, key);
         }
@@ -144,8 +145,9 @@ void HeadlessWindow::RunStep(const ScriptStep& step) {
     return fail("unknown scroll direction " + step.args[1].text);
   }
   if (verb == "close" || verb == "closedown" || verb == "gainfocus") {
-    Emit(verb == "close" ? EventKind::kCloseWindow
-                         : verb == "closedown" ? EventKind::kCloseDown : EventKind::kGainFocus,
+    Emit(verb == "close"       ? EventKind::kCloseWindow
+         : verb == "closedown" ? EventKind::kCloseDown
+                               : EventKind::kGainFocus,
          kWindow);
     return;
   }
@@ -171,7 +173,8 @@ void HeadlessWindow::RunStep(const ScriptStep& step) {
   }
   if (verb == "dump") {
     if (!step.args.empty() && Lower(step.args[0].text) == "all") {
-      for (HeadlessWindow* window : toolkit_.OpenWindows()) toolkit_.AddTrace(toolkit_.Dump(*window));
+      for (HeadlessWindow* window : toolkit_.OpenWindows())
+        toolkit_.AddTrace(toolkit_.Dump(*window));
     } else if (!step.args.empty()) {
       HeadlessWindow* window = toolkit_.FindWindow(step.args[0].text);
       if (!window) return fail("no open window " + step.args[0].text);
@@ -211,7 +214,12 @@ void HeadlessWindow::RunStep(const ScriptStep& step) {
   }
   static const char* const kAnswers[] = {"answer", "popup", "color", "font", "file"};
   for (const char* answer : kAnswers)
-    if (verb == answer) return fail(verb + " queued, but no " + (verb == "answer" ? "message box" : verb == "popup" ? "pop-up menu" : "dialog") + " was shown");
+    if (verb == answer)
+      return fail(verb + " queued, but no " +
+                  (verb == "answer"  ? "message box"
+                   : verb == "popup" ? "pop-up menu"
+                                     : "dialog") +
+                  " was shown");
   if (verb == "run") return fail("run inside window " + name_);
   fail("unknown statement " + verb);
 }

@@ -30,38 +30,53 @@ std::string Quote(std::string_view text) {
 
 const char* IconName(Icon icon) {
   switch (icon) {
-    case Icon::kStop: return "Stop";
-    case Icon::kExclamation: return "Exclamation";
-    case Icon::kQuestion: return "Question";
-    case Icon::kNone: break;
+    case Icon::kStop:
+      return "Stop";
+    case Icon::kExclamation:
+      return "Exclamation";
+    case Icon::kQuestion:
+      return "Question";
+    case Icon::kNone:
+      break;
   }
   return "None";
 }
 
 const char* ButtonsName(Buttons buttons) {
   switch (buttons) {
-    case Buttons::kYesNo: return "YesNo";
-    case Buttons::kYesNoCancel: return "YesNoCancel";
-    case Buttons::kOk: break;
+    case Buttons::kYesNo:
+      return "YesNo";
+    case Buttons::kYesNoCancel:
+      return "YesNoCancel";
+    case Buttons::kOk:
+      break;
   }
   return "Ok";
 }
 
 const char* ButtonName(int button) {
   switch (button) {
-    case kButtonOk: return "Ok";
-    case kButtonYes: return "Yes";
-    case kButtonNo: return "No";
-    case kButtonCancel: return "Cancel";
-    default: return "?";
+    case kButtonOk:
+      return "Ok";
+    case kButtonYes:
+      return "Yes";
+    case kButtonNo:
+      return "No";
+    case kButtonCancel:
+      return "Cancel";
+    default:
+      return "?";
   }
 }
 
 const char* UnitName(int unit) {
   switch (static_cast<Unit>(unit)) {
-    case Unit::kThousandths: return "Thousandths";
-    case Unit::kMillimetres: return "Millimetres";
-    case Unit::kDialogUnits: return "DialogUnits";
+    case Unit::kThousandths:
+      return "Thousandths";
+    case Unit::kMillimetres:
+      return "Millimetres";
+    case Unit::kDialogUnits:
+      return "DialogUnits";
   }
   return "?";
 }
@@ -314,16 +329,25 @@ int HeadlessToolkit::ShowMessage(const MessageRequest& request) {
   MessageRecord record{request, request.defaultButton, false};
   std::vector<int> allowed;
   switch (request.buttons) {
-    case Buttons::kOk: allowed = {kButtonOk}; break;
-    case Buttons::kYesNo: allowed = {kButtonYes, kButtonNo}; break;
-    case Buttons::kYesNoCancel: allowed = {kButtonYes, kButtonNo, kButtonCancel}; break;
+    case Buttons::kOk:
+      allowed = {kButtonOk};
+      break;
+    case Buttons::kYesNo:
+      allowed = {kButtonYes, kButtonNo};
+      break;
+    case Buttons::kYesNoCancel:
+      allowed = {kButtonYes, kButtonNo, kButtonCancel};
+      break;
   }
   if (std::find(allowed.begin(), allowed.end(), record.answer) == allowed.end())
     record.answer = allowed.front();
   if (auto step = TakeAnswer("answer")) {
     std::string word = step->args.empty() ? "" : Lower(step->args[0].text);
-    int answer = word == "ok" ? kButtonOk : word == "yes" ? kButtonYes : word == "no" ? kButtonNo
-               : word == "cancel" ? kButtonCancel : 0;
+    int answer = word == "ok"       ? kButtonOk
+                 : word == "yes"    ? kButtonYes
+                 : word == "no"     ? kButtonNo
+                 : word == "cancel" ? kButtonCancel
+                                    : 0;
     if (std::find(allowed.begin(), allowed.end(), answer) == allowed.end()) {
       Fail("line " + std::to_string(step->line) + ": answer " + word + " does not fit buttons " +
            ButtonsName(request.buttons));
@@ -365,8 +389,8 @@ int HeadlessToolkit::Popup(std::string_view items, int x, int y) {
       answer = index;
     }
   }
-  AddTrace("popup " + Quote(items) + " at " + std::to_string(x) + "," + std::to_string(y) +
-           " -> " + std::to_string(answer) + (scripted ? "" : " (no answer queued)"));
+  AddTrace("popup " + Quote(items) + " at " + std::to_string(x) + "," + std::to_string(y) + " -> " +
+           std::to_string(answer) + (scripted ? "" : " (no answer queued)"));
   popups_.push_back(PopupRecord{std::string(items), x, y, answer});
   return answer;
 }
@@ -407,16 +431,19 @@ bool HeadlessToolkit::FontDialog(std::string_view title, FontSpec& font) {
   DialogRecord record{"font", std::string(title), {}, describe(font), false, {}};
   if (auto step = TakeAnswer("font")) {
     FontSpec chosen;
-    bool cancel = !step->args.empty() && !step->args[0].quoted && Lower(step->args[0].text) == "cancel";
+    bool cancel =
+        !step->args.empty() && !step->args[0].quoted && Lower(step->args[0].text) == "cancel";
     if (!cancel) {
       bool ok = step->args.size() == 4 && ParseInt(step->args[1].text, chosen.size) &&
-                ParseInt(step->args[2].text, chosen.style) && ParseInt(step->args[3].text, chosen.color);
+                ParseInt(step->args[2].text, chosen.style) &&
+                ParseInt(step->args[3].text, chosen.color);
       if (ok) {
         chosen.name = step->args[0].text;
         font = chosen;
         record.accepted = true;
       } else {
-        Fail("line " + std::to_string(step->line) + ": font needs \"name\" size style color, or cancel");
+        Fail("line " + std::to_string(step->line) +
+             ": font needs \"name\" size style color, or cancel");
       }
     }
   }
@@ -431,7 +458,8 @@ bool HeadlessToolkit::FileDialog(const char* kind, std::string_view title, std::
                                  std::string_view filters) {
   DialogRecord record{kind, std::string(title), std::string(filters), fileName, false, {}};
   if (auto step = TakeAnswer("file")) {
-    bool cancel = step->args.empty() || (!step->args[0].quoted && Lower(step->args[0].text) == "cancel");
+    bool cancel =
+        step->args.empty() || (!step->args[0].quoted && Lower(step->args[0].text) == "cancel");
     if (!cancel) {
       fileName = step->args[0].text;
       record.accepted = true;

@@ -262,24 +262,37 @@ void HeadlessWindow::SetSelectedRow(Control& control, int row) {
 int HeadlessWindow::GetInt(int control, Prop prop) const {
   if (control == kWindow) {
     switch (prop) {
-      case Prop::kX: return Rounded(x_);
-      case Prop::kY: return Rounded(y_);
-      case Prop::kWidth: return Rounded(width_);
-      case Prop::kHeight: return Rounded(height_);
-      case Prop::kFontSize: return font_.size;
-      case Prop::kFontStyle: return font_.style;
-      case Prop::kFontColor: return font_.color;
-      case Prop::kUnit: return static_cast<int>(unit_);
-      case Prop::kCursor: return cursor_;
-      default: return 0;
+      case Prop::kX:
+        return Rounded(x_);
+      case Prop::kY:
+        return Rounded(y_);
+      case Prop::kWidth:
+        return Rounded(width_);
+      case Prop::kHeight:
+        return Rounded(height_);
+      case Prop::kFontSize:
+        return font_.size;
+      case Prop::kFontStyle:
+        return font_.style;
+      case Prop::kFontColor:
+        return font_.color;
+      case Prop::kUnit:
+        return static_cast<int>(unit_);
+      case Prop::kCursor:
+        return cursor_;
+      default:
+        return 0;
     }
   }
   const Control* entry = Find(control);
   if (!entry) return 0;
   switch (prop) {
-    case Prop::kX: return Rounded(entry->x);
-    case Prop::kY: return Rounded(entry->y);
-    case Prop::kWidth: return Rounded(entry->width < 0 ? DefaultWidth(*entry) : entry->width);
+    case Prop::kX:
+      return Rounded(entry->x);
+    case Prop::kY:
+      return Rounded(entry->y);
+    case Prop::kWidth:
+      return Rounded(entry->width < 0 ? DefaultWidth(*entry) : entry->width);
     case Prop::kHeight:
       return Rounded(entry->height < 0 ? DefaultHeight(*entry) : entry->height);
     case Prop::kLines: {
@@ -289,7 +302,8 @@ int HeadlessWindow::GetInt(int control, Prop prop) const {
     }
     case Prop::kChecked:
       if (entry->kind == ControlKind::kRadio) {
-        return entry->parent != 0 && GetInt(entry->parent, Prop::kValue) == GetInt(control, Prop::kValue);
+        return entry->parent != 0 &&
+               GetInt(entry->parent, Prop::kValue) == GetInt(control, Prop::kValue);
       }
       break;
     case Prop::kRangeHigh:
@@ -305,10 +319,14 @@ int HeadlessWindow::GetInt(int control, Prop prop) const {
 std::string HeadlessWindow::GetText(int control, Prop prop) const {
   if (control == kWindow) {
     switch (prop) {
-      case Prop::kText: return title_;
-      case Prop::kFontName: return font_.name;
-      case Prop::kHelpTopic: return helpTopic_;
-      default: return std::string();
+      case Prop::kText:
+        return title_;
+      case Prop::kFontName:
+        return font_.name;
+      case Prop::kHelpTopic:
+        return helpTopic_;
+      default:
+        return std::string();
     }
   }
   const Control* entry = Find(control);
@@ -324,28 +342,54 @@ void HeadlessWindow::SetInt(int control, Prop prop, int value) {
   ++writes_;
   if (control == kWindow) {
     switch (prop) {
-      case Prop::kX: x_ = FromUnit(value); break;
-      case Prop::kY: y_ = FromUnit(value); break;
-      case Prop::kWidth: width_ = FromUnit(std::max(value, 0)); break;
-      case Prop::kHeight: height_ = FromUnit(std::max(value, 0)); break;
-      case Prop::kFontSize: font_.size = value; break;
-      case Prop::kFontStyle: font_.style = value; break;
-      case Prop::kFontColor: font_.color = value; break;
-      case Prop::kUnit:
-        if (value >= 0 && value <= static_cast<int>(Unit::kDialogUnits)) unit_ = static_cast<Unit>(value);
+      case Prop::kX:
+        x_ = FromUnit(value);
         break;
-      case Prop::kCursor: cursor_ = value; break;
-      default: break;
+      case Prop::kY:
+        y_ = FromUnit(value);
+        break;
+      case Prop::kWidth:
+        width_ = FromUnit(std::max(value, 0));
+        break;
+      case Prop::kHeight:
+        height_ = FromUnit(std::max(value, 0));
+        break;
+      case Prop::kFontSize:
+        font_.size = value;
+        break;
+      case Prop::kFontStyle:
+        font_.style = value;
+        break;
+      case Prop::kFontColor:
+        font_.color = value;
+        break;
+      case Prop::kUnit:
+        if (value >= 0 && value <= static_cast<int>(Unit::kDialogUnits))
+          unit_ = static_cast<Unit>(value);
+        break;
+      case Prop::kCursor:
+        cursor_ = value;
+        break;
+      default:
+        break;
     }
     return;
   }
   Control* entry = Find(control);
   if (!entry) return;
   switch (prop) {
-    case Prop::kX: entry->x = FromUnit(value); return;
-    case Prop::kY: entry->y = FromUnit(value); return;
-    case Prop::kWidth: entry->width = value < 0 ? -1 : FromUnit(value); return;
-    case Prop::kHeight: entry->height = value < 0 ? -1 : FromUnit(value); return;
+    case Prop::kX:
+      entry->x = FromUnit(value);
+      return;
+    case Prop::kY:
+      entry->y = FromUnit(value);
+      return;
+    case Prop::kWidth:
+      entry->width = value < 0 ? -1 : FromUnit(value);
+      return;
+    case Prop::kHeight:
+      entry->height = value < 0 ? -1 : FromUnit(value);
+      return;
     case Prop::kLines:
       entry->height = std::max(value, 1) * HeadlessLineHeight(FontSize(*entry)) + 2 * kPoint;
       return;
@@ -355,15 +399,19 @@ void HeadlessWindow::SetInt(int control, Prop prop, int value) {
         return;
       }
       break;
-    case Prop::kThumb: value = std::clamp(value, 0, 100); break;
+    case Prop::kThumb:
+      value = std::clamp(value, 0, 100);
+      break;
     case Prop::kChecked:
       if (entry->kind == ControlKind::kRadio) {
-        if (value && entry->parent) Find(entry->parent)->ints[Prop::kValue] = GetInt(control, Prop::kValue);
+        if (value && entry->parent)
+          Find(entry->parent)->ints[Prop::kValue] = GetInt(control, Prop::kValue);
         return;
       }
       value = value ? 1 : 0;
       break;
-    default: break;
+    default:
+      break;
   }
   entry->ints[prop] = value;
 }
@@ -372,10 +420,17 @@ void HeadlessWindow::SetText(int control, Prop prop, std::string_view value) {
   ++writes_;
   if (control == kWindow) {
     switch (prop) {
-      case Prop::kText: title_ = value; break;
-      case Prop::kFontName: font_.name = value; break;
-      case Prop::kHelpTopic: helpTopic_ = value; break;
-      default: break;
+      case Prop::kText:
+        title_ = value;
+        break;
+      case Prop::kFontName:
+        font_.name = value;
+        break;
+      case Prop::kHelpTopic:
+        helpTopic_ = value;
+        break;
+      default:
+        break;
     }
     return;
   }
@@ -385,7 +440,8 @@ void HeadlessWindow::SetText(int control, Prop prop, std::string_view value) {
     char* end = nullptr;
     std::string text(value);
     long number = std::strtol(text.c_str(), &end, 10);
-    if (end && *end == 0 && number >= INT_MIN && number <= INT_MAX) entry->ints[Prop::kValue] = static_cast<int>(number);
+    if (end && *end == 0 && number >= INT_MIN && number <= INT_MAX)
+      entry->ints[Prop::kValue] = static_cast<int>(number);
     return;
   }
   entry->texts[prop] = std::string(value);
@@ -394,7 +450,8 @@ void HeadlessWindow::SetText(int control, Prop prop, std::string_view value) {
   } else if (prop == Prop::kText && entry->kind == ControlKind::kDropList) {
     auto items = SplitItems(entry->texts[Prop::kItems]);
     auto found = std::find(items.begin(), items.end(), value);
-    entry->ints[Prop::kSelected] = found == items.end() ? 0 : static_cast<int>(found - items.begin()) + 1;
+    entry->ints[Prop::kSelected] =
+        found == items.end() ? 0 : static_cast<int>(found - items.begin()) + 1;
   }
 }
 

@@ -35,6 +35,6 @@ struct ProcedureRegistrar {
 
 #define VELMOR_UI_CONCAT_INNER(a, b) a##b
 #define VELMOR_UI_CONCAT(a, b) VELMOR_UI_CONCAT_INNER(a, b)
-#define VELMOR_UI_PROCEDURE(name, ...)                                     \
-  static const ::velmor::ui::ProcedureRegistrar VELMOR_UI_CONCAT(          \
-      velmorUiProcedure_, __LINE__)(name, __VA_ARGS__)
+#define VELMOR_UI_PROCEDURE(name, ...)                                                          \
+  static const ::velmor::ui::ProcedureRegistrar VELMOR_UI_CONCAT(velmorUiProcedure_, __LINE__)( \
+      name, __VA_ARGS__)

@@ -31,66 +31,96 @@ WindowDef SampleWindowDef() {
   auto& c = def.controls;
   c.push_back(Def(K::kMenubar, kSampleMenubar, "?Menubar", 0, 0, -1, -1));
   c.push_back(Def(K::kMenu, kSampleMenuFile, "?MenuFile", 0, 0, -1, -1, "&File", kSampleMenubar));
-  c.push_back(Def(K::kMenuItem, kSampleItemColour, "?ItemColour", 0, 0, -1, -1, "&Colour...", kSampleMenuFile));
-  c.push_back(Def(K::kMenuItem, kSampleItemFont, "?ItemFont", 0, 0, -1, -1, "&Font...", kSampleMenuFile));
-  c.push_back(Def(K::kMenuItem, kSampleItemOpen, "?ItemOpen", 0, 0, -1, -1, "&Open...", kSampleMenuFile));
-  c.push_back(Def(K::kMenuItem, kSampleItemSave, "?ItemSave", 0, 0, -1, -1, "&Save as...", kSampleMenuFile));
+  c.push_back(Def(K::kMenuItem, kSampleItemColour, "?ItemColour", 0, 0, -1, -1, "&Colour...",
+                  kSampleMenuFile));
+  c.push_back(
+      Def(K::kMenuItem, kSampleItemFont, "?ItemFont", 0, 0, -1, -1, "&Font...", kSampleMenuFile));
+  c.push_back(
+      Def(K::kMenuItem, kSampleItemOpen, "?ItemOpen", 0, 0, -1, -1, "&Open...", kSampleMenuFile));
+  c.push_back(Def(K::kMenuItem, kSampleItemSave, "?ItemSave", 0, 0, -1, -1, "&Save as...",
+                  kSampleMenuFile));
   c.push_back(Def(K::kSeparator, kSampleSeparator, "", 0, 0, -1, -1, "", kSampleMenuFile));
-  c.push_back(Def(K::kMenuItem, kSampleItemExit, "?ItemExit", 0, 0, -1, -1, "E&xit", kSampleMenuFile));
+  c.push_back(
+      Def(K::kMenuItem, kSampleItemExit, "?ItemExit", 0, 0, -1, -1, "E&xit", kSampleMenuFile));
   c.push_back(Def(K::kMenu, kSampleMenuHelp, "?MenuHelp", 0, 0, -1, -1, "&Help", kSampleMenubar));
-  c.push_back(Def(K::kMenuItem, kSampleItemHelp, "?ItemHelp", 0, 0, -1, -1, "&Contents", kSampleMenuHelp)
-                  .With(Prop::kStd, kStdHelpContents));
+  c.push_back(
+      Def(K::kMenuItem, kSampleItemHelp, "?ItemHelp", 0, 0, -1, -1, "&Contents", kSampleMenuHelp)
+          .With(Prop::kStd, kStdHelpContents));
   c.push_back(Def(K::kToolbar, kSampleToolbar, "?Toolbar", 0, 0, 320, 16));
   c.push_back(Def(K::kButton, kSampleToolOpen, "?ToolOpen", 2, 2, 14, 12, "", kSampleToolbar)
                   .With(Prop::kIcon, std::string("FILOPEN.ICO"))
                   .With(Prop::kTip, std::string("Open a file")));
   c.push_back(Def(K::kSeparator, kSampleToolSeparator, "", 18, 2, 2, 12, "", kSampleToolbar));
-  c.push_back(Def(K::kPrompt, kSampleToolPrompt, "?ToolPrompt", 22, 4, -1, -1, "Step", kSampleToolbar));
+  c.push_back(
+      Def(K::kPrompt, kSampleToolPrompt, "?ToolPrompt", 22, 4, -1, -1, "Step", kSampleToolbar));
   c.push_back(Def(K::kSpin, kSampleToolSpin, "?ToolSpin", 44, 2, 40, 12, "", kSampleToolbar)
-                  .With(Prop::kRangeLow, 1).With(Prop::kRangeHigh, 9999).With(Prop::kStep, 40)
+                  .With(Prop::kRangeLow, 1)
+                  .With(Prop::kRangeHigh, 9999)
+                  .With(Prop::kStep, 40)
                   .With(Prop::kValue, 40));
   c.push_back(Def(K::kSheet, kSampleSheet, "?Sheet", 4, 20, 312, 180));
   c.push_back(Def(K::kTab, kSampleTabInput, "?TabInput", 4, 34, 312, 166, "&Input", kSampleSheet));
-  c.push_back(Def(K::kTab, kSampleTabShapes, "?TabShapes", 4, 34, 312, 166, "&Shapes", kSampleSheet));
-  c.push_back(Def(K::kGroup, kSampleGroup, "?Group", 10, 40, 300, 150, "Input controls", kSampleTabInput)
-                  .With(Prop::kBoxed, 1));
-  c.push_back(Def(K::kPrompt, kSampleNamePrompt, "?NamePrompt", 16, 54, -1, -1, "&Name", kSampleTabInput));
+  c.push_back(
+      Def(K::kTab, kSampleTabShapes, "?TabShapes", 4, 34, 312, 166, "&Shapes", kSampleSheet));
+  c.push_back(
+      Def(K::kGroup, kSampleGroup, "?Group", 10, 40, 300, 150, "Input controls", kSampleTabInput)
+          .With(Prop::kBoxed, 1));
+  c.push_back(
+      Def(K::kPrompt, kSampleNamePrompt, "?NamePrompt", 16, 54, -1, -1, "&Name", kSampleTabInput));
   c.push_back(Def(K::kEntry, kSampleName, "?Name", 70, 52, 120, 12, "", kSampleTabInput)
                   .With(Prop::kPicture, std::string("@s32"))
                   .With(Prop::kTip, std::string("Up to 32 characters")));
-  c.push_back(Def(K::kPrompt, kSampleCountPrompt, "?CountPrompt", 16, 70, -1, -1, "&Count", kSampleTabInput));
+  c.push_back(Def(K::kPrompt, kSampleCountPrompt, "?CountPrompt", 16, 70, -1, -1, "&Count",
+                  kSampleTabInput));
   c.push_back(Def(K::kSpin, kSampleCount, "?Count", 70, 68, 50, 12, "", kSampleTabInput)
-                  .With(Prop::kRangeLow, 1).With(Prop::kRangeHigh, 99).With(Prop::kValue, 1));
-  c.push_back(Def(K::kCheck, kSampleCheck, "?Check", 140, 70, -1, -1, "&Transparent", kSampleTabInput));
-  c.push_back(Def(K::kOption, kSampleOption, "?Option", 16, 86, 120, 36, "Size", kSampleTabInput)
-                  .With(Prop::kBoxed, 1).With(Prop::kValue, 1));
-  c.push_back(Def(K::kRadio, kSampleRadioSmall, "?RadioSmall", 22, 96, -1, -1, "S&mall", kSampleOption)
+                  .With(Prop::kRangeLow, 1)
+                  .With(Prop::kRangeHigh, 99)
                   .With(Prop::kValue, 1));
-  c.push_back(Def(K::kRadio, kSampleRadioLarge, "?RadioLarge", 22, 108, -1, -1, "&Large", kSampleOption)
-                  .With(Prop::kValue, 2));
+  c.push_back(
+      Def(K::kCheck, kSampleCheck, "?Check", 140, 70, -1, -1, "&Transparent", kSampleTabInput));
+  c.push_back(Def(K::kOption, kSampleOption, "?Option", 16, 86, 120, 36, "Size", kSampleTabInput)
+                  .With(Prop::kBoxed, 1)
+                  .With(Prop::kValue, 1));
+  c.push_back(
+      Def(K::kRadio, kSampleRadioSmall, "?RadioSmall", 22, 96, -1, -1, "S&mall", kSampleOption)
+          .With(Prop::kValue, 1));
+  c.push_back(
+      Def(K::kRadio, kSampleRadioLarge, "?RadioLarge", 22, 108, -1, -1, "&Large", kSampleOption)
+          .With(Prop::kValue, 2));
   c.push_back(Def(K::kDropList, kSampleDropList, "?DropList", 140, 86, 80, 12, "", kSampleTabInput)
                   .With(Prop::kItems, std::string("Left|Right|Center|Default"))
                   .With(Prop::kSelected, 4));
-  c.push_back(Def(K::kList, kSampleList, "?List", 140, 104, 100, 50, "", kSampleTabInput)
-                  .With(Prop::kItems, std::string("Invoice|Delivery note|Reminder|Statement"))
-                  .With(Prop::kItemIcons, std::string("CHECKON.ICO|CHECKOFF.ICO|CHECKOFF.ICO|CHECKON.ICO"))
-                  .With(Prop::kSelected, 1).With(Prop::kVScroll, 1));
-  c.push_back(Def(K::kText, kSampleText, "?Text", 16, 128, 110, 40, "Several lines\nof text", kSampleTabInput));
+  c.push_back(
+      Def(K::kList, kSampleList, "?List", 140, 104, 100, 50, "", kSampleTabInput)
+          .With(Prop::kItems, std::string("Invoice|Delivery note|Reminder|Statement"))
+          .With(Prop::kItemIcons, std::string("CHECKON.ICO|CHECKOFF.ICO|CHECKOFF.ICO|CHECKON.ICO"))
+          .With(Prop::kSelected, 1)
+          .With(Prop::kVScroll, 1));
+  c.push_back(Def(K::kText, kSampleText, "?Text", 16, 128, 110, 40, "Several lines\nof text",
+                  kSampleTabInput));
   c.push_back(Def(K::kBox, kSampleBox, "?Box", 16, 44, 80, 40, "", kSampleTabShapes)
-                  .With(Prop::kColor, 0).With(Prop::kFillColor, 12632256).With(Prop::kRound, 1));
+                  .With(Prop::kColor, 0)
+                  .With(Prop::kFillColor, 12632256)
+                  .With(Prop::kRound, 1));
   c.push_back(Def(K::kLine, kSampleLine, "?Line", 110, 44, 80, 40, "", kSampleTabShapes)
                   .With(Prop::kColor, 255));
   c.push_back(Def(K::kRegion, kSampleRegion, "?Region", 200, 44, 60, 40, "", kSampleTabShapes)
-                  .With(Prop::kColor, 16711680).With(Prop::kMouseMove, 1)
+                  .With(Prop::kColor, 16711680)
+                  .With(Prop::kMouseMove, 1)
                   .With(Prop::kCursor, kCursorCross));
   c.push_back(Def(K::kImage, kSampleImage, "?Image", 16, 94, 40, 40, "LOGO.BMP", kSampleTabShapes));
-  c.push_back(Def(K::kString, kSampleString, "?String", 70, 100, -1, -1, "A string, right justified", kSampleTabShapes)
-                  .With(Prop::kJustify, kJustifyRight).With(Prop::kFontStyle, kFontWeightBold));
-  c.push_back(Def(K::kProgress, kSampleProgress, "?Progress", 70, 120, 150, 10, "", kSampleTabShapes)
-                  .With(Prop::kValue, 40));
+  c.push_back(Def(K::kString, kSampleString, "?String", 70, 100, -1, -1,
+                  "A string, right justified", kSampleTabShapes)
+                  .With(Prop::kJustify, kJustifyRight)
+                  .With(Prop::kFontStyle, kFontWeightBold));
+  c.push_back(
+      Def(K::kProgress, kSampleProgress, "?Progress", 70, 120, 150, 10, "", kSampleTabShapes)
+          .With(Prop::kValue, 40));
   c.push_back(Def(K::kRegion, kSampleHandle, "?Handle", 240, 140, 6, 6, "", kSampleTabShapes)
-                  .With(Prop::kFillColor, 0).With(Prop::kDragId, std::string("handle"))
-                  .With(Prop::kMouseMove, 1).With(Prop::kCursor, kCursorSizeNwSe));
+                  .With(Prop::kFillColor, 0)
+                  .With(Prop::kDragId, std::string("handle"))
+                  .With(Prop::kMouseMove, 1)
+                  .With(Prop::kCursor, kCursorSizeNwSe));
   c.push_back(Def(K::kButton, kSampleOk, "?Ok", 150, 210, 50, 14, "OK").With(Prop::kDefault, 1));
   c.push_back(Def(K::kButton, kSampleCancel, "?Cancel", 206, 210, 50, 14, "Cancel"));
   c.push_back(Def(K::kButton, kSampleAsk, "?Ask", 262, 210, 50, 14, "&Ask..."));
@@ -173,9 +203,11 @@ void RunSampleWindow() {
           case kSampleItemSave: {
             std::string file = w.GetText(kSampleImage, Prop::kText);
             std::string directory = toolkit.WorkingDirectory();
-            bool chosen = event->control == kSampleItemSave
-                              ? toolkit.SaveFileDialog("Save as", file, "Data files|*.tps|All files|*.*")
-                              : toolkit.OpenFileDialog("Select image file", file, ".BMP files|*.BMP|All files|*.*");
+            bool chosen =
+                event->control == kSampleItemSave
+                    ? toolkit.SaveFileDialog("Save as", file, "Data files|*.tps|All files|*.*")
+                    : toolkit.OpenFileDialog("Select image file", file,
+                                             ".BMP files|*.BMP|All files|*.*");
             toolkit.SetWorkingDirectory(directory);
             if (chosen) w.SetText(kSampleImage, Prop::kText, file);
             break;
@@ -185,9 +217,9 @@ void RunSampleWindow() {
             w.Close();
             break;
           case kSampleAsk: {
-            int answer = ShowMessage(MessageRequest{"Keep the changes?|They are not saved yet.",
-                                                    "Sample", Icon::kQuestion,
-                                                    Buttons::kYesNoCancel, kButtonYes});
+            int answer =
+                ShowMessage(MessageRequest{"Keep the changes?|They are not saved yet.", "Sample",
+                                           Icon::kQuestion, Buttons::kYesNoCancel, kButtonYes});
             Status(w, answer == kButtonYes ? "Yes" : answer == kButtonNo ? "No" : "Cancel");
             break;
           }

@@ -19,47 +19,60 @@ struct PropInfo {
 };
 
 constexpr std::array kProps = {
-    PropInfo{Prop::kX, "X", false},           PropInfo{Prop::kY, "Y", false},
-    PropInfo{Prop::kWidth, "Width", false},   PropInfo{Prop::kHeight, "Height", false},
-    PropInfo{Prop::kText, "Text", true},      PropInfo{Prop::kTip, "Tip", true},
-    PropInfo{Prop::kColor, "Color", false},   PropInfo{Prop::kFillColor, "FillColor", false},
-    PropInfo{Prop::kRound, "Round", false},   PropInfo{Prop::kHidden, "Hidden", false},
+    PropInfo{Prop::kX, "X", false},
+    PropInfo{Prop::kY, "Y", false},
+    PropInfo{Prop::kWidth, "Width", false},
+    PropInfo{Prop::kHeight, "Height", false},
+    PropInfo{Prop::kText, "Text", true},
+    PropInfo{Prop::kTip, "Tip", true},
+    PropInfo{Prop::kColor, "Color", false},
+    PropInfo{Prop::kFillColor, "FillColor", false},
+    PropInfo{Prop::kRound, "Round", false},
+    PropInfo{Prop::kHidden, "Hidden", false},
     PropInfo{Prop::kDisabled, "Disabled", false},
     PropInfo{Prop::kTransparent, "Transparent", false},
-    PropInfo{Prop::kBoxed, "Boxed", false},   PropInfo{Prop::kJustify, "Justify", false},
+    PropInfo{Prop::kBoxed, "Boxed", false},
+    PropInfo{Prop::kJustify, "Justify", false},
     PropInfo{Prop::kFontName, "FontName", true},
     PropInfo{Prop::kFontStyle, "FontStyle", false},
     PropInfo{Prop::kFontSize, "FontSize", false},
     PropInfo{Prop::kFontColor, "FontColor", false},
-    PropInfo{Prop::kCursor, "Cursor", false}, PropInfo{Prop::kDragId, "DragId", true},
+    PropInfo{Prop::kCursor, "Cursor", false},
+    PropInfo{Prop::kDragId, "DragId", true},
     PropInfo{Prop::kMouseMove, "MouseMove", false},
-    PropInfo{Prop::kItems, "Items", true},    PropInfo{Prop::kItemIcons, "ItemIcons", true},
+    PropInfo{Prop::kItems, "Items", true},
+    PropInfo{Prop::kItemIcons, "ItemIcons", true},
     PropInfo{Prop::kSelected, "Selected", false},
     PropInfo{Prop::kRangeLow, "RangeLow", false},
     PropInfo{Prop::kRangeHigh, "RangeHigh", false},
-    PropInfo{Prop::kStep, "Step", false},     PropInfo{Prop::kLines, "Lines", false},
+    PropInfo{Prop::kStep, "Step", false},
+    PropInfo{Prop::kLines, "Lines", false},
     PropInfo{Prop::kVScroll, "VScroll", false},
-    PropInfo{Prop::kThumb, "Thumb", false},   PropInfo{Prop::kChecked, "Checked", false},
-    PropInfo{Prop::kValue, "Value", false},   PropInfo{Prop::kPicture, "Picture", true},
-    PropInfo{Prop::kIcon, "Icon", true},      PropInfo{Prop::kReadOnly, "ReadOnly", false},
+    PropInfo{Prop::kThumb, "Thumb", false},
+    PropInfo{Prop::kChecked, "Checked", false},
+    PropInfo{Prop::kValue, "Value", false},
+    PropInfo{Prop::kPicture, "Picture", true},
+    PropInfo{Prop::kIcon, "Icon", true},
+    PropInfo{Prop::kReadOnly, "ReadOnly", false},
     PropInfo{Prop::kDefault, "Default", false},
-    PropInfo{Prop::kStd, "Std", false},       PropInfo{Prop::kUnit, "Unit", false},
+    PropInfo{Prop::kStd, "Std", false},
+    PropInfo{Prop::kUnit, "Unit", false},
     PropInfo{Prop::kHelpTopic, "HelpTopic", true},
 };
 
 constexpr std::array kKindNames = {
-    "Box",   "Line",     "Region",   "Image",    "Group", "String",   "Prompt",    "Entry",
-    "Spin",  "Check",    "Option",   "Radio",    "DropList", "List",  "Button",    "Text",
-    "Progress", "Sheet", "Tab",      "Menubar",  "Menu",  "MenuItem", "Separator", "Toolbar",
+    "Box",      "Line",  "Region", "Image",   "Group",    "String",   "Prompt",    "Entry",
+    "Spin",     "Check", "Option", "Radio",   "DropList", "List",     "Button",    "Text",
+    "Progress", "Sheet", "Tab",    "Menubar", "Menu",     "MenuItem", "Separator", "Toolbar",
 };
 static_assert(kKindNames.size() == static_cast<size_t>(ControlKind::kToolbar) + 1);
 
 constexpr std::array kEventNames = {
-    "None",      "Accepted",   "NewSelection", "Selected",    "OpenWindow", "CloseWindow",
-    "CloseDown", "GainFocus",  "Sized",        "Rejected",    "ScrollUp",   "ScrollDown",
-    "PageUp",    "PageDown",   "ScrollTop",    "ScrollBottom", "ScrollDrag", "AlertKey",
-    "PreAlertKey", "PrePress", "DragStart",    "MouseMove",   "DragEnd",    "MouseIn",
-    "MouseOut",
+    "None",         "Accepted",   "NewSelection", "Selected",    "OpenWindow",
+    "CloseWindow",  "CloseDown",  "GainFocus",    "Sized",       "Rejected",
+    "ScrollUp",     "ScrollDown", "PageUp",       "PageDown",    "ScrollTop",
+    "ScrollBottom", "ScrollDrag", "AlertKey",     "PreAlertKey", "PrePress",
+    "DragStart",    "MouseMove",  "DragEnd",      "MouseIn",     "MouseOut",
 };
 static_assert(kEventNames.size() == static_cast<size_t>(EventKind::kMouseOut) + 1);
 
@@ -68,15 +81,24 @@ struct KeyInfo {
   const char* name;
 };
 constexpr std::array kKeys = {
-    KeyInfo{kKeyMouseLeft, "MouseLeft"},   KeyInfo{kKeyMouseRight, "MouseRight"},
-    KeyInfo{kKeyMouseLeft2, "MouseLeft2"}, KeyInfo{kKeyCtrlMouseLeft, "CtrlMouseLeft"},
-    KeyInfo{kKeyEnter, "Enter"},           KeyInfo{kKeyEsc, "Esc"},
-    KeyInfo{kKeyTab, "Tab"},               KeyInfo{kKeyShiftTab, "ShiftTab"},
-    KeyInfo{kKeyDelete, "Delete"},         KeyInfo{kKeyLeft, "Left"},
-    KeyInfo{kKeyRight, "Right"},           KeyInfo{kKeyUp, "Up"},
-    KeyInfo{kKeyDown, "Down"},             KeyInfo{kKeyCtrlLeft, "CtrlLeft"},
-    KeyInfo{kKeyCtrlRight, "CtrlRight"},   KeyInfo{kKeyCtrlUp, "CtrlUp"},
-    KeyInfo{kKeyCtrlDown, "CtrlDown"},     KeyInfo{' ', "Space"},
+    KeyInfo{kKeyMouseLeft, "MouseLeft"},
+    KeyInfo{kKeyMouseRight, "MouseRight"},
+    KeyInfo{kKeyMouseLeft2, "MouseLeft2"},
+    KeyInfo{kKeyCtrlMouseLeft, "CtrlMouseLeft"},
+    KeyInfo{kKeyEnter, "Enter"},
+    KeyInfo{kKeyEsc, "Esc"},
+    KeyInfo{kKeyTab, "Tab"},
+    KeyInfo{kKeyShiftTab, "ShiftTab"},
+    KeyInfo{kKeyDelete, "Delete"},
+    KeyInfo{kKeyLeft, "Left"},
+    KeyInfo{kKeyRight, "Right"},
+    KeyInfo{kKeyUp, "Up"},
+    KeyInfo{kKeyDown, "Down"},
+    KeyInfo{kKeyCtrlLeft, "CtrlLeft"},
+    KeyInfo{kKeyCtrlRight, "CtrlRight"},
+    KeyInfo{kKeyCtrlUp, "CtrlUp"},
+    KeyInfo{kKeyCtrlDown, "CtrlDown"},
+    KeyInfo{' ', "Space"},
 };
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
@@ -94,9 +116,8 @@ struct ToolkitState {
 };
 
 void RouteMessages() {
-  SetMessageHandler([](const MessageRequest& request) {
-    return CurrentToolkit().ShowMessage(request);
-  });
+  SetMessageHandler(
+      [](const MessageRequest& request) { return CurrentToolkit().ShowMessage(request); });
 }
 
 }  // namespace

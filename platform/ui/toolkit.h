@@ -72,47 +72,51 @@ enum class ControlKind {
 // Control and window attributes. Text-valued ones are marked (text); the
 // rest are whole numbers. Flags are 0 or 1.
 enum class Prop {
-  kX, kY, kWidth, kHeight,  // window unit; writing a negative size restores the default size
-  kText,                    // (text) caption, contents, title (of kWindow)
-  kTip,                     // (text) tool tip
-  kColor,                   // border / line colour, group background; -1 none
-  kFillColor,               // -1 none
-  kRound,                   // flag: rounded corners
-  kHidden,                  // flag: the control itself (a hidden parent hides it too)
-  kDisabled,                // flag
-  kTransparent,             // flag
-  kBoxed,                   // flag: group frame drawn
-  kJustify,                 // Justify value
-  kFontName,                // (text) blank = the window's font
-  kFontStyle,               // weight 100..900 plus kFontItalic/kFontUnderline/kFontStrikeout; 0 = inherit
-  kFontSize,                // points; 0 = inherit
-  kFontColor,               // colour value
-  kCursor,                  // Cursor over the control
-  kDragId,                  // (text) non-blank: the control is a drag source
-  kMouseMove,               // flag: reports kMouseMove events
-  kItems,                   // (text) "|"-separated rows of a list or drop list
-  kItemIcons,               // (text) "|"-separated icon names, one per row, blank = none
-  kSelected,                // 1-based highlighted row / tab index; 0 = none
-  kRangeLow, kRangeHigh,    // spin and progress range
-  kStep,                    // spin step
-  kLines,                   // visible line count of a list (read-only in effect: from its height)
-  kVScroll,                 // flag: vertical scroll bar shown
-  kThumb,                   // scroll thumb position 0..100
-  kChecked,                 // flag: check box state
-  kValue,                   // spin, progress, option, radio value
-  kPicture,                 // (text) display/input picture: "@n6", "@n-10", "@s32"
-  kIcon,                    // (text) icon file name of a button
-  kReadOnly,                // flag: entry cannot be typed into
-  kDefault,                 // flag: the default button (Enter presses it)
-  kStd,                     // StdAction of a menu item or button
-  kUnit,                    // kWindow only: Unit
-  kHelpTopic,               // (text) kWindow only
+  kX,            // window unit
+  kY,            // window unit
+  kWidth,        // window unit; writing a negative size restores the default size
+  kHeight,       // window unit; writing a negative size restores the default size
+  kText,         // (text) caption, contents, title (of kWindow)
+  kTip,          // (text) tool tip
+  kColor,        // border / line colour, group background; -1 none
+  kFillColor,    // -1 none
+  kRound,        // flag: rounded corners
+  kHidden,       // flag: the control itself (a hidden parent hides it too)
+  kDisabled,     // flag
+  kTransparent,  // flag
+  kBoxed,        // flag: group frame drawn
+  kJustify,      // Justify value
+  kFontName,     // (text) blank = the window's font
+  kFontStyle,    // weight 100..900 plus kFontItalic/kFontUnderline/kFontStrikeout; 0 = inherit
+  kFontSize,     // points; 0 = inherit
+  kFontColor,    // colour value
+  kCursor,       // Cursor over the control
+  kDragId,       // (text) non-blank: the control is a drag source
+  kMouseMove,    // flag: reports kMouseMove events
+  kItems,        // (text) "|"-separated rows of a list or drop list
+  kItemIcons,    // (text) "|"-separated icon names, one per row, blank = none
+  kSelected,     // 1-based highlighted row / tab index; 0 = none
+  kRangeLow,     // spin and progress range; a spin without either takes any value
+  kRangeHigh,    // spin and progress range (progress: 0..100 unless set)
+  kStep,         // spin step
+  kLines,        // visible line count of a list, from its height; writing sets the height
+  kVScroll,      // flag: vertical scroll bar shown
+  kThumb,        // scroll thumb position 0..100
+  kChecked,      // flag: check box state
+  kValue,        // spin, progress, option, radio value
+  kPicture,      // (text) display/input picture: "@n6", "@n-10", "@s32"
+  kIcon,         // (text) icon file name of a button
+  kReadOnly,     // flag: entry cannot be typed into
+  kDefault,      // flag: the default button (Enter presses it)
+  kStd,          // StdAction of a menu item or button
+  kUnit,         // kWindow only: Unit
+  kHelpTopic,    // (text) kWindow only
 };
 
 bool IsTextProp(Prop prop);
-const char* PropName(Prop prop);             // "X", "Text", "FontName", ...
-const char* ControlKindName(ControlKind kind);  // "Box", "Entry", "MenuItem", ...
-std::optional<Prop> PropFromName(std::string_view name);          // case-insensitive
+const char* PropName(Prop prop);                          // "X", "Text", "FontName", ...
+const char* ControlKindName(ControlKind kind);            // "Box", "Entry", "MenuItem", ...
+std::optional<Prop> PropFromName(std::string_view name);  // case-insensitive
 std::optional<ControlKind> ControlKindFromName(std::string_view name);  // case-insensitive
 
 enum Justify : int { kJustifyNone = 0, kJustifyLeft = 1, kJustifyCentre = 2, kJustifyRight = 3 };
@@ -131,7 +135,7 @@ enum Cursor : int {
   kCursorSizeHorizontal,  // west-east
   kCursorSizeNwSe,
   kCursorSizeNeSw,
-  kCursorMove,            // four-way
+  kCursorMove,  // four-way
 };
 
 // Standard actions a menu item or button may carry; the toolkit performs
@@ -149,7 +153,7 @@ enum StdAction : int {
 inline constexpr int kKeyNone = 0;
 inline constexpr int kKeyMouseLeft = 0x200001;
 inline constexpr int kKeyMouseRight = 0x200002;
-inline constexpr int kKeyMouseLeft2 = 0x200003;     // double click
+inline constexpr int kKeyMouseLeft2 = 0x200003;  // double click
 inline constexpr int kKeyCtrlMouseLeft = 0x200004;
 inline constexpr int kKeyEnter = 0x200010;
 inline constexpr int kKeyEsc = 0x200011;
@@ -165,8 +169,9 @@ inline constexpr int kKeyCtrlRight = 0x200031;
 inline constexpr int kKeyCtrlUp = 0x200032;
 inline constexpr int kKeyCtrlDown = 0x200033;
 
-const char* KeyName(int key);                   // "MouseLeft", "CtrlLeft", "a", ...; "" when unknown
-std::optional<int> KeyFromName(std::string_view name);  // the inverse; one character = that character
+const char* KeyName(int key);  // "MouseLeft", "CtrlLeft", "a", ...; "" when unknown
+std::optional<int> KeyFromName(
+    std::string_view name);  // the inverse; one character = that character
 
 inline constexpr int kModShift = 1;
 inline constexpr int kModCtrl = 2;
@@ -183,23 +188,29 @@ enum class EventKind {
   kGainFocus,     // the window became active again
   kSized,         // the window was resized
   kRejected,      // input refused; the toolkit already beeped, redisplayed and refocused
-  kScrollUp, kScrollDown, kPageUp, kPageDown, kScrollTop, kScrollBottom,
-  kScrollDrag,    // list thumb dragged: read kThumb
-  kAlertKey,      // a registered key (or a press whose pre-press was not consumed)
-  kPreAlertKey,   // a pre-alerted key other than the plain left press
-  kPrePress,      // a plain left press is about to reach the control under the mouse
-  kDragStart,     // press on a drag source: control = the source
-  kMouseMove,     // on a control with kMouseMove, or the dragged source while dragging
-  kDragEnd,       // button released after a drag start: control = the source
-  kMouseIn, kMouseOut,
+  kScrollUp,
+  kScrollDown,
+  kPageUp,
+  kPageDown,
+  kScrollTop,
+  kScrollBottom,
+  kScrollDrag,   // list thumb dragged: read kThumb
+  kAlertKey,     // a registered key (or a press whose pre-press was not consumed)
+  kPreAlertKey,  // a pre-alerted key other than the plain left press
+  kPrePress,     // a plain left press is about to reach the control under the mouse
+  kDragStart,    // press on a drag source: control = the source
+  kMouseMove,    // on a control with kMouseMove, or the dragged source while dragging
+  kDragEnd,      // button released after a drag start: control = the source
+  kMouseIn,
+  kMouseOut,
 };
 const char* EventKindName(EventKind kind);  // "Accepted", "PrePress", ...
 
 struct Event {
   EventKind kind = EventKind::kNone;
-  int control = 0;    // 0 = a window event
-  int key = kKeyNone; // kAlertKey, kPreAlertKey, kPrePress
-  int x = 0;          // mouse position, window unit
+  int control = 0;     // 0 = a window event
+  int key = kKeyNone;  // kAlertKey, kPreAlertKey, kPrePress
+  int x = 0;           // mouse position, window unit
   int y = 0;
   int modifiers = 0;  // kMod* bits
 };
@@ -213,19 +224,25 @@ struct FontSpec {
 
 struct ControlDef {
   ControlKind kind = ControlKind::kString;
-  int number = 0;          // > 0, unique in the window
-  std::string useName;     // optional, e.g. "?OkButton": lets scripts and traces name it
-  int x = 0;               // window unit, relative to the window (not the parent)
+  int number = 0;       // > 0, unique in the window
+  std::string useName;  // optional, e.g. "?OkButton": lets scripts and traces name it
+  int x = 0;            // window unit, relative to the window (not the parent)
   int y = 0;
-  int width = -1;          // -1 = default size from the text and the font
+  int width = -1;  // -1 = default size from the text and the font
   int height = -1;
   std::string text;
-  int parent = 0;          // container: menu, menubar, option, sheet, tab, group, toolbar; 0 = none
+  int parent = 0;  // container: menu, menubar, option, sheet, tab, group, toolbar; 0 = none
   std::map<Prop, int> ints;           // further attributes at creation
   std::map<Prop, std::string> texts;  // further text attributes at creation
 
-  ControlDef& With(Prop prop, int value) { ints[prop] = value; return *this; }
-  ControlDef& With(Prop prop, std::string value) { texts[prop] = std::move(value); return *this; }
+  ControlDef& With(Prop prop, int value) {
+    ints[prop] = value;
+    return *this;
+  }
+  ControlDef& With(Prop prop, std::string value) {
+    texts[prop] = std::move(value);
+    return *this;
+  }
 };
 
 // A control definition in one expression, for window definitions in code.
@@ -245,15 +262,15 @@ inline ControlDef MakeControl(ControlKind kind, int number, std::string useName,
 }
 
 struct WindowDef {
-  std::string name;            // upper case procedure window name, e.g. "REPORTPROPORTIES"
+  std::string name;  // upper case procedure window name, e.g. "REPORTPROPORTIES"
   std::string title;
   Unit unit = Unit::kDialogUnits;
-  int x = -1;                  // -1 = centred
+  int x = -1;  // -1 = centred
   int y = -1;
   int width = 0;
   int height = 0;
-  FontSpec font;               // the window's font; blank name = toolkit default
-  bool mainWindow = false;     // an application frame (menu bar, toolbar) rather than a dialog
+  FontSpec font;                 // the window's font; blank name = toolkit default
+  bool mainWindow = false;       // an application frame (menu bar, toolbar) rather than a dialog
   std::vector<int> statusZones;  // widths of the status bar zones, -1 = the rest; empty = none
   std::string helpTopic;
   std::vector<ControlDef> controls;  // parents before their children
@@ -294,12 +311,13 @@ class Window {
   virtual bool CreateControl(const ControlDef& def) = 0;
   virtual void DestroyControl(int control) = 0;
   virtual std::optional<ControlKind> Kind(int control) const = 0;  // nullopt = no such control
-  virtual std::vector<int> Controls() const = 0;  // numbers, in creation order
-  virtual int ControlNumber(std::string_view useName) const = 0;  // 0 = none
+  virtual std::vector<int> Controls() const = 0;                   // numbers, in creation order
+  virtual int ControlNumber(std::string_view useName) const = 0;   // 0 = none
 
   // Attributes; control 0 is the window (kX..kHeight, kText = title, fonts,
-  // kUnit, kHelpTopic, kCursor). Reading a missing control or an attribute a
-  // kind does not have gives 0 / "". Writing to a missing control is ignored.
+  // kUnit, kHelpTopic, kCursor). Reading a missing control gives 0 / "";
+  // an attribute never written reads as its default (0 / "", colours -1,
+  // step 1). Writing to a missing control is ignored.
   virtual int GetInt(int control, Prop prop) const = 0;
   virtual std::string GetText(int control, Prop prop) const = 0;
   virtual void SetInt(int control, Prop prop, int value) = 0;
@@ -309,9 +327,9 @@ class Window {
   virtual std::string StatusText(int zone) const = 0;
   virtual void SetStatusText(int zone, std::string_view text) = 0;
 
-  virtual void Select(int control) = 0;          // give the focus; no kSelected event
-  virtual int FocusedControl() const = 0;        // 0 = none
-  virtual void Redisplay(int control = 0) = 0;   // 0 = the whole window
+  virtual void Select(int control) = 0;         // give the focus; no kSelected event
+  virtual int FocusedControl() const = 0;       // 0 = none
+  virtual void Redisplay(int control = 0) = 0;  // 0 = the whole window
 
   // Mouse position of the last mouse event, window unit.
   virtual int MouseX() const = 0;

@@ -43,15 +43,17 @@ TEST_F(EventsTest, NestedModalWindowsTakeTheirOwnSteps) {
     window OUTER
     press ?Done
   )"));
-  auto outer = tk_->OpenWindow(Dialog("OUTER", {MakeControl(ControlKind::kButton, 1, "?Open", 0, 0, 100, 100, "Open"),
-                                                MakeControl(ControlKind::kButton, 2, "?Done", 0, 200, 100, 100, "Done")}));
+  auto outer = tk_->OpenWindow(
+      Dialog("OUTER", {MakeControl(ControlKind::kButton, 1, "?Open", 0, 0, 100, 100, "Open"),
+                       MakeControl(ControlKind::kButton, 2, "?Done", 0, 200, 100, 100, "Done")}));
   ASSERT_NE(outer, nullptr);
   std::string innerText;
   std::vector<std::string> innerSeen;
   auto seen = Loop(*outer, [&](const Event& event) {
     if (event.kind == EventKind::kAccepted && event.control == 1) {
-      auto inner = tk_->OpenWindow(Dialog("INNER", {MakeControl(ControlKind::kEntry, 1, "?Name", 0, 0, 100, 100),
-                                                    MakeControl(ControlKind::kButton, 2, "?Ok", 0, 200, 100, 100, "OK")}));
+      auto inner = tk_->OpenWindow(
+          Dialog("INNER", {MakeControl(ControlKind::kEntry, 1, "?Name", 0, 0, 100, 100),
+                           MakeControl(ControlKind::kButton, 2, "?Ok", 0, 200, 100, 100, "OK")}));
       EXPECT_EQ(tk_->ActiveWindow(), inner.get());
       innerSeen = Loop(*inner, [&](const Event& innerEvent) {
         if (innerEvent.kind == EventKind::kAccepted && innerEvent.control == 2) {
@@ -73,8 +75,9 @@ TEST_F(EventsTest, NestedModalWindowsTakeTheirOwnSteps) {
 
 TEST_F(EventsTest, PostedEventsComeBeforeScriptInputInOrder) {
   ASSERT_TRUE(tk_->Queue("press ?B\n"));
-  auto window = tk_->OpenWindow(Dialog("W", {MakeControl(ControlKind::kButton, 7, "?B", 0, 0, 10, 10, "B"),
-                                             MakeControl(ControlKind::kMenuItem, 8, "?M", 0, 0, 0, 0, "M")}));
+  auto window =
+      tk_->OpenWindow(Dialog("W", {MakeControl(ControlKind::kButton, 7, "?B", 0, 0, 10, 10, "B"),
+                                   MakeControl(ControlKind::kMenuItem, 8, "?M", 0, 0, 0, 0, "M")}));
   bool posted = false;
   auto seen = Loop(*window, [&](const Event& event) {
     if (event.kind == EventKind::kOpenWindow) {
@@ -86,8 +89,8 @@ TEST_F(EventsTest, PostedEventsComeBeforeScriptInputInOrder) {
       window->Post(Event{EventKind::kAccepted, 8});  // a toolbar button issuing its menu command
     }
   });
-  EXPECT_EQ(seen, (std::vector<std::string>{"OpenWindow", "Accepted 8", "NewSelection 8", "Accepted 7",
-                                            "Accepted 8", "CloseWindow"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"OpenWindow", "Accepted 8", "NewSelection 8",
+                                            "Accepted 7", "Accepted 8", "CloseWindow"}));
 }
 
 TEST_F(EventsTest, ExhaustedInputRequestsCloseAndEndsAnIgnoringLoop) {
@@ -137,9 +140,10 @@ class PrePressTest : public EventsTest {
  protected:
   void SetUp() override {
     EventsTest::SetUp();
-    auto def = Dialog("CANVAS", {MakeControl(ControlKind::kBox, 100, "", 0, 0, 2000, 2000),
-                                 MakeControl(ControlKind::kRegion, 101, "", 500, 500, 70, 70),
-                                 MakeControl(ControlKind::kButton, 102, "", 3000, 3000, 200, 200, "B")});
+    auto def =
+        Dialog("CANVAS", {MakeControl(ControlKind::kBox, 100, "", 0, 0, 2000, 2000),
+                          MakeControl(ControlKind::kRegion, 101, "", 500, 500, 70, 70),
+                          MakeControl(ControlKind::kButton, 102, "", 3000, 3000, 200, 200, "B")});
     def.controls[1].With(Prop::kDragId, std::string("handle")).With(Prop::kMouseMove, 1);
     window_ = tk_->OpenWindow(def);
     window_->RegisterKey(kWindow, kKeyMouseLeft, true);
@@ -159,15 +163,17 @@ class PrePressTest : public EventsTest {
 
 TEST_F(PrePressTest, ConsumedPressOnDragSourceDrags) {
   auto seen = Run("drag 510 510 610 560 2\n", true);
-  EXPECT_EQ(seen, (std::vector<std::string>{"OpenWindow", "PrePress 101", "DragStart 101", "MouseMove 101",
-                                            "MouseMove 101", "DragEnd 101", "CloseWindow"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"OpenWindow", "PrePress 101", "DragStart 101",
+                                            "MouseMove 101", "MouseMove 101", "DragEnd 101",
+                                            "CloseWindow"}));
   EXPECT_EQ(positions_, (std::vector<std::string>{"510,510", "560,535", "610,560", "610,560"}));
 }
 
 TEST_F(PrePressTest, PressNotConsumedArrivesAsLeftClick) {
   auto seen = Run("drag 510 510 610 560 1\nclick 3100 3100\n", false);
-  EXPECT_EQ(seen, (std::vector<std::string>{"OpenWindow", "PrePress 101", "AlertKey 101 MouseLeft",
-                                            "PrePress 102", "AlertKey 102 MouseLeft", "CloseWindow"}));
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{"OpenWindow", "PrePress 101", "AlertKey 101 MouseLeft",
+                                      "PrePress 102", "AlertKey 102 MouseLeft", "CloseWindow"}));
 }
 
 TEST_F(PrePressTest, ConsumedPressReachesButtonAndCtrlClickSkipsPrePress) {
@@ -175,7 +181,8 @@ TEST_F(PrePressTest, ConsumedPressReachesButtonAndCtrlClickSkipsPrePress) {
   auto seen = Run("click 3100 3100\nclick 1500 1500 ctrl\nclick 1500 1500\n", true);
   // The box is no drag source and does nothing with a press.
   EXPECT_EQ(seen, (std::vector<std::string>{"OpenWindow", "PrePress 102", "Accepted 102",
-                                            "AlertKey 100 CtrlMouseLeft", "PrePress 100", "CloseWindow"}));
+                                            "AlertKey 100 CtrlMouseLeft", "PrePress 100",
+                                            "CloseWindow"}));
 }
 
 TEST_F(EventsTest, MessageBoxAnswersComeFromTheScriptOrTheDefault) {
@@ -194,7 +201,8 @@ TEST_F(EventsTest, MessageBoxAnswersComeFromTheScriptOrTheDefault) {
   EXPECT_FALSE(tk_->Failed());
 
   ASSERT_TRUE(tk_->Queue("answer cancel\n"));  // no Cancel button on a Yes/No box
-  EXPECT_EQ(tk_->ShowMessage({"Delete?", "Delete", Icon::kQuestion, Buttons::kYesNo, kButtonNo}), kButtonNo);
+  EXPECT_EQ(tk_->ShowMessage({"Delete?", "Delete", Icon::kQuestion, Buttons::kYesNo, kButtonNo}),
+            kButtonNo);
   EXPECT_TRUE(tk_->Failed());
 }
 
@@ -205,12 +213,10 @@ TEST_F(EventsTest, PopupAnswersCountItemsWithoutSeparators) {
     int answer;
     bool fails;
   } cases[] = {
-      {"popup 3\n", 3, false},
-      {"popup \"Insert band\"\n", 4, false},
-      {"popup 0\n", 0, false},
-      {"", 0, false},                 // nothing queued
-      {"popup 2\n", 0, true},         // disabled
-      {"popup 9\n", 0, true},         // no such item
+      {"popup 3\n", 3, false}, {"popup \"Insert band\"\n", 4, false},
+      {"popup 0\n", 0, false}, {"", 0, false},  // nothing queued
+      {"popup 2\n", 0, true},                   // disabled
+      {"popup 9\n", 0, true},                   // no such item
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
@@ -222,7 +228,8 @@ TEST_F(EventsTest, PopupAnswersCountItemsWithoutSeparators) {
 }
 
 TEST_F(EventsTest, StandardDialogsTakeScriptedResults) {
-  ASSERT_TRUE(tk_->Queue("color 255\ncolor cancel\nfont \"Arial\" 12 700 255\nfile \"out.tps\"\nfile cancel\n"));
+  ASSERT_TRUE(tk_->Queue(
+      "color 255\ncolor cancel\nfont \"Arial\" 12 700 255\nfile \"out.tps\"\nfile cancel\n"));
   int colour = -1;
   EXPECT_TRUE(tk_->ColorDialog("Select line color", colour));
   EXPECT_EQ(colour, 255);
@@ -234,7 +241,8 @@ TEST_F(EventsTest, StandardDialogsTakeScriptedResults) {
   EXPECT_EQ(font.size, 12);
   EXPECT_EQ(font.style, kFontWeightBold);
   std::string file = "old.tps";
-  EXPECT_TRUE(tk_->SaveFileDialog("Select file to export to", file, "Data files|*.tps|All files|*.*"));
+  EXPECT_TRUE(
+      tk_->SaveFileDialog("Select file to export to", file, "Data files|*.tps|All files|*.*"));
   EXPECT_EQ(file, "out.tps");
   EXPECT_FALSE(tk_->OpenFileDialog("Select file to import from", file, "All files|*.*"));
   EXPECT_EQ(file, "out.tps");
@@ -277,12 +285,14 @@ TEST_F(EventsTest, KeysAlertedOnControlOrWindowElseHandledByTheControl) {
   auto window = tk_->OpenWindow(def);
   window->RegisterKey(1, kKeyMouseLeft2);
   window->RegisterKey(kWindow, kKeyDelete);
-  ASSERT_TRUE(tk_->Queue("key Down ?L\ndclick 10 10\nkey Delete ?L\nkey Enter ?L\nkey Tab\nkey Enter\n"
-                         "rclick 10 300\n"));
+  ASSERT_TRUE(
+      tk_->Queue("key Down ?L\ndclick 10 10\nkey Delete ?L\nkey Enter ?L\nkey Tab\nkey Enter\n"
+                 "rclick 10 300\n"));
   auto seen = Loop(*window);
-  EXPECT_EQ(seen, (std::vector<std::string>{"OpenWindow", "NewSelection 1", "AlertKey 1 MouseLeft2",
-                                            "AlertKey 1 Delete", "Accepted 1", "Selected 2", "Accepted 2",
-                                            "NewSelection 1 MouseRight", "CloseWindow"}));
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{"OpenWindow", "NewSelection 1", "AlertKey 1 MouseLeft2",
+                                      "AlertKey 1 Delete", "Accepted 1", "Selected 2", "Accepted 2",
+                                      "NewSelection 1 MouseRight", "CloseWindow"}));
   EXPECT_NE(tk_->WindowsOpened()[0].finalDump.find("Selected=3"), std::string::npos);
 }
 

@@ -10,10 +10,12 @@ namespace {
 using WindowsTest = HeadlessTest;
 
 TEST_F(WindowsTest, RunTimeControlsCreateDestroyAndRecreateUnderOneNumber) {
-  auto window = tk_->OpenWindow(Dialog("W", {MakeControl(ControlKind::kGroup, 5, "?G", 0, 0, 500, 500)}));
+  auto window =
+      tk_->OpenWindow(Dialog("W", {MakeControl(ControlKind::kGroup, 5, "?G", 0, 0, 500, 500)}));
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(window->CreateControl(MakeControl(ControlKind::kBox, 100, "", 10, 20, 30, 40)));
-  EXPECT_TRUE(window->CreateControl(MakeControl(ControlKind::kString, 101, "", 0, 0, -1, -1, "x", 5)));
+  EXPECT_TRUE(
+      window->CreateControl(MakeControl(ControlKind::kString, 101, "", 0, 0, -1, -1, "x", 5)));
   // A number in use, a missing parent and a number below 1 are refused.
   EXPECT_FALSE(window->CreateControl(MakeControl(ControlKind::kLine, 100, "", 0, 0, 1, 1)));
   EXPECT_FALSE(window->CreateControl(MakeControl(ControlKind::kLine, 102, "", 0, 0, 1, 1, "", 77)));
@@ -24,7 +26,8 @@ TEST_F(WindowsTest, RunTimeControlsCreateDestroyAndRecreateUnderOneNumber) {
   EXPECT_FALSE(window->Kind(100).has_value());
   EXPECT_EQ(window->GetInt(100, Prop::kX), 0);
   window->SetInt(100, Prop::kX, 7);  // ignored: no such control
-  ASSERT_TRUE(window->CreateControl(MakeControl(ControlKind::kString, 100, "", 1, 2, -1, -1, "again")));
+  ASSERT_TRUE(
+      window->CreateControl(MakeControl(ControlKind::kString, 100, "", 1, 2, -1, -1, "again")));
   EXPECT_EQ(window->Kind(100), ControlKind::kString);
   EXPECT_EQ(window->GetText(100, Prop::kText), "again");
   EXPECT_EQ(window->GetInt(100, Prop::kX), 1);
@@ -37,13 +40,13 @@ TEST_F(WindowsTest, RunTimeControlsCreateDestroyAndRecreateUnderOneNumber) {
 
 TEST_F(WindowsTest, AttributesReadBackWhatTheControlHas) {
   auto def = Dialog("W", {
-      MakeControl(ControlKind::kString, 1, "?S", 100, 200, -1, -1, "abcd"),
-      MakeControl(ControlKind::kDropList, 2, "?D", 0, 0, -1, -1),
-      MakeControl(ControlKind::kList, 3, "?L", 0, 0, 1000, -1),
-      MakeControl(ControlKind::kOption, 4, "?O", 0, 0, -1, -1),
-      MakeControl(ControlKind::kRadio, 5, "?R1", 0, 0, -1, -1, "one", 4),
-      MakeControl(ControlKind::kRadio, 6, "?R2", 0, 0, -1, -1, "two", 4),
-  });
+                             MakeControl(ControlKind::kString, 1, "?S", 100, 200, -1, -1, "abcd"),
+                             MakeControl(ControlKind::kDropList, 2, "?D", 0, 0, -1, -1),
+                             MakeControl(ControlKind::kList, 3, "?L", 0, 0, 1000, -1),
+                             MakeControl(ControlKind::kOption, 4, "?O", 0, 0, -1, -1),
+                             MakeControl(ControlKind::kRadio, 5, "?R1", 0, 0, -1, -1, "one", 4),
+                             MakeControl(ControlKind::kRadio, 6, "?R2", 0, 0, -1, -1, "two", 4),
+                         });
   def.controls[1].With(Prop::kItems, std::string("Left|Right|Center"));
   def.controls[2].With(Prop::kItems, std::string("a|b|c"));
   def.controls[4].With(Prop::kValue, 1);
@@ -96,7 +99,8 @@ TEST_F(WindowsTest, AttributesReadBackWhatTheControlHas) {
 }
 
 TEST_F(WindowsTest, UnitChangeKeepsControlsWhereTheyAre) {
-  auto window = tk_->OpenWindow(Dialog("W", {MakeControl(ControlKind::kBox, 1, "", 1000, 2000, 500, 250)}));
+  auto window =
+      tk_->OpenWindow(Dialog("W", {MakeControl(ControlKind::kBox, 1, "", 1000, 2000, 500, 250)}));
   ASSERT_NE(window, nullptr);
   window->SetInt(kWindow, Prop::kUnit, static_cast<int>(Unit::kMillimetres));
   EXPECT_EQ(window->GetInt(1, Prop::kX), 25);  // 25.4 mm
@@ -108,7 +112,8 @@ TEST_F(WindowsTest, UnitChangeKeepsControlsWhereTheyAre) {
 }
 
 TEST_F(WindowsTest, WriteCounterCountsEveryWriteAndNothingElse) {
-  auto window = tk_->OpenWindow(Dialog("W", {MakeControl(ControlKind::kEntry, 1, "?E", 0, 0, -1, -1)}));
+  auto window =
+      tk_->OpenWindow(Dialog("W", {MakeControl(ControlKind::kEntry, 1, "?E", 0, 0, -1, -1)}));
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->WriteCount(), 0);  // building the window is not counted
   window->GetInt(1, Prop::kX);
@@ -129,13 +134,14 @@ TEST_F(WindowsTest, WriteCounterCountsEveryWriteAndNothingElse) {
 }
 
 TEST_F(WindowsTest, VisibilityFollowsContainersAndTabs) {
-  auto window = tk_->OpenWindow(Dialog("W", {
-      MakeControl(ControlKind::kSheet, 1, "", 0, 0, 1000, 1000),
-      MakeControl(ControlKind::kTab, 2, "", 0, 0, 1000, 1000, "One", 1),
-      MakeControl(ControlKind::kTab, 3, "", 0, 0, 1000, 1000, "Two", 1),
-      MakeControl(ControlKind::kButton, 4, "", 10, 10, 100, 100, "on one", 2),
-      MakeControl(ControlKind::kButton, 5, "", 10, 10, 100, 100, "on two", 3),
-  }));
+  auto window = tk_->OpenWindow(
+      Dialog("W", {
+                      MakeControl(ControlKind::kSheet, 1, "", 0, 0, 1000, 1000),
+                      MakeControl(ControlKind::kTab, 2, "", 0, 0, 1000, 1000, "One", 1),
+                      MakeControl(ControlKind::kTab, 3, "", 0, 0, 1000, 1000, "Two", 1),
+                      MakeControl(ControlKind::kButton, 4, "", 10, 10, 100, 100, "on one", 2),
+                      MakeControl(ControlKind::kButton, 5, "", 10, 10, 100, 100, "on two", 3),
+                  }));
   ASSERT_NE(window, nullptr);
   auto& headless = static_cast<HeadlessWindow&>(*window);
   EXPECT_TRUE(headless.IsVisible(4));
@@ -151,10 +157,11 @@ TEST_F(WindowsTest, VisibilityFollowsContainersAndTabs) {
 }
 
 TEST_F(WindowsTest, HitTestIncludesEdgesAndPrefersNewestControl) {
-  auto window = tk_->OpenWindow(Dialog("W", {
-      MakeControl(ControlKind::kBox, 1, "", 100, 100, 200, 200),
-      MakeControl(ControlKind::kRegion, 2, "", 150, 150, 10, 10),
-  }));
+  auto window =
+      tk_->OpenWindow(Dialog("W", {
+                                      MakeControl(ControlKind::kBox, 1, "", 100, 100, 200, 200),
+                                      MakeControl(ControlKind::kRegion, 2, "", 150, 150, 10, 10),
+                                  }));
   ASSERT_NE(window, nullptr);
   auto& headless = static_cast<HeadlessWindow&>(*window);
   EXPECT_EQ(headless.ControlAt(300, 300), 1);  // bottom-right corner itself
