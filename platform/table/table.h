@@ -14,13 +14,15 @@
 // exactly; a name without "\!" names the file and the table is the
 // definition's table name.
 //
-// Errors are values: every operation sets the table's Error() (code and text
+// Errors are values: every operation sets the table's GetError() (code and text
 // in the runtime's numbering, see errors.h) and LastError(), and returns the
 // code. Nothing here shows a window or ends the process.
 //
 // Record buffer: every Table owns (or is bound to) one buffer of exactly
 // def.recordSize bytes. Reads fill it, writes take it. A failed read leaves it
-// unchanged.
+// unchanged. No read keeps a statement or a lock between two calls: each
+// Next or Previous seeks afresh from the record read last, so changes made by
+// others in between are seen and nobody is kept waiting by a reader.
 //
 // Sharing and locking: a process keeps one SQLite connection per file, shared
 // by every Table of that file, so two tables of one file never lock each other
@@ -202,13 +204,16 @@ class Table {
   // table stays open as it was); 90 file system error.
   int Open(OpenMode mode = OpenMode::kShared);
   // Creates the file if missing and the table in it, empty, replacing a table
-  // of the same name. 52 while this table is open.
+  // of the same name. 52 while this table is open; 47 the file exists and is
+  // not a table file (it is not overwritten).
   int Create();
   // Releases a hold and ends a deny-write lock; a closed table is left alone.
   int Close();
   // Drops and recreates every index of the table from the data. Works open or
-  // closed (then it opens the file for the duration). 40 when the data breaks
-  // a unique key; 47 layout differs.
+  // closed (then it opens the file for the duration). A damaged index can only
+  // be replaced while no transaction or hold is running on the file (46
+  // otherwise). 40 when the data breaks a unique key (nothing changes);
+  // 47 layout differs or the records themselves are damaged.
   int BuildKeys();
   // Driver command: "Recover=N" (N seconds, 0..3600). Other commands: 30.
   int Send(std::string_view command);
