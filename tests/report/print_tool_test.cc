@@ -96,6 +96,14 @@ TEST_F(PrintTool, PrintsTheSampleInvoiceOverTwoPages) {
   EXPECT_EQ(err_.find("warning"), std::string::npos) << err_;
 }
 
+TEST_F(PrintTool, PaperOptionOverridesTheDesignsPaperButNotItsOrientation) {
+  // The customer list is an A4 landscape design.
+  ASSERT_EQ(Print("--type 2 --output list.pdf"), 0) << err_;
+  EXPECT_NE(Poppler("pdfinfo", "list.pdf").find("842 x 595"), std::string::npos);
+  ASSERT_EQ(Print("--type 2 --paper Legal --output legal.pdf"), 0) << err_;
+  EXPECT_NE(Poppler("pdfinfo", "legal.pdf").find("1008 x 612"), std::string::npos);
+}
+
 TEST_F(PrintTool, WritesPngPagesOfTheCustomerList) {
   ASSERT_EQ(Print("--type 'customer list' --data " + Data("customer-list.json") +
                   " --output list.png --dpi 50"),
@@ -160,6 +168,8 @@ INSTANTIATE_TEST_SUITE_P(
                 R"({"report": {"InvoiceDate": {"date": "2026-02-30"}}})", 3, "is not a date"},
         Failure{"unknown detail", "--type 1 --data data.json", R"({"records": [{"detail": 9}]})", 3,
                 "has no detail 9"},
+        Failure{"print area off the paper", "--type 2 --paper Letter", nullptr, 4,
+                "does not lie on the 279.4 x 215.9 mm page"},
         Failure{"unwritable output", "--type 1 --output missing/failed.pdf", nullptr, 4,
                 "cannot write"}),
     [](const ::testing::TestParamInfo<Failure>& param) {
