@@ -315,9 +315,12 @@ void HeadlessToolkit::WindowClosed(HeadlessWindow* window) {
 }
 
 std::optional<ScriptStep> HeadlessToolkit::TakeAnswer(std::string_view verb) {
-  // Statements that only look (echo, dump of another window) may stand
-  // between the event and its answer; they do not count as the answer.
-  while (!steps_.empty() && (steps_.front().verb == "echo" || steps_.front().verb == "call")) {
+  // Statements that only print may stand between the event and its answer;
+  // they run and do not count as the answer. A call waits for the window.
+  auto global = [](const std::string& name) {
+    return name == "echo" || name == "messages" || name == "procedures";
+  };
+  while (!steps_.empty() && global(steps_.front().verb)) {
     ScriptStep step = TakeStep();
     RunGlobalStep(step);
   }

@@ -186,7 +186,7 @@ TEST_F(PrePressTest, ConsumedPressReachesButtonAndCtrlClickSkipsPrePress) {
 }
 
 TEST_F(EventsTest, MessageBoxAnswersComeFromTheScriptOrTheDefault) {
-  ASSERT_TRUE(tk_->Queue("answer no\n"));
+  ASSERT_TRUE(tk_->Queue("echo asking\nanswer no\n"));  // printing may stand between
   MessageRequest question{"Layout not saved, save now??", "Not saved", Icon::kQuestion,
                           Buttons::kYesNoCancel, kButtonYes};
   // ui::ShowMessage of the lower layers reaches the toolkit.
