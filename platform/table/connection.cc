@@ -42,7 +42,13 @@ int SystemErrno(sqlite3* db, int fallback) {
 }  // namespace
 
 int DefaultBusyTimeout() { return gBusyTimeoutMs; }
-void SetBusyTimeout(int milliseconds) { gBusyTimeoutMs = milliseconds < 0 ? 0 : milliseconds; }
+void SetBusyTimeout(int milliseconds) {
+  gBusyTimeoutMs = milliseconds < 0 ? 0 : milliseconds;
+  for (auto& [path, entry] : Registry()) {
+    if (entry.pid != static_cast<long>(getpid())) continue;
+    if (auto connection = entry.connection.lock()) connection->SetBusyTimeout(gBusyTimeoutMs);
+  }
+}
 
 Error ErrorFromSqlite(sqlite3* db, int rc, std::string_view context) {
   std::string detail = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);

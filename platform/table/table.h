@@ -146,8 +146,9 @@ Error CopyDataFile(std::string_view from, std::string_view to);
 // The error of the most recent operation on any table of this process.
 const Error& LastError();
 
-// Default time an operation waits for another process's lock before it
-// reports 32 or 43 (initially 1000 ms). Recover=N raises it for one open.
+// Time an operation waits for another process's lock before it reports 32
+// or 43 (initially 1000 ms), for open files too. Recover=N raises it for one
+// open.
 void SetBusyTimeout(int milliseconds);
 
 class Connection;  // shared per file; see connection.h

@@ -127,6 +127,20 @@ TEST_F(Locking, AnotherProcessHoldingMakesOurHoldAndWritesWaitThenFail) {
   EXPECT_EQ(designs_.Release(), 0);
 }
 
+TEST_F(Locking, ANewBusyTimeoutHoldsForFilesAlreadyOpen) {
+  SetBusyTimeout(5000);
+  Table other(ContentsDef());
+  ASSERT_EQ(other.Create(), 0);
+  ASSERT_EQ(other.Open(), 0);
+  SetBusyTimeout(50);
+  Peer peer({"open", "hold", "ready", "wait"});
+  ASSERT_EQ(peer.Until("ready"), "");
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(other.Hold(), kRecordHeld);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  peer.Continue();
+}
+
 TEST_F(Locking, TablesOfOneFileNeverLockEachOtherOut) {
   Table contents(ContentsDef());
   ASSERT_EQ(contents.Create(), 0);
