@@ -196,9 +196,10 @@ TEST_F(Locking, DenyWriteLetsOthersReadButNotWrite) {
 
 TEST_F(Locking, RecoverWaitsForAnotherProcesssLock) {
   ASSERT_EQ(designs_.Close(), 0);
-  Peer peer({"opendeny", "ready", "sleep:600", "close"});
+  Peer peer({"opendeny", "ready", "wait", "sleep:300", "close"});
   ASSERT_EQ(peer.Until("ready"), "");
   EXPECT_EQ(designs_.Open(OpenMode::kDenyWrite), kFileLocked) << "100 ms are not enough";
+  peer.Continue();  // the peer lets go in 300 ms
   EXPECT_EQ(designs_.Send("Recover=10"), 0);
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(designs_.Open(OpenMode::kDenyWrite), 0) << designs_.ErrorText();
