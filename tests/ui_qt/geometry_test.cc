@@ -37,12 +37,7 @@ TEST_F(GeometryTest, DefinitionBecomesWidgetsAtPixelRectangles) {
 }
 
 TEST_F(GeometryTest, ZoomScalesThePixels) {
-  Context::Reset();
-  static int argc = 1;
-  static char name[] = "test_ui_qt";
-  static char* argv[] = {name, nullptr};
-  toolkit_ = &InstallQtToolkit(argc, argv, Options{2.0, 96});
-  toolkit_->SetIdleHook([](QtWindow& window) { window.Post(Event{EventKind::kNone}); });
+  Install(Options{2.0, 96});
   WindowDef def = Dialog(Unit::kThousandths, 2000, 2000);
   def.controls.push_back(Def(ControlKind::kBox, 1, 500, 250, 1000, 125));
   auto window = Open(def);

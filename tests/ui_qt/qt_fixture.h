@@ -23,12 +23,15 @@ namespace velmor::ui::qt {
 
 class QtFixture : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { Install(Options{1.0, 96}); }
+
+  // A fresh context with a Qt toolkit of these options.
+  void Install(Options options) {
     Context::Reset();
     static int argc = 1;
     static char name[] = "test_ui_qt";
     static char* argv[] = {name, nullptr};
-    toolkit_ = &InstallQtToolkit(argc, argv, Options{1.0, 96});
+    toolkit_ = &InstallQtToolkit(argc, argv, options);
     toolkit_->SetIdleHook([](QtWindow& window) { window.Post(Event{EventKind::kNone}); });
   }
   void TearDown() override { Context::Reset(); }

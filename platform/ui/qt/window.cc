@@ -116,6 +116,8 @@ void QtWindow::BuildFrame(const WindowDef& def) {
     scroll_->setWidgetResizable(false);
     scroll_->setBackgroundRole(QPalette::Dark);
     client_ = new QWidget;
+    // Not the scroll area's dark role: children would take light text from it.
+    client_->setBackgroundRole(QPalette::Window);
     client_->setAutoFillBackground(true);
     scroll_->setWidget(client_);
     frame->setCentralWidget(scroll_);

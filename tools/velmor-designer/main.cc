@@ -1,0 +1,164 @@
+// velmor-designer: runs the report designer, or one registered window
+// procedure, on the Qt back end.
+//
+//   velmor-designer --procedure NAME [--arg A]... [--screenshot FILE.png]
+//                   [--set CONTROL:PROP=VALUE]... [--zoom Z]
+//   velmor-designer --list
+//
+// With --screenshot the topmost window is saved as FILE.png the first time
+// the procedure waits for input, and then asked to close, so the program
+// ends by itself. --set writes an attribute of that window just before the
+// picture is taken ("30:Selected=2" shows the second tab of sheet 30).
+#include <QApplication>
+#include <QPixmap>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/ui/procedures.h"
+#include "platform/ui/qt/qt_toolkit.h"
+#include "platform/ui/qt/window.h"
+
+namespace {
+
+struct Arguments {
+  std::string procedure;
+  std::vector<std::string> args;
+  std::string screenshot;
+  std::vector<std::string> sets;
+  double zoom = 1.0;
+  bool list = false;
+};
+
+int Usage(const char* why) {
+  std::fprintf(stderr,
+               "velmor-designer: %s\n"
+               "usage: velmor-designer --procedure NAME [--arg A]... [--screenshot FILE.png]\n"
+               "                       [--set CONTROL:PROP=VALUE]... [--zoom Z]\n"
+               "       velmor-designer --list\n",
+               why);
+  return 2;
+}
+
+bool Parse(int argc, char** argv, Arguments& out, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string flag = argv[i];
+    auto value = [&](std::string& into) {
+      if (i + 1 >= argc) {
+        error = flag + " needs a value";
+        return false;
+      }
+      into = argv[++i];
+      return true;
+    };
+    std::string text;
+    if (flag == "--procedure") {
+      if (!value(out.procedure)) return false;
+    } else if (flag == "--arg") {
+      if (!value(text)) return false;
+      out.args.push_back(text);
+    } else if (flag == "--set") {
+      if (!value(text)) return false;
+      out.sets.push_back(text);
+    } else if (flag == "--screenshot") {
+      if (!value(out.screenshot)) return false;
+    } else if (flag == "--zoom") {
+      if (!value(text)) return false;
+      out.zoom = std::atof(text.c_str());
+      if (!(out.zoom > 0.1 && out.zoom < 10)) {
+        error = "--zoom must lie between 0.1 and 10";
+        return false;
+      }
+    } else if (flag == "--list") {
+      out.list = true;
+    } else if (flag.rfind("-", 0) == 0 && flag.rfind("-platform", 0) != 0) {
+      error = "unknown option " + flag;
+      return false;
+    }
+  }
+  return true;
+}
+
+// Saves the first window that waits for input, then asks every window that
+// waits to close; one that keeps ignoring the request is closed by force.
+class ScreenshotRunner {
+ public:
+  ScreenshotRunner(std::string file, std::vector<std::string> sets)
+      : file_(std::move(file)), sets_(std::move(sets)) {}
+
+  void Idle(velmor::ui::qt::QtWindow& window) {
+    if (!taken_) {
+      taken_ = true;
+      for (const std::string& set : sets_) Apply(window, set);
+      for (int round = 0; round < 3; ++round) QCoreApplication::processEvents();
+      const QPixmap image = window.TopLevel()->grab();
+      saved_ = image.save(QString::fromStdString(file_), "PNG");
+      std::fprintf(saved_ ? stdout : stderr, "%s %s (%dx%d)\n", saved_ ? "saved" : "could not save",
+                   file_.c_str(), image.width(), image.height());
+    }
+    if (++requests_ > 5) {
+      window.Close();
+      return;
+    }
+    window.Post(velmor::ui::Event{velmor::ui::EventKind::kCloseWindow});
+  }
+  bool saved() const { return saved_; }
+
+ private:
+  static void Apply(velmor::ui::qt::QtWindow& window, const std::string& set) {
+    const size_t colon = set.find(':');
+    const size_t equals = set.find('=', colon == std::string::npos ? 0 : colon);
+    const auto prop = colon == std::string::npos || equals == std::string::npos
+                          ? std::nullopt
+                          : velmor::ui::PropFromName(set.substr(colon + 1, equals - colon - 1));
+    if (!prop) {
+      std::fprintf(stderr, "velmor-designer: ignoring --set %s (want CONTROL:PROP=VALUE)\n", set.c_str());
+      return;
+    }
+    const int control = std::atoi(set.substr(0, colon).c_str());
+    const std::string value = set.substr(equals + 1);
+    if (velmor::ui::IsTextProp(*prop)) window.SetText(control, *prop, value);
+    else window.SetInt(control, *prop, std::atoi(value.c_str()));
+  }
+
+  std::string file_;
+  std::vector<std::string> sets_;
+  bool taken_ = false;
+  bool saved_ = false;
+  int requests_ = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Arguments arguments;
+  std::string error;
+  if (!Parse(argc, argv, arguments, error)) return Usage(error.c_str());
+  if (arguments.list) {
+    for (const std::string& name : velmor::ui::ProcedureNames()) std::printf("%s\n", name.c_str());
+    return 0;
+  }
+  if (arguments.procedure.empty()) {
+    std::fprintf(stderr,
+                 "velmor-designer: the designer shell is not built yet; run a window procedure with "
+                 "--procedure NAME (see --list)\n");
+    return 2;
+  }
+  const velmor::ui::Procedure* procedure = velmor::ui::FindProcedure(arguments.procedure);
+  if (!procedure) {
+    std::string why = "no procedure named " + arguments.procedure + "; known:";
+    for (const std::string& name : velmor::ui::ProcedureNames()) why += " " + name;
+    return Usage(why.c_str());
+  }
+  velmor::ui::qt::Options options;
+  options.zoom = arguments.zoom;
+  auto& toolkit = velmor::ui::qt::InstallQtToolkit(argc, argv, options);
+  ScreenshotRunner screenshot(arguments.screenshot, arguments.sets);
+  if (!arguments.screenshot.empty()) {
+    toolkit.SetIdleHook([&screenshot](velmor::ui::qt::QtWindow& window) { screenshot.Idle(window); });
+  }
+  (*procedure)(arguments.args);
+  if (!arguments.screenshot.empty() && !screenshot.saved()) return 1;
+  return 0;
+}
