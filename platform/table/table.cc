@@ -29,7 +29,6 @@ Error& GlobalLastError() {
 const Error& LastError() { return GlobalLastError(); }
 
 struct Table::Statements {
-  sqlite3* db = nullptr;
   std::map<int, sqlite3_stmt*> cache;
   ~Statements() { Clear(); }
   void Clear() {
@@ -203,7 +202,6 @@ int Table::Open(OpenMode mode) {
   connection->SetBusyTimeout(DefaultBusyTimeout());
   if (error.code != 0) return Fail(error);
   recoverSeconds_ = 0;
-  statements_->db = connection->db();
   connection_ = std::move(connection);
   mode_ = mode;
   *cursor_ = Cursor{};
