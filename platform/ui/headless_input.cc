@@ -71,9 +71,9 @@ bool FitsPicture(const std::string& picture, const std::string& text) {
   std::string rest = picture.substr(2);
   bool sign = !rest.empty() && rest[0] == '-';
   if (sign) rest.erase(0, 1);
-  size_t digits = 0;
-  while (digits < rest.size() && std::isdigit(static_cast<unsigned char>(rest[digits]))) ++digits;
-  size_t width = digits ? std::stoul(rest.substr(0, digits)) : 0;
+  size_t width = 0;  // 0 = no limit
+  for (size_t i = 0; i < rest.size() && std::isdigit(static_cast<unsigned char>(rest[i])); ++i)
+    width = std::min<size_t>(width * 10 + static_cast<size_t>(rest[i] - '0'), 1u << 20);
   if (type == 's') return width == 0 || CodePoints(text) <= width;
   if (type != 'n') return true;
   std::string_view body = text;
@@ -316,7 +316,7 @@ void HeadlessWindow::TypeInto(int control, const std::string& text) {
   Emit(EventKind::kAccepted, control);
 }
 
-void HeadlessWindow::Choose(int control, const ScriptToken& row) {
+std::string HeadlessWindow::Choose(int control, const ScriptToken& row) {
   Control* entry = Find(control);
   std::vector<std::string> choices;
   std::vector<int> numbers;  // children chosen among, for options and sheets
@@ -333,9 +333,7 @@ void HeadlessWindow::Choose(int control, const ScriptToken& row) {
   } else if (entry->kind == ControlKind::kList || entry->kind == ControlKind::kDropList) {
     choices = SplitItems(GetText(control, Prop::kItems));
   } else {
-    toolkit_.Fail("choose: control " + std::to_string(control) + " is a " +
-                  ControlKindName(entry->kind));
-    return;
+    return "choose: control " + std::to_string(control) + " is a " + ControlKindName(entry->kind);
   }
   int index = 0;
   if (row.quoted || !ParseInt(row.text, index)) {
@@ -347,16 +345,16 @@ void HeadlessWindow::Choose(int control, const ScriptToken& row) {
       }
   }
   if (index < 1 || index > static_cast<int>(choices.size())) {
-    toolkit_.Fail("choose: no row " + row.text + " in control " + std::to_string(control));
-    return;
+    return "choose: no row " + row.text + " in control " + std::to_string(control);
   }
   if (!numbers.empty()) {
     Activate(numbers[index - 1]);
-    return;
+    return std::string();
   }
   SetSelectedRow(*entry, index);
   Emit(EventKind::kNewSelection, control);
   if (entry->kind == ControlKind::kDropList) Emit(EventKind::kAccepted, control);
+  return std::string();
 }
 
 void HeadlessWindow::Press(int x, int y, int modifiers) {

@@ -68,7 +68,8 @@ void HeadlessWindow::RunStep(const ScriptStep& step) {
     int control = ResolveTarget(step, 0);
     if (!NeedUsable(step, control)) return;
     if (step.args.size() < 2) return fail("choose needs a row");
-    Choose(control, step.args[1]);
+    std::string error = Choose(control, step.args[1]);
+    if (!error.empty()) fail(error);
     return;
   }
   if (verb == "type" || verb == "set") {

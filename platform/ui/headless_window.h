@@ -116,7 +116,7 @@ class HeadlessWindow : public Window {
   void Activate(int control);  // what a press, a click or Enter does to a control
   void TypeInto(int control, const std::string& text);
   void Reject(int control);
-  void Choose(int control, const ScriptToken& row);
+  std::string Choose(int control, const ScriptToken& row);  // "" or what did not fit
   std::optional<Event> Deliver(Event event);
 
   HeadlessToolkit& toolkit_;

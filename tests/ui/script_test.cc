@@ -76,5 +76,47 @@ TEST_F(ScriptTest, ParserReportsUnterminatedQuotesAndUnknownProcedures) {
   EXPECT_EQ(tk_->TraceText(), "error: line 1: no procedure NOSUCH\nerror: 1 steps dropped\n");
 }
 
+// Every malformed statement is reported and ends the run; none may crash or
+// hang the sample window's loop.
+TEST_F(ScriptTest, MalformedStatementsFailCleanly) {
+  const char* statements[] = {
+      "press",
+      "press 9999",
+      "choose ?List",
+      "choose ?List 99",
+      "choose ?Ok 1",
+      "type",
+      "click 1",
+      "click a b",
+      "drag 1 2 3",
+      "scroll ?List sideways",
+      "thumb ?List x",
+      "post Bogus",
+      "expect ?Ok",
+      "expect ?Ok Bogus 1",
+      "expect status x \"\"",
+      "key",
+      "key Bogus",
+      "sized 1",
+      "dump NOWINDOW",
+      "frobnicate",
+      "run sample",
+      "popup 1",
+      "answer yes",
+      "font \"Arial\"",
+      "window OTHER",
+      "press ?TabShapes\npress ?Name",  // on a page not shown
+  };
+  for (const char* statement : statements) {
+    SCOPED_TRACE(statement);
+    Fresh();
+    ASSERT_TRUE(tk_->Queue(std::string("run sample\n") + statement + "\npress ?Ok\n"));
+    EXPECT_FALSE(tk_->RunQueued());
+    EXPECT_NE(tk_->TraceText().find("error: line "), std::string::npos) << tk_->TraceText();
+    EXPECT_EQ(tk_->TraceText().find("Accepted 80"), std::string::npos);  // the rest was dropped
+    EXPECT_EQ(tk_->ActiveWindow(), nullptr);
+  }
+}
+
 }  // namespace
 }  // namespace velmor::ui
