@@ -92,6 +92,7 @@ class ScreenshotRunner {
       taken_ = true;
       for (const std::string& set : sets_) Apply(window, set);
       for (int round = 0; round < 3; ++round) QCoreApplication::processEvents();
+      window.ShowWholePage();
       const QPixmap image = window.TopLevel()->grab();
       saved_ = image.save(QString::fromStdString(file_), "PNG");
       std::fprintf(saved_ ? stdout : stderr, "%s %s (%dx%d)\n", saved_ ? "saved" : "could not save",

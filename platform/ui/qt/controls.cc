@@ -375,6 +375,11 @@ void QtWindow::Place(Control& control) {
   const int height = def.height >= 0 ? scale_.ToPixelsY(def.y + def.height) - top + extra : hint.height();
   control.placed = QRect(left, top, std::max(0, width), std::max(0, height));
   widget->setGeometry(control.placed);
+  if (auto* text = dynamic_cast<QPlainTextEdit*>(widget)) {
+    // A field a line or two high shows its text, not a squeezed scroll bar.
+    const bool roomy = control.placed.height() >= 3 * text->fontMetrics().height();
+    text->setVerticalScrollBarPolicy(roomy ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  }
 }
 
 void QtWindow::PlaceAll() {

@@ -360,6 +360,17 @@ void QtWindow::ResizeClient() {
   top_->resize(wanted);
 }
 
+void QtWindow::ShowWholePage() {
+  if (!scroll_) return;
+  for (int round = 0; round < 3; ++round) {
+    // Scroll bars come and go with the size, so fit until nothing is left.
+    const QSize missing = client_->size() - scroll_->viewport()->size();
+    if (missing.isNull()) return;
+    top_->resize(top_->size() + missing);
+    QCoreApplication::processEvents();
+  }
+}
+
 void QtWindow::RescaleUnits(Unit unit) {
   const UnitScale next(MeasureOf(unit), toolkit_.DpiX(), toolkit_.DpiY(), toolkit_.options().zoom, WindowFont());
   if (unit != unit_) {

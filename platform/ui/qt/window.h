@@ -93,6 +93,9 @@ class QtWindow : public Window {
   const UnitScale& Scale() const { return scale_; }
   // Pixel position on the client area <-> window unit.
   QPoint ToClientPixels(int x, int y) const;
+  // Makes a main window large enough to show its whole page without
+  // scrolling, beyond the screen if need be (for pictures of the window).
+  void ShowWholePage();
   bool HasPendingEvents() const { return !posted_.empty() || !input_.empty(); }
 
  private:
