@@ -1,4 +1,5 @@
 // The script statements that act on the active headless window.
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
@@ -76,6 +77,26 @@ void HeadlessWindow::RunStep(const ScriptStep& step) {
     int control = ResolveTarget(step, 0);
     if (!NeedUsable(step, control)) return;
     TypeInto(control, step.args.size() > 1 ? step.args[1].text : std::string());
+    return;
+  }
+  if (verb == "spin") {
+    int control = ResolveTarget(step, 0);
+    if (!NeedUsable(step, control)) return;
+    std::string direction = step.args.size() > 1 ? Lower(step.args[1].text) : "";
+    if (Find(control)->kind != ControlKind::kSpin || (direction != "up" && direction != "down"))
+      return fail("spin needs a spin box and up or down");
+    // The arrows stop at the range; a spin without one goes on.
+    int value = GetInt(control, Prop::kValue);
+    int increment = std::max(GetInt(control, Prop::kStep), 1);
+    long long next = static_cast<long long>(value) + (direction == "up" ? increment : -increment);
+    const auto& ints = Find(control)->ints;
+    if (ints.count(Prop::kRangeLow) || ints.count(Prop::kRangeHigh))
+      next = std::clamp<long long>(next, GetInt(control, Prop::kRangeLow),
+                                   GetInt(control, Prop::kRangeHigh));
+    next = std::clamp<long long>(next, INT_MIN, INT_MAX);
+    Find(control)->ints[Prop::kValue] = static_cast<int>(next);
+    focus_ = control;
+    Emit(EventKind::kNewSelection, control);
     return;
   }
   if (verb == "key") {

@@ -112,7 +112,7 @@ TEST_F(EventsTest, RejectedInputBeepsRefocusesAndKeepsTheValue) {
   def.controls[1].With(Prop::kPicture, std::string("@n6"));
   auto window = tk_->OpenWindow(def);
   // Out of range, not a number, too many digits, a sign the picture lacks;
-  // then values that fit.
+  // then values that fit; the arrows stop at the top of the range.
   ASSERT_TRUE(tk_->Queue(R"(
     type ?Spin 10000
     focus ?Ok
@@ -121,6 +121,8 @@ TEST_F(EventsTest, RejectedInputBeepsRefocusesAndKeepsTheValue) {
     type ?Num -5
     type ?Spin 9999
     type ?Num 123456
+    spin ?Spin up
+    spin ?Spin down
   )"));
   std::vector<int> focusAtRejection;
   auto seen = Loop(*window, [&](const Event& event) {
@@ -128,10 +130,10 @@ TEST_F(EventsTest, RejectedInputBeepsRefocusesAndKeepsTheValue) {
   });
   EXPECT_EQ(seen, (std::vector<std::string>{"OpenWindow", "Rejected 1", "Selected 3", "Rejected 1",
                                             "Rejected 2", "Rejected 2", "Accepted 1", "Accepted 2",
-                                            "CloseWindow"}));
+                                            "NewSelection 1", "NewSelection 1", "CloseWindow"}));
   EXPECT_EQ(focusAtRejection, (std::vector<int>{1, 1, 2, 2}));
   EXPECT_EQ(tk_->BeepCount(), 4);
-  EXPECT_NE(tk_->WindowsOpened().back().finalDump.find("Value=9999"), std::string::npos);
+  EXPECT_NE(tk_->WindowsOpened().back().finalDump.find("Value=9998"), std::string::npos);
   EXPECT_NE(tk_->WindowsOpened().back().finalDump.find("text \"123456\""), std::string::npos);
 }
 
