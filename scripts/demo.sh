@@ -1,11 +1,39 @@
 #!/usr/bin/env bash
-# The main job on an already built tree: the sample store, and what it holds.
+# The main job on an already built tree: builds the sample store in out/,
+# lists what it holds and prints every sample report to PDF, with a PNG of
+# its first page.
 set -euo pipefail
 build_dir=$(cd "${1:-build}" && pwd)
 cd "$(dirname "$0")/.."
+store_tool="$build_dir/tools/velmor-store/velmor-store"
+print_tool="$build_dir/tools/velmor-print/velmor-print"
+# Qt wants a private runtime directory; a bare session may not have one.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  export XDG_RUNTIME_DIR=/tmp/runtime-$(id -u)
+  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+fi
+
+rm -rf out
 mkdir -p out
 cd out
-rm -f VELMOR1.TPS
-"$build_dir/tools/velmor-store/velmor-store" create
-"$build_dir/tools/velmor-store/velmor-store" load ../samples/store.json
-"$build_dir/tools/velmor-store/velmor-store" list
+# The designs name their images relative to the working directory.
+mkdir -p samples
+cp -r ../samples/images samples/images
+"$store_tool" create
+"$store_tool" load ../samples/store.json
+"$store_tool" list
+
+if [ -x "$print_tool" ]; then
+  echo
+  for data in ../samples/data/*.json; do
+    name=$(basename "$data" .json)
+    case "$name" in
+      invoice) type=Invoice ;;
+      customer-list) type="Customer list" ;;
+      delivery-note) type="Delivery note" ;;
+    esac
+    "$print_tool" --type "$type" --data "$data" --output "$name.pdf"
+    "$print_tool" --type "$type" --data "$data" --output "$name-%d.png" --dpi 80
+    echo "printed out/$name.pdf ($(ls "$name"-*.png | wc -l) pages, first page out/$name-1.png)"
+  done
+fi
