@@ -170,6 +170,16 @@ TEST_F(LoadSaveTest, FailedSaveKeepsTheDesignChangedAndTheStoredOneWhole) {
   EXPECT_EQ(store::DecodeReportSettings(Stored()[0].data).unitCode, "M");
 }
 
+TEST_F(LoadSaveTest, ControlOfABandWithoutItsBandRecordIsNotDrawn) {
+  StoreDesign({Settings("1", 8500, 11700, 800, 1600, 6900, 8500),
+               Band(kDetail, 4, "Lines", 0, 0, -1, -1), Control(kString, 5, 0, 0, 10, 10, "lost")});
+  BuildAndLoad();
+  EXPECT_TRUE(toolkit_->Messages().empty()) << "band 5 is in the band list";
+  ASSERT_EQ(BandAt(5).controls.size(), 1u);
+  EXPECT_EQ(BandAt(5).present, 0);
+  EXPECT_EQ(Hidden(FirstControl(5).element.controlNumber), 1);
+}
+
 TEST_F(LoadSaveTest, DesignWithoutSettingsKeepsTheBuiltSettings) {
   StoreDesign({Band(kPageHeader, 2, "PageHeader", 800, 800, -1, -1)});
   BuildAndLoad();
