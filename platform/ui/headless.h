@@ -106,6 +106,9 @@ class HeadlessToolkit : public Toolkit {
   const std::vector<std::string>& Trace() const { return trace_; }
   std::string TraceText() const;  // lines joined with "\n", ending in "\n"
   void AddTrace(std::string line);
+  // Also hands every trace line to sink as it is written (a program prints
+  // as it goes, so a procedure that never returns still shows how far it got).
+  void SetTraceSink(std::function<void(const std::string&)> sink) { sink_ = std::move(sink); }
   const std::vector<MessageRecord>& Messages() const { return messages_; }
   const std::vector<PopupRecord>& Popups() const { return popups_; }
   const std::vector<DialogRecord>& Dialogs() const { return dialogs_; }
@@ -159,6 +162,7 @@ class HeadlessToolkit : public Toolkit {
   int beeps_ = 0;
   int cursor_ = kCursorNormal;
   bool failed_ = false;
+  std::function<void(const std::string&)> sink_;
   std::shared_ptr<void> alive_ = std::make_shared<int>(0);
 };
 

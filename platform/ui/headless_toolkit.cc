@@ -184,7 +184,10 @@ void HeadlessToolkit::Fail(const std::string& why) {
   steps_.clear();
 }
 
-void HeadlessToolkit::AddTrace(std::string line) { trace_.push_back(std::move(line)); }
+void HeadlessToolkit::AddTrace(std::string line) {
+  if (sink_) sink_(line);
+  trace_.push_back(std::move(line));
+}
 
 std::string HeadlessToolkit::TraceText() const {
   std::string text;

@@ -1,12 +1,15 @@
 // The script language end to end: the sample script and its checked-in trace,
 // through the library and through the velmor-headless program.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "platform/ui/procedures.h"
 #include "platform/ui/sample.h"
@@ -41,18 +44,34 @@ TEST_F(ScriptTest, SampleScriptGivesTheCheckedInTrace) {
   EXPECT_EQ(tk_->TraceText(), ReadFile(kSamples + "sample.trace"));
 }
 
-TEST_F(ScriptTest, ProgramPrintsTheSameTrace) {
-  if (!std::filesystem::exists(VELMOR_HEADLESS_TOOL)) GTEST_SKIP() << "velmor-headless not built";
-  std::string command = std::string(VELMOR_HEADLESS_TOOL) + " " + kSamples + "sample.vhs";
+// Runs velmor-headless with the arguments; returns its exit status and output.
+std::pair<int, std::string> RunProgram(const std::string& arguments) {
+  std::string command = std::string(VELMOR_HEADLESS_TOOL) + " " + arguments + " 2>/dev/null";
   FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
+  if (!pipe) return {-1, ""};
   std::string output;
   char buffer[4096];
   size_t count;
   while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, count);
   int status = pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+TEST_F(ScriptTest, ProgramPrintsTheSameTraceAndReportsFailures) {
+  if (!std::filesystem::exists(VELMOR_HEADLESS_TOOL)) GTEST_SKIP() << "velmor-headless not built";
+  auto [status, output] = RunProgram(kSamples + "sample.vhs");
   EXPECT_EQ(status, 0);
   EXPECT_EQ(output, ReadFile(kSamples + "sample.trace"));
+
+  auto script = std::filesystem::temp_directory_path() / "velmor-headless-failing.vhs";
+  std::ofstream(script) << "run sample\npress ?Nothing\n";
+  std::tie(status, output) = RunProgram(script.string());
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(output.find("error: line 2: no control ?Nothing in SAMPLE"), std::string::npos);
+  std::filesystem::remove(script);
+
+  EXPECT_EQ(RunProgram("/nonexistent/script.vhs").first, 2);
+  EXPECT_EQ(RunProgram("--bogus").first, 2);
 }
 
 TEST_F(ScriptTest, FailedExpectationFailsTheRun) {

@@ -72,13 +72,13 @@ int main(int argc, char** argv) {
     std::cerr << "velmor-headless: " << scriptPath << ": " << error << "\n";
     return 2;
   }
-  // A halt ends the run, but the trace up to it is still printed.
-  velmor::platform::SetHaltHandler([&toolkit](int code, const std::string& text) {
-    std::cout << toolkit.TraceText() << "halt " << code << " " << text << "\n";
-    std::cout.flush();
+  toolkit.SetTraceSink([](const std::string& line) { std::cout << line << '\n'; });
+  // A halt ends the run; the trace up to it is already out.
+  velmor::platform::SetHaltHandler([](int code, const std::string& text) {
+    std::cout << "halt " << code << " " << text << std::endl;
     std::_Exit(code);
   });
   bool ok = toolkit.RunQueued();
-  std::cout << toolkit.TraceText();
+  std::cout.flush();
   return ok ? 0 : 1;
 }
