@@ -1,3 +1,4 @@
+#include <QFileDialog>
 #include <QPushButton>
 #include <QMenu>
 #include <QMessageBox>
@@ -115,6 +116,33 @@ TEST_F(DialogsTest, NestedWindowsTrackTheActiveOne) {
     EXPECT_EQ(toolkit_->ActiveWindow(), outer.get());
   }
   EXPECT_EQ(toolkit_->ActiveWindow(), outer.get());
+}
+
+}  // namespace
+}  // namespace velmor::ui::qt
+
+namespace velmor::ui::qt {
+namespace {
+
+TEST_F(DialogsTest, FileDialogsCarryTitleAndFilters) {
+  QString title;
+  QStringList filters;
+  WhenOpen<QFileDialog>([&](QFileDialog* dialog) {
+    title = dialog->windowTitle();
+    filters = dialog->nameFilters();
+    dialog->selectFile("/tmp/export.tps");
+    static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept takes the selected file
+  });
+  std::string file = "start.tps";
+  ASSERT_TRUE(toolkit_->SaveFileDialog("Select file to export to", file, "Data files|*.tps|All files|*.*"));
+  EXPECT_EQ(title, "Select file to export to");
+  EXPECT_EQ(filters, (QStringList{"Data files (*.tps)", "All files (*.*)"}));
+  EXPECT_EQ(file, "/tmp/export.tps");
+
+  WhenOpen<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+  std::string unchanged = "keep.tps";
+  EXPECT_FALSE(toolkit_->OpenFileDialog("Open", unchanged, "All files|*.*"));
+  EXPECT_EQ(unchanged, "keep.tps");
 }
 
 }  // namespace

@@ -265,3 +265,28 @@ TEST_F(InputTest, PostedEventsComeFirstAndCloseEndsTheLoop) {
 
 }  // namespace
 }  // namespace velmor::ui::qt
+
+namespace velmor::ui::qt {
+namespace {
+
+TEST_F(InputTest, FocusTakenByTheUserIsReportedButNotFocusGivenBySelect) {
+  WindowDef def = Dialog(Unit::kDialogUnits, 200, 100);
+  def.controls.push_back(Def(ControlKind::kEntry, 1, 5, 5, 100, 12));
+  def.controls.push_back(Def(ControlKind::kEntry, 2, 5, 25, 100, 12));
+  auto window = Open(def);
+  window->TopLevel()->activateWindow();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(QApplication::activeWindow(), window->TopLevel());
+  window->Select(1);
+  EXPECT_TRUE(Drain(*window).empty());
+  EXPECT_EQ(window->FocusedControl(), 1);
+  Key(*window, Qt::Key_Tab, Qt::NoModifier, "\t");
+  auto events = Drain(*window);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].kind, EventKind::kSelected);
+  EXPECT_EQ(events[0].control, 2);
+  EXPECT_EQ(window->FocusedControl(), 2);
+}
+
+}  // namespace
+}  // namespace velmor::ui::qt

@@ -1,0 +1,122 @@
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include "platform/ui/qt/icons.h"
+#include "platform/ui/qt/widgets.h"
+#include "platform/ui/sample.h"
+#include "tests/ui_qt/qt_fixture.h"
+
+namespace velmor::ui::qt {
+namespace {
+
+using FrameTest = QtFixture;
+
+TEST_F(FrameTest, MainWindowHasMenusToolbarAndStatusZones) {
+  auto window = Open(SampleWindowDef());
+  ASSERT_TRUE(window);
+  auto* frame = qobject_cast<QMainWindow*>(window->TopLevel());
+  ASSERT_NE(frame, nullptr);
+  const QList<QAction*> menus = frame->menuBar()->actions();
+  ASSERT_EQ(menus.size(), 2);
+  EXPECT_EQ(menus[0]->text(), "&File");
+  EXPECT_EQ(menus[0]->menu()->actions().size(), 6);  // five items and a separator
+
+  QAction* open = window->ActionOf(kSampleToolOpen);
+  ASSERT_NE(open, nullptr);
+  EXPECT_FALSE(open->icon().isNull());
+  EXPECT_EQ(open->toolTip(), "Open a file");
+  EXPECT_EQ(window->GetText(kSampleToolOpen, Prop::kTip), "Open a file");
+
+  window->SetStatusText(2, "Paper");
+  window->SetStatusText(3, "nowhere");  // no third zone: ignored
+  EXPECT_EQ(window->StatusText(2), "Paper");
+  EXPECT_EQ(window->StatusText(3), "");
+  const QList<QLabel*> zones = frame->statusBar()->findChildren<QLabel*>();
+  EXPECT_TRUE(std::any_of(zones.begin(), zones.end(), [](QLabel* zone) { return zone->text() == "Paper"; }));
+
+  window->SetText(kWindow, Prop::kText, "Report Designer");
+  EXPECT_EQ(frame->windowTitle(), "Report Designer");
+  EXPECT_EQ(window->GetText(kWindow, Prop::kText), "Report Designer");
+}
+
+TEST_F(FrameTest, MenuItemsAndToolButtonsAreAccepted) {
+  auto window = Open(SampleWindowDef());
+  Drain(*window);
+  window->ActionOf(kSampleItemFont)->trigger();
+  window->ActionOf(kSampleToolOpen)->trigger();
+  auto events = Drain(*window);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].kind, EventKind::kAccepted);
+  EXPECT_EQ(events[0].control, kSampleItemFont);
+  EXPECT_EQ(events[1].control, kSampleToolOpen);
+
+  window->SetInt(kSampleItemFont, Prop::kDisabled, 1);
+  window->SetInt(kSampleMenuHelp, Prop::kDisabled, 1);
+  window->SetInt(kSampleToolOpen, Prop::kHidden, 1);
+  EXPECT_FALSE(window->ActionOf(kSampleItemFont)->isEnabled());
+  EXPECT_FALSE(window->ActionOf(kSampleMenuHelp)->isEnabled());
+  EXPECT_FALSE(window->ActionOf(kSampleToolOpen)->isVisible());
+  EXPECT_EQ(window->GetInt(kSampleItemFont, Prop::kDisabled), 1);
+  window->SetInt(kSampleItemFont, Prop::kDisabled, 0);
+  EXPECT_TRUE(window->ActionOf(kSampleItemFont)->isEnabled());
+}
+
+TEST_F(FrameTest, PagedListReportsScrollingAndKeepsItsThumb) {
+  WindowDef def = Dialog(Unit::kDialogUnits, 200, 120);
+  def.controls.push_back(Def(ControlKind::kList, 1, 5, 5, 100, 60)
+                             .With(Prop::kItems, std::string("a|b|c"))
+                             .With(Prop::kVScroll, 1)
+                             .With(Prop::kThumb, 50)
+                             .With(Prop::kSelected, 3));
+  auto window = Open(def);
+  auto* list = static_cast<PagedList*>(window->WidgetOf(1));
+  QScrollBar* bar = list->findChild<QScrollBar*>();
+  ASSERT_NE(bar, nullptr);
+  bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+  bar->triggerAction(QAbstractSlider::SliderToMaximum);
+  window->Select(1);
+  QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);  // past the last row
+  QCoreApplication::sendEvent(list, &down);
+  std::vector<EventKind> kinds;
+  for (const Event& event : Drain(*window)) kinds.push_back(event.kind);
+  EXPECT_EQ(kinds, (std::vector<EventKind>{EventKind::kScrollDown, EventKind::kPageUp, EventKind::kScrollBottom,
+                                           EventKind::kScrollDown}));
+  EXPECT_EQ(window->GetInt(1, Prop::kThumb), 50);
+  EXPECT_EQ(bar->value(), 50);
+  EXPECT_EQ(window->GetInt(1, Prop::kSelected), 3);
+  EXPECT_GE(window->GetInt(1, Prop::kLines), 2);
+}
+
+TEST_F(FrameTest, EveryNamedIconIsDrawn) {
+  const char* names[] = {"FILNEW.ICO",  "FILOPEN.ICO",  "FILSAVE.ICO", "TODISK.ICO",   "S_EXIT.ICO",
+                         "LAYOUT.ICO",  "BANDVIEW.ICO", "FORMVIEW.ICO", "BANDNEW.ICO", "BANDDEL.ICO",
+                         "LISTNUM.ICO", "NEWCONT.ICO",  "DELCONT.ICO", "PROPCONT.ICO", "A_LEFT.ICO",
+                         "A_RIGHT.ICO", "A_TOP.ICO",    "A_BOTT.ICO",  "A_SSIZE.ICO",  "A_SHEIGH.ICO",
+                         "A_SWIDT.ICO", "PILNED.ICO",   "CHECKON.ICO", "CHECKOFF.ICO", "FROMDISK.ICO",
+                         "filsave",     "Help"};
+  std::vector<QImage> seen;
+  for (const char* name : names) {
+    const QIcon icon = DrawnIcon(name);
+    ASSERT_FALSE(icon.isNull()) << name;
+    const QImage image = icon.pixmap(16, 16).toImage();
+    int inked = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) inked += qAlpha(image.pixel(x, y)) > 0;
+    EXPECT_GT(inked, 20) << name << " is (nearly) empty";
+    seen.push_back(image);
+  }
+  // No two toolbar icons alike (the first 21 are the tool bar's).
+  for (size_t i = 0; i < 21; ++i)
+    for (size_t j = i + 1; j < 21; ++j) EXPECT_NE(seen[i], seen[j]) << names[i] << " looks like " << names[j];
+  EXPECT_TRUE(DrawnIcon("NOSUCH.ICO").isNull());
+}
+
+}  // namespace
+}  // namespace velmor::ui::qt
