@@ -290,3 +290,39 @@ TEST_F(InputTest, FocusTakenByTheUserIsReportedButNotFocusGivenBySelect) {
 
 }  // namespace
 }  // namespace velmor::ui::qt
+
+namespace velmor::ui::qt {
+namespace {
+
+TEST_F(InputTest, DoubleClickAfterPrePressesArrives) {
+  // The window system's order: press, release, press, double click, release.
+  auto window = OpenPage();
+  window->RegisterKey(kWindow, kKeyMouseLeft2);
+  Mouse(*window, QEvent::MouseButtonPress, kOnPage);
+  Mouse(*window, QEvent::MouseButtonRelease, kOnPage);
+  Mouse(*window, QEvent::MouseButtonPress, kOnPage);
+  Mouse(*window, QEvent::MouseButtonDblClick, kOnPage);
+  Mouse(*window, QEvent::MouseButtonRelease, kOnPage);
+  EXPECT_EQ(window->Accept()->kind, EventKind::kPrePress);
+  window->AnswerPrePress(false);  // the first press selects
+  auto click = window->Accept();
+  EXPECT_EQ(click->kind, EventKind::kAlertKey);
+  EXPECT_EQ(click->key, kKeyMouseLeft);
+  EXPECT_EQ(window->Accept()->kind, EventKind::kPrePress);
+  window->AnswerPrePress(true);  // now on the selection: the press goes on
+  auto rest = Drain(*window);
+  ASSERT_EQ(rest.size(), 1u);
+  EXPECT_EQ(rest[0].kind, EventKind::kAlertKey);
+  EXPECT_EQ(rest[0].key, kKeyMouseLeft2);
+  EXPECT_EQ(rest[0].control, 1);
+}
+
+TEST_F(InputTest, CtrlPressOnADragSourceDragsWhenCtrlClickIsNotRegistered) {
+  auto window = OpenPage();
+  Mouse(*window, QEvent::MouseButtonPress, kOnHandle, Qt::LeftButton, Qt::ControlModifier);
+  Mouse(*window, QEvent::MouseButtonRelease, kOnHandle, Qt::LeftButton, Qt::ControlModifier);
+  EXPECT_EQ(Kinds(Drain(*window)), (std::vector<EventKind>{EventKind::kDragStart, EventKind::kDragEnd}));
+}
+
+}  // namespace
+}  // namespace velmor::ui::qt

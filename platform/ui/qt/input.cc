@@ -72,6 +72,16 @@ bool InputWatcher::eventFilter(QObject* watched, QEvent* event) {
       default: return false;
     }
   }
+  if (watched == window_.top_.data()) {
+    if (event->type() == QEvent::WindowActivate) {
+      if (window_.activatedOnce_) window_.Queue(Event{EventKind::kGainFocus});
+      window_.activatedOnce_ = true;
+    } else if (event->type() == QEvent::Resize && event->spontaneous() && !window_.applying_) {
+      const auto& queued = window_.input_;
+      if (queued.empty() || queued.back().kind != EventKind::kSized) window_.Queue(Event{EventKind::kSized});
+    }
+    return false;
+  }
   auto* widget = qobject_cast<QWidget*>(watched);
   if (!widget || window_.applying_) return false;
   const int number = window_.ControlOfWidget(widget);
@@ -177,10 +187,11 @@ bool QtWindow::FilterMouse(QMouseEvent* event) {
     return Registered(control, kKeyMouseRight) ? alert(kKeyMouseRight) : false;
   }
   if (event->button() != Qt::LeftButton) return false;
-  if (event->modifiers() & Qt::ControlModifier) {
-    return Registered(control, kKeyCtrlMouseLeft) ? alert(kKeyCtrlMouseLeft) : false;
+  if ((event->modifiers() & Qt::ControlModifier) && Registered(control, kKeyCtrlMouseLeft)) {
+    return alert(kKeyCtrlMouseLeft);
   }
-  if (const auto preAlert = Registered(control, kKeyMouseLeft)) {
+  const bool ctrl = event->modifiers() & Qt::ControlModifier;
+  if (const auto preAlert = ctrl ? std::nullopt : Registered(control, kKeyMouseLeft)) {
     if (!*preAlert) return alert(kKeyMouseLeft);
     pending_.active = true;
     pending_.mouse = true;
@@ -191,9 +202,7 @@ bool QtWindow::FilterMouse(QMouseEvent* event) {
     Queue(Event{EventKind::kPrePress, control, kKeyMouseLeft, units.x(), units.y(), mods});
     return true;
   }
-  const Control* found = Find(control);
-  if (found && found->texts.count(Prop::kDragId) && !QString::fromStdString(found->texts.at(Prop::kDragId)).trimmed().isEmpty() &&
-      EffectivelyVisible(*found) && EffectivelyEnabled(*found)) {
+  if (IsDragSource(control)) {
     StartDrag(control, units);
     return true;
   }
@@ -236,28 +245,35 @@ void QtWindow::ReplayPending(bool consumed) {
     return;
   }
   const QPoint at = ToUnits(pending.press->position());
+  QWindow* handle = top_->windowHandle();
+  auto toQt = [this, handle](QMouseEvent* event) {
+    if (!handle) return;
+    replaying_ = true;
+    QCoreApplication::sendEvent(handle, event);
+    replaying_ = false;
+  };
   if (!consumed) {
     Queue(Event{EventKind::kAlertKey, pending.control, kKeyMouseLeft, at.x(), at.y(),
                 ModifierBits(pending.press->modifiers())});
-    bool released = false;
-    for (const auto& later : pending.later) released = released || later->type() == QEvent::MouseButtonRelease;
-    swallowRelease_ = !released;
-    return;
-  }
-  const Control* found = Find(pending.control);
-  const bool dragSource = found && found->texts.count(Prop::kDragId) &&
-                          !QString::fromStdString(found->texts.at(Prop::kDragId)).trimmed().isEmpty();
-  if (dragSource) {
+    swallowRelease_ = true;
+  } else if (IsDragSource(pending.control)) {
     StartDrag(pending.control, at);
-    for (const auto& later : pending.later) FilterMouse(later.get());
-    return;
+  } else {
+    toQt(pending.press.get());
   }
-  QWindow* handle = top_->windowHandle();
-  if (!handle) return;
-  replaying_ = true;
-  QCoreApplication::sendEvent(handle, pending.press.get());
-  for (const auto& later : pending.later) QCoreApplication::sendEvent(handle, later.get());
-  replaying_ = false;
+  // What came after the press (the second press of a double click among
+  // it) is judged now, as if it had just arrived.
+  for (const auto& later : pending.later) {
+    if (!FilterMouse(later.get())) toQt(later.get());
+  }
+}
+
+bool QtWindow::IsDragSource(int control) const {
+  const Control* found = Find(control);
+  if (!found) return false;
+  auto id = found->texts.find(Prop::kDragId);
+  return id != found->texts.end() && !QString::fromStdString(id->second).trimmed().isEmpty() &&
+         EffectivelyVisible(*found) && EffectivelyEnabled(*found);
 }
 
 }  // namespace velmor::ui::qt

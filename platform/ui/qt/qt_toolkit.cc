@@ -245,6 +245,9 @@ QtToolkit& InstallQtToolkit(int& argc, char** argv, Options options) {
     // Lives until the process ends: windows may open in any later call.
     new QApplication(argc, argv);
   }
+  // Procedures decide when the program ends; a moment between two windows
+  // with none open must not quit the nested event loops.
+  QApplication::setQuitOnLastWindowClosed(false);
   auto toolkit = std::make_shared<QtToolkit>(options);
   QtToolkit& ref = *toolkit;
   SetToolkit(toolkit);

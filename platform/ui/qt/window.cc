@@ -92,6 +92,7 @@ QtWindow::QtWindow(QtToolkit& toolkit, const WindowDef& def)
   if (!built_) return;
   ResizeClient();
   if (windowX_ >= 0 && windowY_ >= 0) top_->move(scale_.ToPixelsX(windowX_), scale_.ToPixelsY(windowY_));
+  top_->installEventFilter(watcher_.get());
   top_->show();
   if (top_->windowHandle()) top_->windowHandle()->installEventFilter(watcher_.get());
   top_->activateWindow();

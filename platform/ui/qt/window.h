@@ -151,6 +151,7 @@ class QtWindow : public Window {
   bool FilterMouse(QMouseEvent* event);
   bool FilterKey(QKeyEvent* event);
   void StartDrag(int control, QPoint unitPos);
+  bool IsDragSource(int control) const;  // visible, enabled, with a kDragId
   void ReplayPending(bool consumed);
   QPoint ToUnits(QPointF windowPos) const;  // top-level pixels -> window unit on the client
   std::optional<bool> Registered(int control, int key) const;  // preAlert flag
@@ -203,6 +204,7 @@ class QtWindow : public Window {
   bool swallowRelease_ = false;  // the press became an event; its release goes nowhere
   bool replaying_ = false;
   int hoverControl_ = 0;
+  bool activatedOnce_ = false;  // the first activation is the opening, not a kGainFocus
 };
 
 }  // namespace velmor::ui::qt
