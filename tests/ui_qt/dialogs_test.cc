@@ -1,4 +1,6 @@
+#include <QColorDialog>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QPushButton>
 #include <QMenu>
 #include <QMessageBox>
@@ -143,6 +145,45 @@ TEST_F(DialogsTest, FileDialogsCarryTitleAndFilters) {
   std::string unchanged = "keep.tps";
   EXPECT_FALSE(toolkit_->OpenFileDialog("Open", unchanged, "All files|*.*"));
   EXPECT_EQ(unchanged, "keep.tps");
+}
+
+}  // namespace
+}  // namespace velmor::ui::qt
+
+namespace velmor::ui::qt {
+namespace {
+
+TEST_F(DialogsTest, ColourAndFontDialogsHandBackPlatformValues) {
+  WhenOpen<QColorDialog>([](QColorDialog* dialog) {
+    dialog->setCurrentColor(QColor(0x11, 0x22, 0x33));
+    dialog->accept();
+  });
+  int colour = 255;
+  ASSERT_TRUE(toolkit_->ColorDialog("Select fill color", colour));
+  EXPECT_EQ(colour, 0x332211);  // red in the low byte
+
+  WhenOpen<QDialog>([](QDialog* dialog) {
+    EXPECT_EQ(dialog->windowTitle(), "Select report font");
+    auto* fonts = dialog->findChild<QFontDialog*>();
+    ASSERT_NE(fonts, nullptr);
+    QFont chosen("Liberation Serif", 14);
+    chosen.setBold(true);
+    chosen.setItalic(true);
+    fonts->setCurrentFont(chosen);
+    dialog->accept();
+  });
+  FontSpec font{"", 10, 0, 0x0000ff};
+  ASSERT_TRUE(toolkit_->FontDialog("Select report font", font));
+  EXPECT_EQ(font.name, "Liberation Serif");
+  EXPECT_EQ(font.size, 14);
+  EXPECT_EQ(font.style & 0xfff, kFontWeightBold);
+  EXPECT_TRUE(font.style & kFontItalic);
+  EXPECT_EQ(font.color, 0x0000ff);  // kept when the colour was not touched
+
+  WhenOpen<QDialog>([](QDialog* dialog) { dialog->reject(); });
+  FontSpec unchanged{"Serif", 9, 0, 0};
+  EXPECT_FALSE(toolkit_->FontDialog("Select report font", unchanged));
+  EXPECT_EQ(unchanged.size, 9);
 }
 
 }  // namespace
