@@ -154,6 +154,14 @@ int32_t StepToThousandths(int32_t step);
 
 inline bool IsMillimetres(char unitCode) { return unitCode == 'M'; }
 
+// Sums of stored values are taken in 64 bits and clamped, so that a stored
+// value near the 32-bit limit gives a far-away position, never an overflow.
+inline int32_t Clamped(int64_t value) {
+  if (value > INT32_MAX) return INT32_MAX;
+  if (value < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}
+
 // A string with its trailing blanks removed.
 std::string Trimmed(const std::string& text);
 

@@ -125,8 +125,8 @@ void LayoutCanvas::PlaceElement(Element& element, int32_t originX, int32_t origi
   element.height = height;
   int32_t number = element.controlNumber;
   int32_t tolerance = Tolerance();
-  Win().SetNear(number, ui::Prop::kX, originX + element.x, tolerance);
-  Win().SetNear(number, ui::Prop::kY, originY + element.y, tolerance);
+  Win().SetNear(number, ui::Prop::kX, Clamped(int64_t{originX} + element.x), tolerance);
+  Win().SetNear(number, ui::Prop::kY, Clamped(int64_t{originY} + element.y), tolerance);
   int32_t windowWidth = width >= 0 ? width : defaultWidth;
   if (width >= 0 || defaultWidth != 0)
     Win().SetNear(number, ui::Prop::kWidth, windowWidth, tolerance);
@@ -144,7 +144,8 @@ void LayoutCanvas::Relayout() {
   if (!HasDesign()) return;
   bool millimetres = IsMillimetres(unitCode_);
   int32_t tolerance = Tolerance();
-  Win().SetWindowSize(paper_.width + 10 * handleSize_, paper_.height + 10 * handleSize_, tolerance);
+  Win().SetWindowSize(Clamped(int64_t{paper_.width} + 10 * handleSize_),
+                      Clamped(int64_t{paper_.height} + 10 * handleSize_), tolerance);
   if (ApplyWindowFont()) ResetInteraction(kResetFonts);
 
   PlaceElement(paper_, 0, 0, 0, 0, paper_.width, paper_.height, 0, 0);
@@ -175,7 +176,7 @@ void LayoutCanvas::Relayout() {
         } else {
           PlaceElement(element, runX, runY, element.x, element.y, element.width, element.height,
                        areaWidth, ContentHeight(band));
-          if (band.present) runY += element.windowHeight + element.y;
+          if (band.present) runY = Clamped(int64_t{runY} + element.windowHeight + element.y);
         }
         break;
     }
@@ -215,7 +216,7 @@ void LayoutCanvas::Relayout() {
 // fits the band to its controls), with the margin of the unit.
 int32_t LayoutCanvas::ContentHeight(const BandEntry& band) const {
   int32_t tolerance = Tolerance();
-  int32_t bottom = 0;
+  int64_t bottom = 0;
   for (const ControlEntry& control : band.controls) {
     const Element& element = control.element;
     int32_t height = element.windowHeight;
@@ -223,10 +224,10 @@ int32_t LayoutCanvas::ContentHeight(const BandEntry& band) const {
         std::abs(height - element.height) > tolerance) {
       height = element.height;
     }
-    bottom = std::max(bottom, height + std::max(0, element.y));
+    bottom = std::max(bottom, int64_t{height} + std::max(0, element.y));
   }
-  if (IsMillimetres(unitCode_)) return bottom < 20 ? 20 : bottom + 5;
-  return bottom < 800 ? 800 : bottom + 200;
+  if (IsMillimetres(unitCode_)) return bottom < 20 ? 20 : Clamped(bottom + 5);
+  return bottom < 800 ? 800 : Clamped(bottom + 200);
 }
 
 bool LayoutCanvas::ApplyWindowFont() {

@@ -214,21 +214,25 @@ void LayoutCanvas::SetHandleMode(HandleBox& box, bool paperMode) {
 
 void LayoutCanvas::MoveHandles(HandleBox& box) {
   if (!box.created || !box.target) return;
-  const int32_t s = handleSize_;
-  const int32_t x = box.target->windowX;
-  const int32_t y = box.target->windowY;
-  const int32_t w = box.target->windowWidth;
-  const int32_t h = box.target->windowHeight;
-  const int32_t middleX = x + (w - s) / 2 - ((w - s) % 2 < 0 ? 1 : 0);
-  const int32_t middleY = y + (h - s) / 2 - ((h - s) % 2 < 0 ? 1 : 0);
+  const int64_t s = handleSize_;
+  const int64_t x = box.target->windowX;
+  const int64_t y = box.target->windowY;
+  const int64_t w = box.target->windowWidth;
+  const int64_t h = box.target->windowHeight;
+  // Halves rounded down, also for a target smaller than a handle.
+  auto half = [](int64_t v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); };
+  const int32_t left = Clamped(x), top = Clamped(y);
+  const int32_t right = Clamped(x + w - s), bottom = Clamped(y + h - s);
+  const int32_t middleX = Clamped(x + half(w - s)), middleY = Clamped(y + half(h - s));
   const int32_t positions[8][2] = {
-      {x, y},       {x + w - s, y},       {x, y + h - s},       {x + w - s, y + h - s},
-      {middleX, y}, {middleX, y + h - s}, {x + w - s, middleY}, {x, middleY},
+      {left, top},    {right, top},      {left, bottom},   {right, bottom},
+      {middleX, top}, {middleX, bottom}, {right, middleY}, {left, middleY},
   };
   for (int piece = 0; piece < 8; ++piece) {
-    PlaceElement(box.handles[piece], 0, 0, positions[piece][0], positions[piece][1], s, s, 0, 0);
+    PlaceElement(box.handles[piece], 0, 0, positions[piece][0], positions[piece][1], handleSize_,
+                 handleSize_, 0, 0);
   }
-  PlaceElement(box.frame, 0, 0, x, y, w, h, 0, 0);
+  PlaceElement(box.frame, 0, 0, left, top, box.target->windowWidth, box.target->windowHeight, 0, 0);
 }
 
 void LayoutCanvas::SetFrameColour(HandleBox& box, int32_t colour) {

@@ -228,6 +228,21 @@ TEST_F(RenderTest, FontChangeRecreatesTextControlsOnlyWhenTheWindowFontChanges) 
   EXPECT_EQ(window_->GetText(text, ui::Prop::kText), "Total");
 }
 
+TEST_F(RenderTest, StoredValuesNearTheLimitDoNotWrapAround) {
+  const int32_t huge = 2147483000;
+  StoreDesign({Settings("1", huge, huge, huge, huge, huge, huge),
+               Band(kDetail, 4, "First", huge, huge, huge, -1),
+               Band(kDetail, 5, "Middle", 0, huge, -1, -1),
+               Control(kBox, 4, huge, huge, huge, huge)});
+  BuildAndLoad();
+  canvas_.SetSelection(kSelectControl, 4, FirstControl(4).element.controlNumber);
+  canvas_.Relayout();
+  EXPECT_EQ(canvas_.Paper().width, huge);
+  EXPECT_GE(window_->GetInt(ui::kWindow, ui::Prop::kWidth), 0) << "no wrap to a negative size";
+  EXPECT_GE(BandAt(5).element.windowY, 0);
+  EXPECT_GE(FirstControl(4).element.windowX, 0);
+}
+
 TEST_F(RenderTest, ControlPropertiesReachTheWindowControl) {
   auto records = PageBands();
   records.push_back(Band(kDetail, 4, "First", 0, 0, -1, -1));
