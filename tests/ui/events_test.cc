@@ -298,5 +298,25 @@ TEST_F(EventsTest, KeysAlertedOnControlOrWindowElseHandledByTheControl) {
   EXPECT_NE(tk_->WindowsOpened()[0].finalDump.find("Selected=3"), std::string::npos);
 }
 
+TEST_F(EventsTest, MouseReportingScrollingAndWindowEvents) {
+  auto def = Dialog("W", {MakeControl(ControlKind::kRegion, 1, "?Hot", 0, 0, 100, 100),
+                          MakeControl(ControlKind::kBox, 2, "?Quiet", 200, 0, 100, 100),
+                          MakeControl(ControlKind::kList, 3, "?L", 0, 1000, 1000, 1000)});
+  def.controls[0].With(Prop::kMouseMove, 1);
+  auto window = tk_->OpenWindow(def);
+  ASSERT_TRUE(
+      tk_->Queue("move 50 50\nmove 60 60\nmove 250 50\nmove 260 50\n"
+                 "scroll ?L pagedown\nthumb ?L 150\nsized 3000 2000\npost NewSelection ?Hot\n"));
+  auto seen = Loop(*window);
+  // Only the control that reports moves hears of the mouse; moves over the
+  // quiet box say nothing.
+  EXPECT_EQ(seen, (std::vector<std::string>{"OpenWindow", "MouseIn 1", "MouseMove 1", "MouseMove 1",
+                                            "MouseOut 1", "PageDown 3", "ScrollDrag 3", "Sized",
+                                            "NewSelection 1", "CloseWindow"}));
+  const std::string& dump = tk_->WindowsOpened()[0].finalDump;
+  EXPECT_NE(dump.find("Thumb=100"), std::string::npos);  // clamped to 0..100
+  EXPECT_NE(dump.find("size 3000x2000"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace velmor::ui
