@@ -365,8 +365,13 @@ void QtWindow::Reject(int number) {
 
 void QtWindow::Place(Control& control) {
   QWidget* widget = control.widget;
-  if (!widget || widget->parent() != client_) return;
   const ControlDef& def = control.def;
+  if (widget && control.action && def.kind != ControlKind::kButton && def.width > 0) {
+    // The tool bar lines its widgets up itself; only the width is ours.
+    widget->setFixedWidth(scale_.ToPixelsX(def.width));
+    return;
+  }
+  if (!widget || widget->parent() != client_) return;
   const int extra = def.kind == ControlKind::kLine ? 1 : 0;
   const int left = scale_.ToPixelsX(def.x);
   const int top = scale_.ToPixelsY(def.y);
