@@ -120,3 +120,47 @@ TEST_F(FrameTest, EveryNamedIconIsDrawn) {
 
 }  // namespace
 }  // namespace velmor::ui::qt
+
+namespace velmor::ui::qt {
+namespace {
+
+TEST_F(FrameTest, SampleProcedureDragsItsHandleOnRealWidgets) {
+  // The procedure answers the pre-press itself; input is fed each time its
+  // loop would wait.
+  int round = 0;
+  std::string status;
+  QPoint target;
+  toolkit_->SetIdleHook([&](QtWindow& window) {
+    switch (round++) {
+      case 0: {
+        window.SetInt(kSampleSheet, Prop::kSelected, 2);
+        const QPoint handle = window.WidgetOf(kSampleHandle)->geometry().center();
+        target = handle + QPoint(-40, -30);
+        Mouse(window, QEvent::MouseButtonPress, handle);
+        Mouse(window, QEvent::MouseButtonRelease, handle);  // a press is a drag of no distance
+        Mouse(window, QEvent::MouseButtonPress, handle);
+        Mouse(window, QEvent::MouseMove, handle + QPoint(-20, -10));
+        Mouse(window, QEvent::MouseMove, target);
+        Mouse(window, QEvent::MouseButtonRelease, target);
+        break;
+      }
+      case 1: {
+        // Both moves were waiting at once: only the latest position is reported.
+        status = window.StatusText(1);
+        const UnitScale& scale = window.Scale();
+        const std::string expected = "Dragged to " + std::to_string(scale.FromPixelsX(target.x())) + "," +
+                                     std::to_string(scale.FromPixelsY(target.y())) + " in 1 moves";
+        EXPECT_EQ(status, expected);
+        window.Post(Event{EventKind::kCloseWindow});
+        break;
+      }
+      default: window.Close();
+    }
+  });
+  RunSampleWindow();
+  EXPECT_EQ(round, 2);
+  EXPECT_EQ(status.rfind("Dragged to ", 0), 0u) << status;
+}
+
+}  // namespace
+}  // namespace velmor::ui::qt

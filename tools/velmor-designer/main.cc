@@ -1,5 +1,6 @@
-// velmor-designer: runs the report designer, or one registered window
-// procedure, on the Qt back end.
+// velmor-designer: runs the report designer (the procedure registered as
+// THEREPORTDESIGNER), or another registered window procedure, on the Qt
+// back end.
 //
 //   velmor-designer --procedure NAME [--arg A]... [--screenshot FILE.png]
 //                   [--set CONTROL:PROP=VALUE]... [--zoom Z]
@@ -141,10 +142,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (arguments.procedure.empty()) {
-    std::fprintf(stderr,
-                 "velmor-designer: the designer shell is not built yet; run a window procedure with "
-                 "--procedure NAME (see --list)\n");
-    return 2;
+    // The designer shell registers itself under its procedure's name.
+    if (!velmor::ui::FindProcedure("THEREPORTDESIGNER")) {
+      std::fprintf(stderr,
+                   "velmor-designer: the designer shell is not built yet; run a window procedure with "
+                   "--procedure NAME (see --list)\n");
+      return 2;
+    }
+    arguments.procedure = "THEREPORTDESIGNER";
   }
   const velmor::ui::Procedure* procedure = velmor::ui::FindProcedure(arguments.procedure);
   if (!procedure) {
