@@ -163,15 +163,16 @@ int QtToolkit::ShowMessage(const MessageRequest& request) {
     if (code == request.defaultButton) box.setDefaultButton(button);
   }
   // Esc gives Cancel where there is one, else No, else OK.
-  box.setEscapeButton(buttons.back().first == QMessageBox::Yes ? QMessageBox::No : buttons.back().first);
-  if (request.buttons == Buttons::kYesNo) box.setEscapeButton(QMessageBox::No);
+  const auto escape = request.buttons == Buttons::kOk      ? std::pair{QMessageBox::Ok, kButtonOk}
+                      : request.buttons == Buttons::kYesNo ? std::pair{QMessageBox::No, kButtonNo}
+                                                           : std::pair{QMessageBox::Cancel, kButtonCancel};
+  box.setEscapeButton(escape.first);
   box.exec();
   const auto clicked = box.standardButton(box.clickedButton());
   for (const auto& [button, code] : buttons) {
     if (button == clicked) return code;
   }
-  // Closed without a button: the escape answer.
-  return request.buttons == Buttons::kOk ? kButtonOk : request.buttons == Buttons::kYesNo ? kButtonNo : kButtonCancel;
+  return escape.second;  // closed without a button
 }
 
 int QtToolkit::Popup(std::string_view items, int x, int y) {
