@@ -326,3 +326,44 @@ TEST_F(InputTest, CtrlPressOnADragSourceDragsWhenCtrlClickIsNotRegistered) {
 
 }  // namespace
 }  // namespace velmor::ui::qt
+
+namespace velmor::ui::qt {
+namespace {
+
+TEST_F(InputTest, DoubleClickOnADragSourceEndsTheDragFirst) {
+  // A double click on the selected control: both presses are consumed and
+  // land on its frame, a drag source.
+  auto window = OpenPage();
+  window->RegisterKey(kWindow, kKeyMouseLeft2);
+  Mouse(*window, QEvent::MouseButtonPress, kOnHandle);
+  Mouse(*window, QEvent::MouseButtonRelease, kOnHandle);
+  Mouse(*window, QEvent::MouseButtonPress, kOnHandle);
+  Mouse(*window, QEvent::MouseButtonDblClick, kOnHandle);
+  Mouse(*window, QEvent::MouseButtonRelease, kOnHandle);
+  std::vector<EventKind> kinds;
+  while (auto event = window->Accept()) {
+    if (event->kind == EventKind::kNone) break;
+    kinds.push_back(event->kind);
+    if (event->kind == EventKind::kAlertKey) {
+      EXPECT_EQ(event->key, kKeyMouseLeft2);
+    }
+  }
+  EXPECT_EQ(kinds, (std::vector<EventKind>{EventKind::kPrePress, EventKind::kDragStart, EventKind::kDragEnd,
+                                           EventKind::kPrePress, EventKind::kDragStart, EventKind::kDragEnd,
+                                           EventKind::kAlertKey}));
+}
+
+TEST_F(InputTest, ReleaseLostToAnotherWindowEndsTheDrag) {
+  auto window = OpenPage(false);
+  Mouse(*window, QEvent::MouseButtonPress, kOnHandle);
+  ASSERT_EQ(Kinds(Drain(*window)), std::vector<EventKind>{EventKind::kDragStart});
+  // The button went up while a dialog had the mouse; the next press is new.
+  Click(*window, 3);
+  auto events = Drain(*window);
+  ASSERT_EQ(Kinds(events), (std::vector<EventKind>{EventKind::kDragEnd, EventKind::kAccepted}));
+  EXPECT_EQ(events[0].control, 2);
+  EXPECT_EQ(events[1].control, 3);
+}
+
+}  // namespace
+}  // namespace velmor::ui::qt

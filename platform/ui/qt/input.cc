@@ -145,18 +145,27 @@ bool QtWindow::FilterMouse(QMouseEvent* event) {
     return true;
   }
   const QEvent::Type type = event->type();
+  const bool held = event->buttons() & (Qt::LeftButton | Qt::RightButton);
   if (dragSource_) {
-    if (type == QEvent::MouseMove) Queue(Event{EventKind::kMouseMove, dragSource_, kKeyNone, units.x(), units.y()});
-    if (type == QEvent::MouseButtonRelease && event->button() == Qt::LeftButton) {
-      const int source = dragSource_;
-      dragSource_ = 0;
-      Queue(Event{EventKind::kDragEnd, source, kKeyNone, units.x(), units.y()});
+    if (type == QEvent::MouseMove && held) {
+      Queue(Event{EventKind::kMouseMove, dragSource_, kKeyNone, units.x(), units.y()});
+      return true;
     }
-    return true;
+    if (type == QEvent::MouseButtonRelease && event->button() != Qt::LeftButton) return true;
+    // The release, or input that shows it went elsewhere (to a dialog opened
+    // meanwhile): the drag ends here. A double click's second press ends the
+    // drag it began and is then taken as a double click below.
+    const int source = dragSource_;
+    dragSource_ = 0;
+    Queue(Event{EventKind::kDragEnd, source, kKeyNone, units.x(), units.y()});
+    if (type == QEvent::MouseButtonRelease || type == QEvent::MouseMove) return true;
   }
   if (swallowRelease_) {
-    if (type == QEvent::MouseButtonRelease) swallowRelease_ = false;
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick) return true;
+    if (type == QEvent::MouseButtonRelease) {
+      swallowRelease_ = false;
+      return true;
+    }
+    if (type == QEvent::MouseMove && held) return true;
     swallowRelease_ = false;
   }
   // Only the client area takes part; menu bar, tool bar and status bar
