@@ -23,6 +23,14 @@ class InputTest : public QtFixture {
     if (preAlertLeft) window->RegisterKey(kWindow, kKeyMouseLeft, true);
     return window;
   }
+  // The window system's order: press, release, press, double click, release.
+  static void DoubleClick(QtWindow& window, QPoint at) {
+    Mouse(window, QEvent::MouseButtonPress, at);
+    Mouse(window, QEvent::MouseButtonRelease, at);
+    Mouse(window, QEvent::MouseButtonPress, at);
+    Mouse(window, QEvent::MouseButtonDblClick, at);
+    Mouse(window, QEvent::MouseButtonRelease, at);
+  }
   static std::vector<EventKind> Kinds(const std::vector<Event>& events) {
     std::vector<EventKind> kinds;
     for (const Event& event : events) kinds.push_back(event.kind);
@@ -295,14 +303,9 @@ namespace velmor::ui::qt {
 namespace {
 
 TEST_F(InputTest, DoubleClickAfterPrePressesArrives) {
-  // The window system's order: press, release, press, double click, release.
   auto window = OpenPage();
   window->RegisterKey(kWindow, kKeyMouseLeft2);
-  Mouse(*window, QEvent::MouseButtonPress, kOnPage);
-  Mouse(*window, QEvent::MouseButtonRelease, kOnPage);
-  Mouse(*window, QEvent::MouseButtonPress, kOnPage);
-  Mouse(*window, QEvent::MouseButtonDblClick, kOnPage);
-  Mouse(*window, QEvent::MouseButtonRelease, kOnPage);
+  DoubleClick(*window, kOnPage);
   EXPECT_EQ(window->Accept()->kind, EventKind::kPrePress);
   window->AnswerPrePress(false);  // the first press selects
   auto click = window->Accept();
@@ -335,11 +338,7 @@ TEST_F(InputTest, DoubleClickOnADragSourceEndsTheDragFirst) {
   // land on its frame, a drag source.
   auto window = OpenPage();
   window->RegisterKey(kWindow, kKeyMouseLeft2);
-  Mouse(*window, QEvent::MouseButtonPress, kOnHandle);
-  Mouse(*window, QEvent::MouseButtonRelease, kOnHandle);
-  Mouse(*window, QEvent::MouseButtonPress, kOnHandle);
-  Mouse(*window, QEvent::MouseButtonDblClick, kOnHandle);
-  Mouse(*window, QEvent::MouseButtonRelease, kOnHandle);
+  DoubleClick(*window, kOnHandle);
   std::vector<EventKind> kinds;
   while (auto event = window->Accept()) {
     if (event->kind == EventKind::kNone) break;
