@@ -127,6 +127,7 @@ bool QtWindow::MakeWidget(Control& control) {
     }
     case ControlKind::kMenubar:
       if (mainFrame) {
+        menuBar_ = mainFrame->menuBar();  // created on first use: no empty strip without menus
         control.widget = menuBar_;
       } else {
         menuBar_ = new QMenuBar(top_);

@@ -122,7 +122,6 @@ void QtWindow::BuildFrame(const WindowDef& def) {
     client_->setAutoFillBackground(true);
     scroll_->setWidget(client_);
     frame->setCentralWidget(scroll_);
-    menuBar_ = frame->menuBar();
     top_ = frame;
   } else {
     auto* dialog = new DialogFrame;
