@@ -5,8 +5,8 @@
 // character height down, of the window's font). Pixels follow from the
 // screen's resolution and the zoom. Conversions round to the nearest pixel
 // or unit; callers that must read back exactly what they wrote keep the
-// unit value themselves (see UnitRect in widgets) rather than converting
-// the pixels back.
+// unit value themselves (QtWindow does, beside each widget) rather than
+// converting the pixels back.
 #pragma once
 
 #include <QFont>

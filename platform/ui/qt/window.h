@@ -19,7 +19,9 @@
 // Created only by QtToolkit::OpenWindow; lives until its unique_ptr goes.
 #pragma once
 
-#include <QMainWindow>
+#include <QPoint>
+#include <QRect>
+#include <QWidget>
 #include <QPointer>
 #include <deque>
 #include <map>
@@ -96,7 +98,6 @@ class QtWindow : public Window {
   // Makes a main window large enough to show its whole page without
   // scrolling, beyond the screen if need be (for pictures of the window).
   void ShowWholePage();
-  bool HasPendingEvents() const { return !posted_.empty() || !input_.empty(); }
 
  private:
   friend class InputWatcher;
