@@ -28,10 +28,7 @@ class QtFixture : public ::testing::Test {
   // A fresh context with a Qt toolkit of these options.
   void Install(Options options) {
     Context::Reset();
-    static int argc = 1;
-    static char name[] = "test_ui_qt";
-    static char* argv[] = {name, nullptr};
-    toolkit_ = &InstallQtToolkit(argc, argv, options);
+    toolkit_ = &InstallQtToolkit(options);
     toolkit_->SetIdleHook([](QtWindow& window) { window.Post(Event{EventKind::kNone}); });
   }
   void TearDown() override { Context::Reset(); }

@@ -255,4 +255,12 @@ QtToolkit& InstallQtToolkit(int& argc, char** argv, Options options) {
   return ref;
 }
 
+QtToolkit& InstallQtToolkit(Options options) {
+  // QApplication keeps references to these for its whole life.
+  static int argc = 1;
+  static char name[] = "velmor";
+  static char* argv[] = {name, nullptr};
+  return InstallQtToolkit(argc, argv, options);
+}
+
 }  // namespace velmor::ui::qt

@@ -78,6 +78,9 @@ class QtToolkit : public Toolkit {
 // Creates the QApplication if needed and installs a QtToolkit as the
 // current toolkit of the library context.
 QtToolkit& InstallQtToolkit(int& argc, char** argv, Options options = {});
+// The same for a caller without command line (a host calling the library):
+// a QApplication it creates gets the program name "velmor".
+QtToolkit& InstallQtToolkit(Options options = {});
 
 // The Qt cursor shape of a toolkit cursor value.
 int QtCursorShape(int cursor);
