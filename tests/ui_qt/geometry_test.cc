@@ -207,6 +207,14 @@ TEST_F(GeometryTest, TabsShowOnlyTheControlsOfTheSelectedTab) {
   // Controls in a tab keep window coordinates.
   EXPECT_EQ(window->GetInt(5, Prop::kX), 10);
   EXPECT_EQ(window->WidgetOf(5)->parentWidget(), window->Client());
+  EXPECT_TRUE(Drain(*window).empty());  // the procedure's own switch is no event
+  sheet->setCurrentIndex(0);            // as a click on the first tab does
+  auto events = Drain(*window);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].kind, EventKind::kNewSelection);
+  EXPECT_EQ(events[0].control, 1);
+  EXPECT_TRUE(window->WidgetOf(4)->isVisible());
+  EXPECT_EQ(window->GetInt(1, Prop::kSelected), 1);
 }
 
 TEST_F(GeometryTest, ControlsAreCreatedAndDestroyedAtRunTime) {
