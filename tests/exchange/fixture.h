@@ -1,0 +1,102 @@
+// A fresh library in an empty working directory on the headless toolkit,
+// with halts turned into exceptions, and helpers that write rows into the
+// store and other table files and read whole files back for comparison.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/context.h"
+#include "platform/halt.h"
+#include "platform/table/fault.h"
+#include "platform/table/table.h"
+#include "platform/ui/headless.h"
+#include "store/tables.h"
+
+namespace velmor::exchange {
+
+class ExchangeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/velmor-exchange-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    previousDir_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    Context::Reset();
+    previousHalt_ = platform::SetHaltHandler([](int code, const std::string& text) {
+      throw platform::HaltRequested{code, text};
+    });
+    toolkit_ = &ui::UseHeadless();
+  }
+
+  void TearDown() override {
+    table::fault::Clear();
+    Context::Reset();
+    platform::SetHaltHandler(previousHalt_);
+    std::filesystem::current_path(previousDir_);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+  void Script(const std::string& text) { ASSERT_TRUE(toolkit_->Queue(text + "\n")) << text; }
+
+  // Adds one record to table `name` of layout L (created when missing); fill
+  // sets the fields on the typed record.
+  template <class L, class Fill>
+  static void AddRow(const std::string& name, const std::string& prefix, Fill fill) {
+    table::Table t(L::Def(name, prefix));
+    if (t.Open() == table::kFileNotFound) {
+      ASSERT_EQ(t.Create(), 0) << t.ErrorText();
+    }
+    if (!t.IsOpen()) {
+      ASSERT_EQ(t.Open(), 0) << t.ErrorText();
+    }
+    t.Clear();
+    fill(typename L::Record(t.Buffer()));
+    ASSERT_EQ(t.Add(), 0) << t.ErrorText();
+  }
+
+  // Creates table `name` of layout L empty.
+  template <class L>
+  static void CreateTable(const std::string& name, const std::string& prefix) {
+    table::Table t(L::Def(name, prefix));
+    ASSERT_EQ(t.Create(), 0) << t.ErrorText();
+  }
+
+  // Every record of the table in file order, as raw bytes; {"missing"} when
+  // it cannot be opened.
+  template <class L>
+  static std::vector<std::string> Rows(const std::string& name, const std::string& prefix = "X") {
+    table::Table t(L::Def(name, prefix));
+    if (t.Open() != 0) return {"missing " + std::to_string(t.ErrorCode())};
+    std::vector<std::string> rows;
+    t.SetStart();
+    while (t.Next() == 0) rows.emplace_back(reinterpret_cast<const char*>(t.Buffer()), t.RecordSize());
+    return rows;
+  }
+
+  // All seven tables of the store, for before/after comparisons.
+  static std::vector<std::vector<std::string>> StoreSnapshot() {
+    return {Rows<store::LTypes>(store::LTypes::kName), Rows<store::FonTypes>(store::FonTypes::kName),
+            Rows<store::BonTypes>(store::BonTypes::kName), Rows<store::AllFields>(store::AllFields::kName),
+            Rows<store::Layouts>(store::Layouts::kName), Rows<store::Contents>(store::Contents::kName),
+            Rows<store::PaperFor>(store::PaperFor::kName)};
+  }
+
+  static bool Exists(const char* file) { return std::filesystem::exists(file); }
+
+  std::filesystem::path dir_;
+  ui::HeadlessToolkit* toolkit_ = nullptr;
+
+ private:
+  std::filesystem::path previousDir_;
+  platform::HaltHandler previousHalt_;
+};
+
+}  // namespace velmor::exchange

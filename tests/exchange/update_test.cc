@@ -1,0 +1,311 @@
+#include "exchange/update.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "dialogs/transfer.h"
+#include "platform/table/fault.h"
+#include "tests/exchange/fixture.h"
+
+namespace velmor::exchange {
+namespace {
+
+using store::AllFields;
+using store::BonTypes;
+using store::FonTypes;
+using store::LTypes;
+
+constexpr const char* kUpdatePrefix = "RptNew1\\!";
+
+class UpdateTest : public ExchangeTest {
+ protected:
+  // A store with 5 report types and rows in every other table.
+  void MakeStore() {
+    for (int type = 1; type <= 5; ++type) {
+      AddRow<LTypes>(LTypes::kName, "R_T", [&](LTypes::Record r) {
+        r.SetTYPENUMBER(type);
+        r.SetTYPENAME("Old type " + std::to_string(type));
+        r.SetSTANDARDDESIGN(type * 10);
+      });
+      AddRow<FonTypes>(FonTypes::kName, "R_O", [&](FonTypes::Record r) {
+        r.SetTYPENUMBER(type);
+        r.SetFIELDNUMBER(100 + type);
+      });
+    }
+    AddRow<BonTypes>(BonTypes::kName, "R_B", [](BonTypes::Record r) {
+      r.SetTYPENUMBER(1);
+      r.SetDETAILNUMBER(1);
+      r.SetDETAILNAME("Old detail");
+    });
+    AddRow<AllFields>(AllFields::kName, "R_F", [](AllFields::Record r) {
+      r.SetFIELDNUMBER(101);
+      r.SetFIELDNAME("OLD:FIELD");
+    });
+    AddRow<store::Layouts>(store::Layouts::kName, "R_D", [](store::Layouts::Record r) {
+      r.SetDESIGNNUMBER(10);
+      r.SetTYPENUMBER(1);
+      r.SetDESIGNNAME("Kept design");
+    });
+    AddRow<store::Contents>(store::Contents::kName, "R_C", [](store::Contents::Record r) {
+      r.SetDESIGNNUMBER(10);
+      r.SetSEQUENCENUMBER(1);
+      r.SetRECORDTYPE("A");
+    });
+    AddRow<store::PaperFor>(store::PaperFor::kName, "R_P", [](store::PaperFor::Record r) {
+      r.SetFORMATNAME("A4");
+    });
+  }
+
+  // An update file with 3 report types; BonTypes only when asked for.
+  void MakeUpdate(bool withBonTypes = true) {
+    const std::vector<std::pair<int, int>> types{{1, 4}, {7, 0}, {8, 9}};
+    for (auto [type, standard] : types) {
+      AddRow<LTypes>(std::string(kUpdatePrefix) + "LTypes", "I_T", [&](LTypes::Record r) {
+        r.SetTYPENUMBER(type);
+        r.SetTYPENAME("New type " + std::to_string(type));
+        r.SetSTANDARDDESIGN(standard);
+        r.SetNUMBEROFDETAILS(2);
+      });
+    }
+    AddRow<FonTypes>(std::string(kUpdatePrefix) + "FonTypes", "I_O", [](FonTypes::Record r) {
+      r.SetTYPENUMBER(7);
+      r.SetFIELDNUMBER(201);
+    });
+    if (withBonTypes) {
+      for (uint8_t detail = 1; detail <= 2; ++detail) {
+        AddRow<BonTypes>(std::string(kUpdatePrefix) + "BonTypes", "I_B", [&](BonTypes::Record r) {
+          r.SetTYPENUMBER(7);
+          r.SetDETAILNUMBER(detail);
+          r.SetDETAILNAME("New detail " + std::to_string(detail));
+          r.SetHEIGHT(250);
+        });
+      }
+    }
+    for (int field = 201; field <= 203; ++field) {
+      AddRow<AllFields>(std::string(kUpdatePrefix) + "AllFields", "I_F", [&](AllFields::Record r) {
+        r.SetFIELDNUMBER(field);
+        r.SetFIELDNAME("NEW:F" + std::to_string(field));
+        r.SetPICTURE("@n6");
+      });
+    }
+  }
+
+  template <class L>
+  static std::vector<std::string> UpdateRows(const char* table) {
+    return Rows<L>(std::string(kUpdatePrefix) + table);
+  }
+
+  int Response() const { return dialogs::Shared().response; }
+  std::vector<std::string> MessageTexts() const {
+    std::vector<std::string> texts;
+    for (const auto& m : toolkit_->Messages()) texts.push_back(m.request.text);
+    return texts;
+  }
+};
+
+constexpr const char* kThisFailed =
+    "The import did not complete sucessfully.  Do you want to restore the original file?";
+constexpr const char* kLastFailed =
+    "Last import did not complete sucessfully.  Do you want to restore the original file?";
+
+TEST_F(UpdateTest, NothingToDoShowsNothing) {
+  MakeStore();
+  auto before = StoreSnapshot();
+  UpdateDatabase();
+  EXPECT_EQ(Response(), dialogs::kResponseCompleted);
+  EXPECT_TRUE(toolkit_->WindowsOpened().empty());
+  EXPECT_TRUE(toolkit_->Messages().empty());
+  EXPECT_EQ(StoreSnapshot(), before);
+}
+
+TEST_F(UpdateTest, ReplacesTheFourTablesAndRemovesBothFiles) {
+  MakeStore();
+  MakeUpdate();
+  auto before = StoreSnapshot();
+  auto newTypes = UpdateRows<LTypes>("LTypes");
+  auto newFonTypes = UpdateRows<FonTypes>("FonTypes");
+  auto newBonTypes = UpdateRows<BonTypes>("BonTypes");
+  auto newFields = UpdateRows<AllFields>("AllFields");
+  ASSERT_EQ(newTypes.size(), 3u);
+
+  std::map<std::string, UpdateProgress> lastOfStep;
+  std::vector<std::string> titles;
+  UpdateDatabase([&](const UpdateProgress& p) {
+    if (titles.empty() || titles.back() != p.title) titles.push_back(p.title);
+    lastOfStep[p.title] = p;
+  });
+
+  EXPECT_EQ(Response(), dialogs::kResponseCompleted);
+  EXPECT_TRUE(toolkit_->Messages().empty());
+  auto after = StoreSnapshot();
+  EXPECT_EQ(after[0], newTypes) << "exactly the update's report types, standard designs included";
+  EXPECT_EQ(after[1], newFonTypes);
+  EXPECT_EQ(after[2], newBonTypes);
+  EXPECT_EQ(after[3], newFields);
+  EXPECT_EQ(after[4], before[4]) << "designs untouched";
+  EXPECT_EQ(after[5], before[5]) << "contents untouched";
+  EXPECT_EQ(after[6], before[6]) << "paper formats untouched";
+  EXPECT_FALSE(Exists(kUpdateFile));
+  EXPECT_FALSE(Exists(kBackupFile));
+
+  EXPECT_EQ(titles, (std::vector<std::string>{"Updating Types", "Updating Fields on Types",
+                                              "Updating Bands on Types", "Updating Fields"}));
+  // Each step counts its deletes and adds against both tables together.
+  const std::map<std::string, int> totals{{"Updating Types", 5 + 3}, {"Updating Fields on Types", 5 + 1},
+                                          {"Updating Bands on Types", 1 + 2}, {"Updating Fields", 1 + 3}};
+  for (const auto& [title, total] : totals) {
+    EXPECT_EQ(lastOfStep[title].total, total) << title;
+    EXPECT_EQ(lastOfStep[title].count, total) << title;
+    EXPECT_EQ(lastOfStep[title].percent, 100) << title;
+  }
+  ASSERT_EQ(toolkit_->WindowsOpened().size(), 1u);
+  EXPECT_EQ(toolkit_->WindowsOpened()[0].title, "Updating new reports - please wait...");
+  EXPECT_NE(toolkit_->WindowsOpened()[0].finalDump.find("100%"), std::string::npos)
+      << toolkit_->WindowsOpened()[0].finalDump;
+  EXPECT_EQ(toolkit_->GetCursor(), ui::kCursorNormal);
+}
+
+TEST_F(UpdateTest, MissingUpdateTableAsksToRestore) {
+  struct Case {
+    const char* answer;
+    bool restored;
+  };
+  for (const Case& c : {Case{"yes", true}, Case{"no", false}}) {
+    SCOPED_TRACE(c.answer);
+    TearDown();
+    SetUp();
+    MakeStore();
+    MakeUpdate(/*withBonTypes=*/false);
+    auto before = StoreSnapshot();
+    auto newTypes = UpdateRows<LTypes>("LTypes");
+    Script(std::string("answer ") + c.answer);
+
+    UpdateDatabase();
+
+    EXPECT_EQ(Response(), dialogs::kResponseCancelled);
+    ASSERT_EQ(MessageTexts(), std::vector<std::string>{kThisFailed});
+    const auto& box = toolkit_->Messages()[0].request;
+    EXPECT_EQ(box.caption, "Error during import");
+    EXPECT_EQ(box.icon, ui::Icon::kQuestion);
+    EXPECT_EQ(box.defaultButton, ui::kButtonYes);
+    auto after = StoreSnapshot();
+    if (c.restored) {
+      EXPECT_EQ(after, before) << "the whole store comes back from the backup";
+    } else {
+      EXPECT_EQ(after[0], newTypes) << "the other tables were still replaced";
+      EXPECT_TRUE(after[2].empty()) << "the store's BonTypes was emptied";
+      EXPECT_EQ(after[4], before[4]);
+    }
+    EXPECT_TRUE(Exists(kBackupFile));
+    EXPECT_TRUE(Exists(kUpdateFile));
+  }
+}
+
+TEST_F(UpdateTest, BackupLeftFromAFailedUpdate) {
+  MakeStore();
+  auto original = StoreSnapshot();
+  ASSERT_EQ(table::CopyDataFile(kStoreFile, kBackupFile).code, 0);
+  // The store as a failed update left it.
+  AddRow<LTypes>(LTypes::kName, "R_T", [](LTypes::Record r) { r.SetTYPENUMBER(99); });
+  auto damaged = StoreSnapshot();
+
+  // No: nothing changes and the start fails.
+  Script("answer no");
+  UpdateDatabase();
+  EXPECT_EQ(Response(), dialogs::kResponseCancelled);
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{kLastFailed});
+  EXPECT_EQ(toolkit_->Messages()[0].request.icon, ui::Icon::kQuestion);
+  EXPECT_EQ(StoreSnapshot(), damaged);
+
+  // Yes without an update file: restored, done, and the backup stays.
+  Script("answer yes");
+  UpdateDatabase();
+  EXPECT_EQ(Response(), dialogs::kResponseCompleted);
+  EXPECT_EQ(StoreSnapshot(), original);
+  EXPECT_TRUE(Exists(kBackupFile));
+  EXPECT_TRUE(toolkit_->WindowsOpened().empty());
+
+  // Yes with an update file: restored, then updated, then both files gone.
+  MakeUpdate();
+  Script("answer yes");
+  UpdateDatabase();
+  EXPECT_EQ(Response(), dialogs::kResponseCompleted);
+  EXPECT_EQ(StoreSnapshot()[0].size(), 3u);
+  EXPECT_FALSE(Exists(kBackupFile));
+  EXPECT_FALSE(Exists(kUpdateFile));
+}
+
+TEST_F(UpdateTest, RestoreThatFailsIsReportedWithTheError) {
+  MakeStore();
+  ASSERT_EQ(table::CopyDataFile(kStoreFile, kBackupFile).code, 0);
+  // A backup that is not a table file cannot be copied back.
+  std::filesystem::resize_file(kBackupFile, 100);
+  Script("answer yes");
+  UpdateDatabase();
+  EXPECT_EQ(Response(), dialogs::kResponseCancelled);
+  ASSERT_EQ(toolkit_->Messages().size(), 2u);
+  const auto& box = toolkit_->Messages()[1].request;
+  EXPECT_EQ(box.text.rfind("Could not restore backup.  Error reported: ", 0), 0u) << box.text;
+  EXPECT_GT(box.text.size(), std::string("Could not restore backup.  Error reported: ").size() + 3);
+  EXPECT_NE(box.text.find(", "), std::string::npos);
+  EXPECT_EQ(box.caption, "Error during import");
+  EXPECT_EQ(box.icon, ui::Icon::kNone);
+}
+
+// A write failing anywhere in the update: the user restores, and the store is
+// exactly what it was, whichever write it was.
+TEST_F(UpdateTest, WriteFailureDuringTheUpdateIsUndoneByTheRestore) {
+  MakeStore();
+  MakeUpdate();
+  const auto before = StoreSnapshot();
+  // Writes a clean update takes, so that every point of it can be hit.
+  {
+    table::fault::Clear();
+    ASSERT_EQ(table::CopyDataFile(kStoreFile, "probe.tps").code, 0);
+    ASSERT_EQ(table::CopyDataFile(kUpdateFile, "probe-update.tps").code, 0);
+  }
+  int cleanWrites = 0;
+  {
+    table::fault::FailNthWrite(1 << 30);
+    UpdateDatabase();
+    cleanWrites = table::fault::WritesSeen();
+    table::fault::Clear();
+    ASSERT_EQ(Response(), dialogs::kResponseCompleted);
+  }
+  const auto updated = StoreSnapshot();
+  ASSERT_GT(cleanWrites, 4);
+  int failedUpdates = 0;
+  for (int nth = 1; nth <= cleanWrites; nth += std::max(1, cleanWrites / 12)) {
+    SCOPED_TRACE("write " + std::to_string(nth));
+    ASSERT_EQ(table::CopyDataFile("probe.tps", kStoreFile).code, 0);
+    ASSERT_EQ(table::CopyDataFile("probe-update.tps", kUpdateFile).code, 0);
+    std::filesystem::remove(kBackupFile);
+    ASSERT_EQ(StoreSnapshot(), before);
+    const size_t shown = toolkit_->Messages().size();
+    Script("answer yes");
+    table::fault::FailNthWrite(nth);
+    UpdateDatabase();
+    table::fault::Clear();
+    if (Response() == dialogs::kResponseCompleted) {
+      // The failed write was one the update does not depend on (removing
+      // files needs no write); then it must have succeeded in full.
+      EXPECT_EQ(StoreSnapshot(), updated);
+      continue;
+    }
+    ++failedUpdates;
+    EXPECT_EQ(StoreSnapshot(), before);
+    EXPECT_TRUE(Exists(kUpdateFile)) << "the update file stays for the next start";
+    if (toolkit_->Messages().size() == shown) {
+      // Only the backup failed: the store was never touched, no backup left.
+      EXPECT_FALSE(Exists(kBackupFile));
+    } else {
+      EXPECT_EQ(toolkit_->Messages()[shown].request.text, kThisFailed);
+    }
+    toolkit_->Queue("");  // drop an unused answer, if any
+  }
+  EXPECT_GT(failedUpdates, 0);
+}
+
+}  // namespace
+}  // namespace velmor::exchange
