@@ -1,0 +1,79 @@
+// A fresh library context on the headless toolkit in a scratch directory,
+// and a script driver for one dialog window: Then() queues steps, Inspect()
+// runs a check on the open window at that point, Expect*() after the run
+// proves that every step and inspection was used.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "platform/context.h"
+#include "platform/halt.h"
+#include "platform/ui/headless.h"
+#include "platform/ui/headless_window.h"
+
+namespace velmor::dialogs {
+
+class DialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("velmor-props-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    Context::Reset();
+    previousHalt_ = platform::SetHaltHandler([](int code, const std::string& text) {
+      throw platform::HaltRequested{code, text};
+    });
+    toolkit_ = &ui::UseHeadless();
+  }
+
+  void TearDown() override {
+    Context::Reset();
+    platform::SetHaltHandler(previousHalt_);
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(dir_);
+  }
+
+  void Then(const std::string& script) { ASSERT_TRUE(toolkit_->Queue(script + "\n")) << script; }
+
+  void Inspect(const std::string& windowName, std::function<void(ui::HeadlessWindow&)> check) {
+    ++inspections_;
+    toolkit_->QueueCall([this, windowName, check] {
+      ++inspected_;
+      ui::HeadlessWindow* window = toolkit_->FindWindow(windowName);
+      ASSERT_NE(window, nullptr);
+      check(*window);
+    });
+  }
+
+  // After the dialog returned: the script fitted and was used up.
+  void ExpectScriptUsed() {
+    EXPECT_FALSE(toolkit_->Failed()) << toolkit_->TraceText();
+    EXPECT_EQ(toolkit_->PendingSteps(), 0u) << toolkit_->TraceText();
+    EXPECT_EQ(inspected_, inspections_) << "an inspection did not run";
+  }
+
+  static int Value(ui::HeadlessWindow& window, const char* useName, ui::Prop prop = ui::Prop::kValue) {
+    return window.GetInt(window.ControlNumber(useName), prop);
+  }
+  static std::string TextOf(ui::HeadlessWindow& window, const char* useName, ui::Prop prop = ui::Prop::kText) {
+    return window.GetText(window.ControlNumber(useName), prop);
+  }
+
+  ui::HeadlessToolkit* toolkit_ = nullptr;
+  int inspections_ = 0;
+  int inspected_ = 0;
+  std::filesystem::path dir_;
+  std::filesystem::path previous_;
+  platform::HaltHandler previousHalt_;
+};
+
+}  // namespace velmor::dialogs
