@@ -72,9 +72,16 @@ class PdfTest : public ::testing::Test {
            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
+    previous_ = fs::current_path();
   }
-  void TearDown() override { fs::remove_all(dir); }
+  // A failed assertion leaves a test early; the working directory must not
+  // stay inside the directory about to be removed.
+  void TearDown() override {
+    fs::current_path(previous_);
+    fs::remove_all(dir);
+  }
   fs::path dir;
+  fs::path previous_;
 };
 
 TEST_F(PdfTest, ValuesAndPageNumbersStandWhereTheyWerePlaced) {
@@ -179,7 +186,6 @@ TEST_F(PdfTest, PngPagesShowBoxesLinesImagesAndTicks) {
   logo.setDotsPerMeterX(10000);
   logo.setDotsPerMeterY(10000);
   ASSERT_TRUE(logo.save(QString::fromStdString((dir / "logo.png").string())));
-  fs::path old = fs::current_path();
   fs::current_path(dir);
 
   ReportFixture f;
@@ -224,7 +230,7 @@ TEST_F(PdfTest, PngPagesShowBoxesLinesImagesAndTicks) {
   ASSERT_TRUE(printer.Begin(options).ok);
   ASSERT_TRUE(printer.PrintDetail(10).ok);
   ASSERT_TRUE(printer.End().ok);
-  fs::current_path(old);
+  fs::current_path(previous_);
   if (const char* keep = std::getenv("VELMOR_KEEP_PNG"))
     fs::copy_file(dir / "page-1.png", keep, fs::copy_options::overwrite_existing);
   EXPECT_TRUE(printer.warnings().empty()) << printer.warnings().front();
