@@ -1,0 +1,348 @@
+// The designer's start, event loop, context menus and command states; the
+// commands on whole designs are in file_commands.cc.
+#include "shell/designer.h"
+
+#include <string>
+#include <vector>
+
+#include "shell/canvas_calls.h"
+#include "shell/main_window.h"
+#include "shell/services.h"
+#include "store/open.h"
+#include "store/tables.h"
+#include "support/catalogue.h"
+
+namespace velmor::shell {
+namespace {
+
+std::string Text(const char* key) { return support::Texts().Text(key); }
+
+struct PopupItem {
+  int command;  // 0 = separator
+  const char* key;
+  bool disabled;
+};
+
+}  // namespace
+
+void Designer::Run(int32_t openDesign) {
+  support::FillCatalogue();
+  if (!DesignerServices().updateDatabase()) {
+    ui::MessageRequest request;
+    request.text = Text("MsgImportFailure");
+    request.caption = Text("MsgCapImportError");
+    request.icon = ui::Icon::kStop;
+    ui::ShowMessage(request);
+    return;
+  }
+  store::AcquireStoreTables();
+  window_ = ui::CurrentToolkit().OpenWindow(MainWindowDef());
+  if (window_) {
+    window_->SetInt(kToolbarTail, ui::Prop::kX,
+                    window_->GetInt(kButtonHelp, ui::Prop::kX) +
+                        window_->GetInt(kButtonHelp, ui::Prop::kWidth) + 1);
+    window_->RegisterKey(ui::kWindow, ui::kKeyMouseRight);
+    step_ = canvas_.GetStep();
+    if (openDesign != 0) {
+      OpenStoredDesign(openDesign);
+      FinishNewOpen();
+    }
+    Loop();
+  }
+  store::ReleaseStoreTables();
+  if (loaded_) canvas_.ClearDesign();
+  loaded_ = false;
+  ui::CurrentToolkit().SetCursor(ui::kCursorNormal);
+  window_.reset();
+}
+
+void Designer::Loop() {
+  while (std::optional<ui::Event> event = window_->Accept()) {
+    if (event->kind == ui::EventKind::kAlertKey && !loaded_) continue;
+    if (loaded_ && event->control != kStepBox) {
+      if (CallHandleEvent(canvas_, *window_, *event)) continue;
+      RefreshStates();
+    }
+    HandleWindowEvent(*event);
+  }
+}
+
+bool Designer::HandleWindowEvent(const ui::Event& event) {
+  switch (event.kind) {
+    case ui::EventKind::kAlertKey:
+      if (event.key == ui::kKeyMouseRight && loaded_) ContextMenu(event.x, event.y);
+      return true;
+    case ui::EventKind::kCloseWindow:
+    case ui::EventKind::kCloseDown:
+      if (loaded_ && canvas_.IsChanged()) {
+        const int answer = UnsavedPrompt();
+        if (answer == ui::kButtonYes) closeAfterSave_ = true;
+        if (answer != ui::kButtonNo) return true;
+      }
+      window_->Close();
+      return true;
+    case ui::EventKind::kOpenWindow:
+    case ui::EventKind::kGainFocus:
+    case ui::EventKind::kSized:
+      window_->Redisplay();
+      return true;
+    case ui::EventKind::kRejected:
+      // The toolkit has beeped already; the field is shown and chosen again.
+      window_->Redisplay(event.control);
+      window_->Select(event.control);
+      return true;
+    case ui::EventKind::kNewSelection:
+      if (event.control == kStepBox) StepAccepted();
+      return true;
+    case ui::EventKind::kAccepted:
+      if (event.control == kStepBox) {
+        StepAccepted();
+      } else if (const int command = CommandOfButton(event.control); command != 0) {
+        window_->Post(ui::Event{ui::EventKind::kAccepted, command});
+      } else if (event.control >= kItemNew && event.control <= kItemSameWidth) {
+        RunCommand(event.control);
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
+void Designer::StepAccepted() {
+  if (!loaded_) return;
+  const int value = window_->GetInt(kStepBox, ui::Prop::kValue);
+  if (value < 1 || value > 9999) return;
+  canvas_.SetStep(value);
+  step_ = value;
+}
+
+void Designer::RunCommand(int command) {
+  switch (command) {
+    case kItemNew:
+      New();
+      return;
+    case kItemOpen:
+      Open();
+      return;
+    case kItemSaveAs:
+      SaveAs();
+      return;
+    case kItemSave:
+      Save();
+      return;
+    case kItemDelete:
+      Delete();
+      return;
+    case kItemImport:
+      DesignerServices().importDesigns();
+      window_->Redisplay();
+      return;
+    case kItemExport:
+      DesignerServices().exportDesigns();
+      window_->Redisplay();
+      return;
+    case kItemExit:
+      window_->Post(ui::Event{ui::EventKind::kCloseWindow});
+      return;
+    default:
+      if (!loaded_) return;
+      RunCanvasCommand(command);
+      RefreshStates();
+      return;
+  }
+}
+
+void Designer::RunCanvasCommand(int command) {
+  switch (command) {
+    case kItemReportProp:
+      canvas_.ReportProperties();
+      break;
+    case kItemScaleInch:
+      canvas_.SetUnit('1');
+      break;
+    case kItemScaleMM:
+      canvas_.SetUnit('M');
+      break;
+    case kItemBandView:
+      canvas_.SetView('B');
+      break;
+    case kItemFormView:
+      canvas_.SetView('F');
+      break;
+    case kItemBandProp:
+      CallBandProperties(canvas_);
+      break;
+    case kItemInsBand:
+      CallInsertBand(canvas_);
+      break;
+    case kItemDelBand:
+      CallDeleteBand(canvas_);
+      break;
+    case kItemControlProp:
+      CallControlProperties(canvas_);
+      break;
+    case kItemInsControl:
+      CallBeginPlaceControl(canvas_);
+      break;
+    case kItemDelControl:
+      CallDeleteControls(canvas_);
+      break;
+    case kItemAlignTop:
+      CallAlignTop(canvas_);
+      break;
+    case kItemAlignBottom:
+      CallAlignBottom(canvas_);
+      break;
+    case kItemAlignLeft:
+      CallAlignLeft(canvas_);
+      break;
+    case kItemAlignRight:
+      CallAlignRight(canvas_);
+      break;
+    case kItemSameSize:
+      CallSameSize(canvas_);
+      break;
+    case kItemSameHeight:
+      CallSameHeight(canvas_);
+      break;
+    case kItemSameWidth:
+      CallSameWidth(canvas_);
+      break;
+    default:
+      break;
+  }
+}
+
+void Designer::ContextMenu(int x, int y) {
+  std::vector<PopupItem> items;
+  if (canvas_.IsControlSelected()) {
+    const bool single = canvas_.SecondaryCount() == 0;
+    items = {{kItemControlProp, "DesignerItemControlProp", false},
+             {kItemInsControl, "DesignerItemInsControl", false},
+             {kItemDelControl, "DesignerItemDelControl", false},
+             {0, nullptr, false},
+             {kItemAlignTop, "DesignerItemAlignTop", single},
+             {kItemAlignBottom, "DesignerItemAlignBottom", single},
+             {kItemAlignLeft, "DesignerItemAlignLeft", single},
+             {kItemAlignRight, "DesignerItemAlignRight", single},
+             {0, nullptr, false},
+             {kItemSameSize, "DesignerItemSameSize", single},
+             {kItemSameHeight, "DesignerItemSameHeight", single},
+             {kItemSameWidth, "DesignerItemSameWidth", single}};
+  } else if (canvas_.IsBandSelected()) {
+    items = {{kItemBandProp, "DesignerItemBandProp", false},
+             {kItemInsBand, "DesignerItemInsBand", false},
+             {kItemDelBand, "DesignerItemDelBand", false},
+             {0, nullptr, false},
+             {kItemInsControl, "DesignerItemInsControl", false}};
+  } else {
+    const bool millimetres = canvas_.UnitCode() == 'M';
+    const bool bandView = canvas_.ViewCode() == 'B';
+    items = {{kItemReportProp, "DesignerItemReportProp", false},
+             {0, nullptr, false},
+             {kItemScaleInch, "DesignerItemScaleInch", !millimetres},
+             {kItemScaleMM, "DesignerItemScaleMM", millimetres},
+             {0, nullptr, false},
+             {kItemBandView, "DesignerItemBandView", bandView},
+             {kItemFormView, "DesignerItemFormView", !bandView},
+             {0, nullptr, false},
+             {kItemInsBand, "DesignerItemInsBand", false}};
+  }
+  std::string menu;
+  std::vector<int> commands;
+  for (const PopupItem& item : items) {
+    if (!menu.empty()) menu += '|';
+    if (item.command == 0) {
+      menu += '-';
+      continue;
+    }
+    if (item.disabled) menu += '~';
+    menu += Text(item.key);
+    commands.push_back(item.command);
+  }
+  const int chosen = ui::CurrentToolkit().Popup(menu, x, y);
+  if (chosen >= 1 && chosen <= static_cast<int>(commands.size())) {
+    RunCommand(commands[chosen - 1]);
+  }
+  RefreshStates();
+}
+
+int Designer::UnsavedPrompt() {
+  ui::MessageRequest request;
+  request.text = Text("MsgLayoutNotSaved");
+  request.caption = Text("MsgLayoutNotSavedCaption");
+  request.icon = ui::Icon::kQuestion;
+  request.buttons = ui::Buttons::kYesNoCancel;
+  request.defaultButton = ui::kButtonYes;
+  const int answer = ui::ShowMessage(request);
+  if (answer == ui::kButtonYes) {
+    window_->Post(ui::Event{ui::EventKind::kAccepted, currentDesign_ != 0 ? kItemSave : kItemSaveAs});
+  }
+  return answer;
+}
+
+void Designer::Enable(int control, bool enabled) {
+  const int disabled = enabled ? 0 : 1;
+  if (window_->GetInt(control, ui::Prop::kDisabled) != disabled) {
+    window_->SetInt(control, ui::Prop::kDisabled, disabled);
+  }
+}
+
+void Designer::RefreshStates() {
+  if (!loaded_) return;
+  step_ = canvas_.GetStep();
+  if (window_->GetInt(kStepBox, ui::Prop::kValue) != step_) {
+    window_->SetInt(kStepBox, ui::Prop::kValue, step_);
+  }
+  window_->Redisplay(kStepBox);
+  const bool millimetres = canvas_.UnitCode() == 'M';
+  const int stepBy = millimetres ? 1 : 40;
+  if (window_->GetInt(kStepBox, ui::Prop::kStep) != stepBy) {
+    window_->SetInt(kStepBox, ui::Prop::kStep, stepBy);
+  }
+  Enable(kItemScaleInch, millimetres);
+  Enable(kItemScaleMM, !millimetres);
+  const bool bandView = canvas_.ViewCode() == 'B';
+  Enable(kItemBandView, !bandView);
+  Enable(kButtonBandView, !bandView);
+  Enable(kItemFormView, bandView);
+  Enable(kButtonFormView, bandView);
+  const bool band = canvas_.IsBandSelected();
+  for (int control : {kItemBandProp, kItemDelBand, kButtonBandProp, kButtonBandDelete}) {
+    Enable(control, band);
+  }
+  const bool control = canvas_.IsControlSelected();
+  for (int number : {kItemControlProp, kItemDelControl, kButtonControlProp, kButtonControlDelete}) {
+    Enable(number, control);
+  }
+  const bool group = canvas_.SecondaryCount() > 0;
+  for (int number = kItemAlignTop; number <= kItemSameWidth; ++number) Enable(number, group);
+  for (int number = kButtonAlignLeft; number <= kButtonSameWidth; ++number) Enable(number, group);
+  const bool insertBand = canvas_.CanInsertBand();
+  Enable(kItemInsBand, insertBand);
+  Enable(kButtonBandNew, insertBand);
+}
+
+void Designer::SetEmptyState() {
+  for (int number : {kItemSaveAs, kItemSave, kItemDelete, kMenuReport, kMenuBands, kMenuControls,
+                     kButtonSave, kStepBox}) {
+    Enable(number, false);
+  }
+  for (int number = kButtonAlignLeft; number <= kButtonSameWidth; ++number) Enable(number, false);
+  for (int number = kButtonSaveAs; number <= kButtonControlNew; ++number) Enable(number, false);
+  // Import and export work on the store while no stored design is open.
+  Enable(kItemImport, true);
+  Enable(kItemExport, true);
+  window_->SetInt(ui::kWindow, ui::Prop::kUnit, static_cast<int>(ui::Unit::kDialogUnits));
+  window_->SetInt(ui::kWindow, ui::Prop::kWidth, kEmptyWidth);
+  window_->SetInt(ui::kWindow, ui::Prop::kHeight, kEmptyHeight);
+  window_->SetText(ui::kWindow, ui::Prop::kText, "Report Designer");
+}
+
+void Designer::SetTitle(const std::string& designName) {
+  window_->SetText(ui::kWindow, ui::Prop::kText,
+                   "Report Designer (" + store::R_Types().RECORD().TYPENAME() + " / " +
+                       designName + ")");
+}
+
+}  // namespace velmor::shell

@@ -1,0 +1,71 @@
+// One run of the designer: the state of a THEREPORTDESIGNER call, its main
+// window's event loop, the command states, context menus, the
+// unsaved-changes prompt and the commands on whole designs.
+//
+// Lifetime: Run() does everything from the catalogue to the closed window;
+// the object is used for one run. The store tables are acquired through
+// their open counters for the life of the window and released in the same
+// order afterwards. Thread safety: none; the user-interface thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "canvas/layout_canvas.h"
+#include "platform/ui/toolkit.h"
+
+namespace velmor::shell {
+
+class Designer {
+ public:
+  Designer() = default;
+  Designer(const Designer&) = delete;
+  Designer& operator=(const Designer&) = delete;
+
+  // Runs the designer until its window closes. A non-zero `openDesign`
+  // opens that stored design as soon as the window is open, as File Open
+  // would (used by drivers and screenshots).
+  void Run(int32_t openDesign = 0);
+
+ private:
+  // Event loop (designer.cc).
+  void Loop();
+  bool HandleWindowEvent(const ui::Event& event);
+  void RunCommand(int command);
+  void RunCanvasCommand(int command);
+  void ContextMenu(int x, int y);
+  void StepAccepted();
+  // Shows the unsaved-changes prompt; returns the button. Yes posts the
+  // save (Save for a stored design, Save as for a new one).
+  int UnsavedPrompt();
+
+  // Command states (designer.cc).
+  void Enable(int control, bool enabled);
+  void RefreshStates();
+  void SetEmptyState();
+  void SetTitle(const std::string& designName);
+
+  // File commands (file_commands.cc).
+  bool UnsavedCheck();  // true: go on with New or Open
+  void New();
+  void Open();
+  void SaveAs();
+  void Save();
+  void Delete();
+  void StartDesign();
+  void RestoreAfterCancel();
+  void FinishNewOpen();
+  void BecomeEmpty();
+  bool OpenStoredDesign(int32_t designNumber);
+
+  std::unique_ptr<ui::Window> window_;
+  canvas::LayoutCanvas canvas_;
+  int32_t currentType_ = 0;    // R_T:TYPENUMBER being designed; 0 = none
+  int32_t currentDesign_ = 0;  // R_D:DESIGNNUMBER open; 0 = none or never saved
+  bool loaded_ = false;
+  bool closeAfterSave_ = false;
+  int32_t step_ = 0;  // copy of the canvas's step shown in the Step box
+};
+
+}  // namespace velmor::shell

@@ -1,0 +1,44 @@
+// THEREPORTDESIGNER, the designer's exported entry, and its registration as
+// the window procedures "THEREPORTDESIGNER" and "designer".
+//
+//   designer [DESIGN-NUMBER]
+//
+// With a design number the designer opens that stored design at once, as if
+// it had been chosen with File, Open.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/ui/procedures.h"
+#include "shell/designer.h"
+#include "velmor/velmor.h"
+
+extern "C" VELMOR_EXPORT void THEREPORTDESIGNER(void) {
+  velmor::shell::Designer designer;
+  designer.Run();
+}
+
+namespace velmor::shell {
+namespace {
+
+void RunDesignerProcedure(const std::vector<std::string>& args) {
+  int32_t design = 0;
+  if (!args.empty()) {
+    char* end = nullptr;
+    const long number = std::strtol(args[0].c_str(), &end, 10);
+    if (end != args[0].c_str() && *end == '\0' && number > 0 && number <= INT32_MAX) {
+      design = static_cast<int32_t>(number);
+    }
+  }
+  Designer designer;
+  designer.Run(design);
+}
+
+}  // namespace
+
+VELMOR_UI_PROCEDURE("THEREPORTDESIGNER", [](const std::vector<std::string>&) {
+  THEREPORTDESIGNER();
+});
+VELMOR_UI_PROCEDURE("designer", RunDesignerProcedure);
+
+}  // namespace velmor::shell

@@ -1,0 +1,233 @@
+// The File commands on whole designs: New, Open, Save as, Save, Delete, and
+// the steps they share.
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "dialogs/transfer.h"
+#include "shell/designer.h"
+#include "shell/main_window.h"
+#include "shell/services.h"
+#include "store/tables.h"
+#include "support/catalogue.h"
+
+namespace velmor::shell {
+namespace {
+
+std::string Text(const char* key) { return support::Texts().Text(key); }
+
+bool ReadTypeRow(int32_t typeNumber) {
+  auto& lTypes = store::Store().lTypes;
+  lTypes.Clear();
+  lTypes.RECORD().SetTYPENUMBER(typeNumber);
+  return lTypes.Get(store::LTypes::TypeNumberKey) == 0;
+}
+
+bool ReadDesignRow(int32_t designNumber) {
+  auto& layouts = store::Store().layouts;
+  layouts.Clear();
+  layouts.RECORD().SetDESIGNNUMBER(designNumber);
+  return layouts.Get(store::Layouts::DesignNumberKey) == 0;
+}
+
+void UnexpectedError(const table::Table& table, const char* caption) {
+  ui::MessageRequest request;
+  request.text = "Error " + std::to_string(table.ErrorCode()) + "=" + table.ErrorText();
+  request.caption = caption;
+  ui::ShowMessage(request);
+}
+
+bool Completed() { return dialogs::Shared().response == dialogs::kResponseCompleted; }
+
+}  // namespace
+
+bool Designer::UnsavedCheck() {
+  if (!loaded_ || !canvas_.IsChanged()) return true;
+  return UnsavedPrompt() == ui::kButtonNo;
+}
+
+void Designer::StartDesign() {
+  for (int number : {kMenuReport, kMenuBands, kMenuControls, kStepBox}) Enable(number, true);
+  if (loaded_) canvas_.ClearDesign();
+  canvas_.BuildDesign(*window_);
+  loaded_ = true;
+  Enable(kItemSaveAs, true);
+  Enable(kButtonSaveAs, true);
+  const bool stored = currentDesign_ != 0;
+  Enable(kItemSave, stored);
+  Enable(kButtonSave, stored);
+  Enable(kItemDelete, stored);
+  Enable(kItemImport, !stored);
+  Enable(kItemExport, !stored);
+}
+
+void Designer::RestoreAfterCancel() {
+  if (currentDesign_ != 0) {
+    ReadDesignRow(currentDesign_);
+    ReadTypeRow(currentType_);
+    for (int number : {kItemSaveAs, kItemSave, kItemDelete, kButtonSaveAs, kButtonSave}) {
+      Enable(number, true);
+    }
+    SetTitle(store::R_Design().RECORD().DESIGNNAME());
+  } else if (currentType_ != 0) {
+    ReadTypeRow(currentType_);
+    store::R_Design().Clear();
+    Enable(kItemSaveAs, true);
+    Enable(kButtonSaveAs, true);
+    for (int number : {kItemSave, kItemDelete, kButtonSave}) Enable(number, false);
+    SetTitle(Text("WinCaptionRDesignerNew"));
+  } else {
+    BecomeEmpty();
+    store::R_Types().Clear();
+    store::R_Design().Clear();
+  }
+}
+
+void Designer::FinishNewOpen() {
+  RefreshStates();
+  if (!loaded_) return;
+  for (int number : {kButtonReportProp, kButtonControlNew, kStepBox}) Enable(number, true);
+}
+
+void Designer::BecomeEmpty() {
+  currentType_ = 0;
+  currentDesign_ = 0;
+  SetEmptyState();
+}
+
+void Designer::New() {
+  if (!UnsavedCheck()) return;
+  dialogs::Shared().request = dialogs::kRequestSelect;
+  DesignerServices().selectReportType();
+  if (Completed()) {
+    currentType_ = store::R_Types().RECORD().TYPENUMBER();
+    currentDesign_ = 0;
+    ReadTypeRow(currentType_);
+    store::R_Design().Clear();
+    StartDesign();
+    canvas_.NewDesign();
+    SetTitle(Text("WinCaptionRDesignerNew"));
+  } else {
+    RestoreAfterCancel();
+  }
+  FinishNewOpen();
+}
+
+void Designer::Open() {
+  if (!UnsavedCheck()) return;
+  dialogs::Shared().request = dialogs::kRequestSelect;
+  DesignerServices().designSaveAs(kModeOpen);
+  if (Completed()) {
+    OpenStoredDesign(store::R_Design().RECORD().DESIGNNUMBER());
+  } else {
+    RestoreAfterCancel();
+  }
+  FinishNewOpen();
+}
+
+// Opens the stored design `designNumber` as Open does once its dialog chose
+// it; false (and nothing changed) when the design has no Layouts row.
+bool Designer::OpenStoredDesign(int32_t designNumber) {
+  if (!ReadDesignRow(designNumber)) {
+    RestoreAfterCancel();
+    return false;
+  }
+  currentType_ = store::R_Design().RECORD().TYPENUMBER();
+  currentDesign_ = designNumber;
+  ReadTypeRow(currentType_);
+  StartDesign();
+  canvas_.LoadDesign();
+  SetTitle(store::R_Design().RECORD().DESIGNNAME());
+  return true;
+}
+
+void Designer::SaveAs() {
+  if (!loaded_) return;
+  dialogs::Shared().request = dialogs::kRequestSelect;
+  DesignerServices().designSaveAs(kModeSaveAs);
+  if (!Completed()) {
+    RestoreAfterCancel();
+    return;
+  }
+  const bool saved = canvas_.SaveDesign();
+  currentDesign_ = store::R_Design().RECORD().DESIGNNUMBER();
+  if (closeAfterSave_ && saved) {
+    window_->Post(ui::Event{ui::EventKind::kCloseWindow});
+  } else {
+    Enable(kItemSave, true);
+    Enable(kButtonSave, true);
+    Enable(kItemDelete, true);
+  }
+  Enable(kItemImport, false);
+  Enable(kItemExport, false);
+  SetTitle(store::R_Design().RECORD().DESIGNNAME());
+}
+
+void Designer::Save() {
+  if (!loaded_ || currentDesign_ == 0) return;
+  // The save writes under the number in the buffer; make sure it is ours.
+  if (store::R_Design().RECORD().DESIGNNUMBER() != currentDesign_) ReadDesignRow(currentDesign_);
+  const bool saved = canvas_.SaveDesign();
+  if (closeAfterSave_ && saved) window_->Post(ui::Event{ui::EventKind::kCloseWindow});
+}
+
+void Designer::Delete() {
+  if (!loaded_) return;
+  ui::MessageRequest question;
+  question.text = Text("MsgLayoutDelete");
+  question.caption = Text("MsgLayoutDeleteCaption");
+  question.icon = ui::Icon::kQuestion;
+  question.buttons = ui::Buttons::kYesNo;
+  question.defaultButton = ui::kButtonNo;
+  if (ui::ShowMessage(question) != ui::kButtonYes) return;
+  canvas_.ClearDesign();
+  loaded_ = false;
+
+  auto& lTypes = store::Store().lTypes;
+  lTypes.Clear();
+  lTypes.RECORD().SetTYPENUMBER(currentType_);
+  lTypes.Hold();
+  if (lTypes.Get(store::LTypes::TypeNumberKey) != 0) {
+    UnexpectedError(lTypes, "Unexpected error 1");
+    lTypes.Release();
+    BecomeEmpty();
+    return;
+  }
+  if (lTypes.RECORD().STANDARDDESIGN() == currentDesign_) {
+    lTypes.RECORD().SetSTANDARDDESIGN(0);
+    lTypes.Put();
+  }
+  lTypes.Release();
+
+  // Highest key first, so that reading backwards starts at the design's
+  // last record and deletes from the highest sequence number down.
+  auto& contents = store::Store().contents;
+  contents.Clear();
+  contents.RECORD().SetDESIGNNUMBER(currentDesign_);
+  contents.RECORD().SetSEQUENCENUMBER(std::numeric_limits<int32_t>::max());
+  contents.SetKeyAt(store::Contents::DESIGNNUMBERSEQ);
+  for (;;) {
+    contents.Hold();
+    if (contents.Previous() != 0 || contents.RECORD().DESIGNNUMBER() != currentDesign_) break;
+    contents.Delete();
+  }
+  contents.Release();
+
+  auto& layouts = store::Store().layouts;
+  layouts.Clear();
+  layouts.RECORD().SetTYPENUMBER(currentType_);
+  layouts.RECORD().SetDESIGNNUMBER(currentDesign_);
+  layouts.Hold();
+  if (layouts.Get(store::Layouts::DesignNumberKey) != 0) {
+    UnexpectedError(layouts, "Unexpected error 2");
+  } else {
+    layouts.Delete();
+  }
+  layouts.Release();
+
+  BecomeEmpty();
+  Enable(kItemImport, true);
+  Enable(kItemExport, true);
+}
+
+}  // namespace velmor::shell

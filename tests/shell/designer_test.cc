@@ -1,0 +1,165 @@
+// The designer's window: start and end, command states, the unsaved-changes
+// prompt on closing, context menus and the Step box.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "designer_fixture.h"
+#include "platform/ui/headless_window.h"
+
+namespace velmor::shell::testing {
+namespace {
+
+using ::testing::ElementsAre;
+
+TEST_F(DesignerTest, OpensWithCatalogueTextsAndStartStatesAndReleasesTheTables) {
+  auto& tables = store::Store();
+  Inspect([&](ui::HeadlessWindow& window) {
+    EXPECT_EQ(Title(window), "Report Designer");
+    EXPECT_EQ(window.GetText(kItemNew, ui::Prop::kText), "&New layout");
+    EXPECT_EQ(window.GetText(kMenuControls, ui::Prop::kText), "&Controls");
+    EXPECT_EQ(window.GetText(kButtonSave, ui::Prop::kTip), "Save layout");
+    EXPECT_EQ(window.GetText(kStepLabel, ui::Prop::kText), "Step");
+    EXPECT_EQ(window.GetText(ui::kWindow, ui::Prop::kHelpTopic), "Report Designer");
+    EXPECT_EQ(window.GetInt(ui::kWindow, ui::Prop::kWidth), kEmptyWidth);
+    // New Open SaveAs Save Delete Import Export Exit | menus Report Bands Controls
+    // | buttons Save Open New Exit SaveAs ReportProp | Step box | Help
+    EXPECT_EQ(Enabled(window, {2, 3, 4, 5, 6, 7, 8, 9, 10, 16, 20, 36, 37, 38, 39, 48, 54, 59, 47}),
+              "1100011100001110001");
+    EXPECT_EQ(window.GetInt(kToolbarTail, ui::Prop::kX),
+              window.GetInt(kButtonHelp, ui::Prop::kX) +
+                  window.GetInt(kButtonHelp, ui::Prop::kWidth) + 1);
+    for (int used : {tables.bonTypes.Used, tables.contents.Used, tables.layouts.Used,
+                     tables.allFields.Used, tables.fonTypes.Used, tables.paperFor.Used,
+                     tables.lTypes.Used}) {
+      EXPECT_EQ(used, 1);
+    }
+  });
+  Then("close");
+  Run();
+  EXPECT_TRUE(toolkit_->Messages().empty());
+  EXPECT_EQ(tables.layouts.Used, 0);
+  EXPECT_FALSE(tables.layouts.IsOpen());
+  EXPECT_FALSE(tables.lTypes.IsOpen());
+}
+
+TEST_F(DesignerTest, FailedUpdateEndsBeforeTheWindowOpens) {
+  DesignerServices().updateDatabase = [] { return false; };
+  Run();
+  ASSERT_EQ(toolkit_->Messages().size(), 1u);
+  EXPECT_EQ(toolkit_->Messages()[0].request.text, "Error occured importing new reports");
+  EXPECT_EQ(toolkit_->Messages()[0].request.caption, "Error during import");
+  EXPECT_EQ(toolkit_->Messages()[0].request.icon, ui::Icon::kStop);
+  EXPECT_TRUE(toolkit_->WindowsOpened().empty());
+  EXPECT_FALSE(store::Store().lTypes.IsOpen());
+}
+
+TEST_F(DesignerTest, ClosingAChangedStoredDesignAsksFirst) {
+  struct Case {
+    const char* answers;  // script after the first close request
+    char storedUnit;
+    size_t prompts;
+  } cases[] = {
+      {"answer yes", 'M', 1},               // saved, then closed without a second prompt
+      {"answer no", '1', 1},                // changes discarded
+      {"answer cancel\nclose\nanswer no", '1', 2},  // stays open until the second request
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answers);
+    TearDown();
+    SetUp();
+    dialogs_.openDesign = kStandard;
+    Then("press 3\npress 13\nclose");
+    Then(c.answers);
+    Run();
+    EXPECT_EQ(toolkit_->Messages().size(), c.prompts);
+    EXPECT_EQ(toolkit_->Messages()[0].request.text, "Layout not saved, save now??");
+    EXPECT_EQ(toolkit_->Messages()[0].request.buttons, ui::Buttons::kYesNoCancel);
+    EXPECT_EQ(toolkit_->Messages()[0].request.defaultButton, ui::kButtonYes);
+    EXPECT_EQ(StoredUnit(StoredContents(kStandard)), c.storedUnit);
+  }
+}
+
+TEST_F(DesignerTest, ClosingUnchangedOrEmptyNeedsNoPrompt) {
+  dialogs_.openDesign = kStandard;
+  Then("press 3\nclose");
+  Run();
+  EXPECT_TRUE(toolkit_->Messages().empty());
+}
+
+TEST_F(DesignerTest, ClosingAChangedNewDesignWithYesSavesAsAndClosesOnceSaved) {
+  dialogs_.chooseType = kLetter;
+  Then("press 2\npress 13\nclose\nanswer yes");  // save-as cancelled: the window stays
+  Inspect([this](ui::HeadlessWindow& window) {
+    EXPECT_EQ(Title(window), "Report Designer (Letter / Not saved)");
+    dialogs_.saveAsName = "Draft";
+  });
+  Then("press 4");  // this save closes the window by itself
+  Run();
+  EXPECT_THAT(dialogs_.calls, ElementsAre("type", "saveas", "saveas"));
+  EXPECT_EQ(toolkit_->Messages().size(), 1u);
+  ASSERT_TRUE(DesignRowExists(kCompact + 1));
+  EXPECT_EQ(StoredUnit(StoredContents(kCompact + 1)), 'M');
+}
+
+TEST_F(DesignerTest, ContextMenuOffersTheReportItemsForTheCurrentUnitAndView) {
+  dialogs_.openDesign = kStandard;
+  Then("press 3");
+  Inspect([](ui::HeadlessWindow& window) {
+    EXPECT_EQ(window.GetInt(kStepBox, ui::Prop::kStep), 40);
+    EXPECT_EQ(Enabled(window, {kItemScaleInch, kItemScaleMM, kItemBandView, kItemFormView}),
+              "0101");
+  });
+  Then("rclick 10 10\npopup 3");  // Scale millimeter
+  Inspect([](ui::HeadlessWindow& window) {
+    EXPECT_EQ(window.GetInt(kStepBox, ui::Prop::kStep), 1);
+    EXPECT_EQ(Enabled(window, {kItemScaleInch, kItemScaleMM}), "10");
+  });
+  Then("rclick 10 10\npopup \"&Form view\"");
+  Inspect([](ui::HeadlessWindow& window) {
+    EXPECT_EQ(Enabled(window, {kItemBandView, kButtonBandView, kItemFormView, kButtonFormView}),
+              "1100");
+  });
+  Then("rclick 10 10\nclose\nanswer no");
+  Run();
+  ASSERT_EQ(toolkit_->Popups().size(), 3u);
+  EXPECT_EQ(toolkit_->Popups()[0].items,
+            "Report &properties|-|~Scale 1/1000 &inch|Scale &milimeter|-|~&Band view|&Form view|-|"
+            "&Insert band");
+  EXPECT_EQ(toolkit_->Popups()[1].items,
+            "Report &properties|-|Scale 1/1000 &inch|~Scale &milimeter|-|~&Band view|&Form view|-|"
+            "&Insert band");
+  EXPECT_EQ(toolkit_->Popups()[2].items,
+            "Report &properties|-|Scale 1/1000 &inch|~Scale &milimeter|-|&Band view|~&Form view|-|"
+            "&Insert band");
+}
+
+TEST_F(DesignerTest, StepBoxValueGoesToTheCanvas) {
+  dialogs_.openDesign = kStandard;
+  // The refresh after Form view copies the canvas's step back into the box,
+  // so the box keeps 120 only if the canvas took it.
+  Then("press 3\ntype 59 \"120\"\npress 15");
+  Inspect([](ui::HeadlessWindow& window) {
+    EXPECT_EQ(window.GetInt(kStepBox, ui::Prop::kValue), 120);
+  });
+  Then("close");
+  Run();
+}
+
+TEST_F(DesignerTest, EmptyDesignerStaysEmptyAfterCancelledNewAndOpen) {
+  Then("press 2\npress 3");
+  Inspect([](ui::HeadlessWindow& window) {
+    EXPECT_EQ(Title(window), "Report Designer");
+    EXPECT_EQ(Enabled(window, {kMenuReport, kMenuBands, kMenuControls, kButtonSave, kButtonSaveAs,
+                               kButtonReportProp, kButtonControlNew, kButtonAlignLeft, kStepBox,
+                               kItemImport, kItemExport}),
+              "00000000011");
+    EXPECT_EQ(store::R_Types().RECORD().TYPENUMBER(), 0);
+    EXPECT_EQ(store::R_Design().RECORD().DESIGNNUMBER(), 0);
+  });
+  Then("close");
+  Run();
+  EXPECT_THAT(dialogs_.calls, ElementsAre("type", "open"));
+}
+
+}  // namespace
+}  // namespace velmor::shell::testing
