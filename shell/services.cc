@@ -5,6 +5,10 @@
 #include "platform/context.h"
 #include "platform/ui/message.h"
 
+#if VELMOR_HAVE_EXCHANGE
+#include "exchange/update.h"
+#endif
+
 namespace velmor::shell {
 namespace {
 
@@ -26,8 +30,17 @@ Services::Services()
       designSaveAs([](int) { NotBuiltIn(); }),
       importDesigns(NotBuiltIn),
       exportDesigns(NotBuiltIn),
+#if VELMOR_HAVE_EXCHANGE
+      updateDatabase([] {
+        exchange::UpdateDatabase();
+        return dialogs::Shared().response != dialogs::kResponseCancelled;
+      }) {
+}
+#else
       // Without the exchange there is no update to carry into the store.
-      updateDatabase([] { return true; }) {}
+      updateDatabase([] { return true; }) {
+}
+#endif
 
 Services& DesignerServices() { return Context::Current().Get<Services>(); }
 
