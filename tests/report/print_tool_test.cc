@@ -51,6 +51,10 @@ class PrintTool : public ::testing::Test {
     std::string broken =
         "cd '" + (dir_ / "store").string() + "' && '" + kStore + "' load ../broken.json >/dev/null";
     ASSERT_EQ(std::system(broken.c_str()), 0);
+    // A store cut short, as a full disk or a copy that broke off leaves it.
+    fs::create_directories(dir_ / "damaged");
+    fs::copy_file(dir_ / "store" / "VELMOR1.TPS", dir_ / "damaged" / "VELMOR1.TPS");
+    fs::resize_file(dir_ / "damaged" / "VELMOR1.TPS", 9000);
   }
   static void TearDownTestSuite() { fs::remove_all(dir_); }
 
@@ -152,6 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Failure{"no type", "", nullptr, 1, "--type is required"},
         Failure{"no store", "--store nowhere --type 1", nullptr, 2, "does not exist"},
+        // A damaged store once ended the program with exit code 0.
+        Failure{"damaged store", "--store damaged --type 1", nullptr, 2, "Invalid File!"},
         Failure{"unknown type", "--type Payslip", nullptr, 2, "no report type Payslip"},
         Failure{"unknown design", "--type 1 --design 99", nullptr, 2, "has no design 99"},
         Failure{"design field the type lacks", "--type 3 --design broken", nullptr, 2,

@@ -15,9 +15,9 @@
 // directory), which is also the working directory for images named in the
 // design. Output appears only when the whole print succeeded.
 //
-// Exit codes: 0 done; 1 usage; 2 store, report type, design or field not
-// found; 3 data file unreadable or data that does not fit; 4 printing or
-// writing failed.
+// Exit codes: 0 done; 1 usage; 2 store damaged or unreadable, or report
+// type, design or field not found; 3 data file unreadable or data that does
+// not fit; 4 printing or writing failed.
 #include <unistd.h>
 
 #include <QGuiApplication>
@@ -30,6 +30,7 @@
 #include <string>
 
 #include "platform/context.h"
+#include "platform/halt.h"
 #include "platform/report/describe.h"
 #include "platform/report/printer.h"
 #include "tools/velmor-print/data.h"
@@ -236,6 +237,13 @@ int Run(int argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
+  // The library halts with exit code 0, as its host would end; for this
+  // program a store that cannot be used is a failure.
+  velmor::platform::SetHaltHandler([](int, const std::string& text) {
+    std::cerr << "velmor-print: " << text << "\n";
+    velmor::Context::Reset();
+    std::exit(kNotFound);
+  });
   int code = Run(argc, argv);
   // The library's tables go before the process's static objects they use.
   velmor::Context::Reset();
