@@ -9,7 +9,10 @@
 // table's record buffer and one new-selection event is pending on the list.
 //
 // Use: the dialog acquires the table, opens its window, builds a BrowseList
-// over it and hands every event to Handle() before acting on it itself:
+// over it and hands every event to Handle() before acting on it itself.
+// Window events (opened, regained the focus, resized) refresh the list and
+// come back as kIgnored, so the dialog may act on them too. For list and
+// locator events:
 //   kNewSelection: the browse took the highlighted row into the buffer; the
 //                  dialog updates what depends on the selection.
 //   kDoubleClick:  the dialog presses its Select or OK button.
@@ -106,7 +109,7 @@ class BrowseList {
   enum RefreshMode { kReposition = 1, kFromStart = 3, kFromEnd = 4, kAroundCurrent = 5 };
   enum LocateMode { kByValue = 2, kByPosition = 3 };
 
-  bool Fill(int items, bool downwards, bool add);
+  int Fill(int items, bool downwards, bool add);
   void Scroll(ui::EventKind kind);
   void NewSelection(const ui::Event& event);
   void RefreshPage(RefreshMode mode);
@@ -115,6 +118,7 @@ class BrowseList {
   void Keys(int key);
   void ThumbDrag();
   void AcceptLocator();
+  void SetKeyFromText(const std::string& text);
   void OpenView();
   void EmptyPage();
   void CopyCurrentRow();
@@ -135,6 +139,7 @@ class BrowseList {
   bool selectionPosted_ = false;
   int sortOrder_ = 0;
   int previousSortOrder_ = 0;
+  int appliedSortOrder_ = 0;
   int64_t lastResetValue_ = 0;
   bool refreshedOnce_ = false;
   bool forceRefresh_ = false;
