@@ -5,8 +5,20 @@
 #include "platform/context.h"
 #include "platform/ui/message.h"
 
-#if VELMOR_HAVE_EXCHANGE
+#if VELMOR_HAVE_DIALOGS_TYPE_SELECT
+#include "dialogs/type_select.h"
+#endif
+#if VELMOR_HAVE_DIALOGS_OPEN_SAVE
+#include "dialogs/open_save.h"
+#endif
+#if VELMOR_HAVE_EXCHANGE_UPDATE
 #include "exchange/update.h"
+#endif
+#if VELMOR_HAVE_EXCHANGE_EXPORT
+#include "exchange/export.h"
+#endif
+#if VELMOR_HAVE_EXCHANGE_IMPORT
+#include "exchange/import.h"
 #endif
 
 namespace velmor::shell {
@@ -30,17 +42,27 @@ Services::Services()
       designSaveAs([](int) { NotBuiltIn(); }),
       importDesigns(NotBuiltIn),
       exportDesigns(NotBuiltIn),
-#if VELMOR_HAVE_EXCHANGE
-      updateDatabase([] {
-        exchange::UpdateDatabase();
-        return dialogs::Shared().response != dialogs::kResponseCancelled;
-      }) {
-}
-#else
       // Without the exchange there is no update to carry into the store.
       updateDatabase([] { return true; }) {
-}
+#if VELMOR_HAVE_DIALOGS_TYPE_SELECT
+  selectReportType = dialogs::SelectReportType;
 #endif
+#if VELMOR_HAVE_DIALOGS_OPEN_SAVE
+  designSaveAs = dialogs::DesignSaveAs;
+#endif
+#if VELMOR_HAVE_EXCHANGE_EXPORT
+  exportDesigns = exchange::ExportDesigns;
+#endif
+#if VELMOR_HAVE_EXCHANGE_IMPORT
+  importDesigns = exchange::ImportDesigns;
+#endif
+#if VELMOR_HAVE_EXCHANGE_UPDATE
+  updateDatabase = [] {
+    exchange::UpdateDatabase();
+    return dialogs::Shared().response != dialogs::kResponseCancelled;
+  };
+#endif
+}
 
 Services& DesignerServices() { return Context::Current().Get<Services>(); }
 
