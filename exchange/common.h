@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/table/errors.h"
+#include "platform/ui/toolkit.h"
 
 namespace velmor::exchange {
 
@@ -18,5 +19,29 @@ std::string PlatformError(const table::Error& error);
 
 // The catalogue text `key` clipped, one blank, then PlatformError(error).
 std::string ErrorMessage(std::string_view key, const table::Error& error);
+
+// The export file name shared by the export and import dialogs: the last one
+// used since the library was loaded.
+std::string& ExchangeFileName();
+
+// Names the two export tables after path; false (nothing renamed) when the
+// path is blank or could not be told apart from a table name ("\\!").
+bool NameExportTables(const std::string& path);
+
+// Shows OK message boxes.
+void ShowError(const std::string& text, const std::string& caption, ui::Icon icon = ui::Icon::kNone);
+
+// Control definitions with catalogue texts, in dialog units.
+ui::ControlDef TextControl(ui::ControlKind kind, int number, const char* useName, int x, int y,
+                           const char* textKey);
+ui::ControlDef ButtonControl(int number, const char* useName, int x, int y, int width, const char* textKey,
+                             const char* tipKey, const char* icon);
+
+// Runs the platform's file dialog on fileName with the catalogue's file
+// types, putting the working directory back afterwards; false = cancelled.
+bool ChooseFile(bool save, const char* titleKey, std::string& fileName);
+
+// A whole percentage of done out of total (0 when total is 0).
+int Percent(int64_t done, int64_t total);
 
 }  // namespace velmor::exchange

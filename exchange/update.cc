@@ -48,8 +48,7 @@ class ProgressWindow {
 
   void Step() {
     ++state_.count;
-    const int64_t percent = state_.total > 0 ? int64_t{state_.count} * 100 / state_.total : 0;
-    state_.percent = static_cast<int>(std::clamp<int64_t>(percent, 0, 100));
+    state_.percent = Percent(state_.count, state_.total);
     Show();
   }
 
