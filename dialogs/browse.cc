@@ -442,8 +442,11 @@ void BrowseList::RefreshWindow(bool force) {
   ResetCheck();
   if (failed_) return;
   if (window.GetInt(config_.list, ui::Prop::kThumb) != thumb_) window.SetInt(config_.list, ui::Prop::kThumb, thumb_);
-  if (config_.locator == LocatorKind::kEntry && !window.GetText(config_.locatorEntry, ui::Prop::kText).empty())
+  // The locator shows blank between searches, but not under the user's typing.
+  if (config_.locator == LocatorKind::kEntry && window.FocusedControl() != config_.locatorEntry &&
+      !window.GetText(config_.locatorEntry, ui::Prop::kText).empty()) {
     window.SetText(config_.locatorEntry, ui::Prop::kText, "");
+  }
   window.Redisplay(config_.list);
   forceRefresh_ = false;
 }
