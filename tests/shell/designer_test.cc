@@ -42,6 +42,17 @@ TEST_F(DesignerTest, OpensWithCatalogueTextsAndStartStatesAndReleasesTheTables) 
   EXPECT_FALSE(tables.lTypes.IsOpen());
 }
 
+TEST_F(DesignerTest, HostMayCallTheDesignerAgain) {
+  dialogs_.openDesign = kStandard;
+  Then("press 3\nclose");
+  Run();
+  Then("close");
+  Run();
+  ASSERT_EQ(toolkit_->WindowsOpened().size(), 2u);
+  EXPECT_EQ(toolkit_->WindowsOpened()[1].title, "Report Designer");
+  EXPECT_EQ(store::Store().contents.Used, 0);
+}
+
 TEST_F(DesignerTest, FailedUpdateEndsBeforeTheWindowOpens) {
   DesignerServices().updateDatabase = [] { return false; };
   Run();
