@@ -172,7 +172,8 @@ void Designer::Save() {
 }
 
 void Designer::Delete() {
-  if (!loaded_) return;
+  // A design never saved has nothing in the store to delete.
+  if (!loaded_ || currentDesign_ == 0) return;
   ui::MessageRequest question;
   question.text = Text("MsgLayoutDelete");
   question.caption = Text("MsgLayoutDeleteCaption");
