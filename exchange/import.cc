@@ -1,0 +1,270 @@
+#include "exchange/import.h"
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dialogs/browse.h"
+#include "dialogs/transfer.h"
+#include "exchange/common.h"
+#include "exchange/lists.h"
+#include "platform/ui/procedures.h"
+#include "platform/ui/toolkit.h"
+#include "store/tables.h"
+#include "support/catalogue.h"
+#include "support/checked_open.h"
+#include "support/warnings.h"
+
+namespace velmor::exchange {
+namespace {
+
+enum Control : int {
+  kFilePrompt = 1,
+  kFileName,
+  kNewNamePrompt,
+  kNewName,
+  kDesigns,
+  kTypesPrompt,
+  kTypes,
+  kImport,
+  kCounterLabel,
+  kCounter,
+  kClose,
+  kHelp,
+};
+
+ui::WindowDef Definition() {
+  using ui::ControlKind;
+  using ui::Prop;
+  ui::WindowDef def;
+  def.name = "IMPORTDESIGNS";
+  def.title = Text("CaptionImportLayout");
+  def.helpTopic = Text("HelpImport");
+  def.unit = ui::Unit::kDialogUnits;
+  def.width = 316;
+  def.height = 196;
+  auto& c = def.controls;
+  c.push_back(TextControl(ControlKind::kString, kFilePrompt, "?FilePrompt", 8, 8, "PromptFilename"));
+  c.push_back(ui::MakeControl(ControlKind::kEntry, kFileName, "?FileName", 60, 6, 248, 12)
+                  .With(Prop::kPicture, std::string("@s255"))
+                  .With(Prop::kDisabled, 1));
+  c.push_back(TextControl(ControlKind::kPrompt, kNewNamePrompt, "?NewNamePrompt", 8, 26, "ImportNewDesignName"));
+  c.push_back(ui::MakeControl(ControlKind::kEntry, kNewName, "?NewName", 80, 24, 134, 12)
+                  .With(Prop::kPicture, std::string("@s32")));
+  c.push_back(ListControl(kDesigns, "?Designs", 8, 58));
+  c.push_back(TextControl(ControlKind::kString, kTypesPrompt, "?TypesPrompt", 166, 44, "SODReportPrompts"));
+  c.push_back(ListControl(kTypes, "?Types", 166, 58));
+  c.push_back(ButtonControl(kImport, "?Import", 8, 170, 60, "TextButtonImport", "TipButtonImport", "FROMDISK.ICO"));
+  c.push_back(TextControl(ControlKind::kString, kCounterLabel, "?CounterLabel", 76, 173, "TextImportControl")
+                  .With(Prop::kHidden, 1));
+  c.push_back(ui::MakeControl(ControlKind::kString, kCounter, "?Counter", 150, 173, 30, 10, "0")
+                  .With(Prop::kHidden, 1));
+  c.push_back(ButtonControl(kClose, "?Close", 196, 170, 54, "TextButtonClose", "TipButtonClose", "S_EXIT.ICO"));
+  c.push_back(ButtonControl(kHelp, "?Help", 254, 170, 54, "TextButtonHelp", "TipButtonHelp", nullptr)
+                  .With(Prop::kStd, static_cast<int>(ui::kStdHelpWindow)));
+  return def;
+}
+
+class Dialog {
+ public:
+  explicit Dialog(std::string fileName) : fileName_(std::move(fileName)) {}
+  // Runs the window; true when it was closed with Close.
+  bool Run();
+
+ private:
+  void Handle(const ui::Event& event);
+  void BlankNewName();
+  void Import();
+  // Adds the design and its contents under number; the error of the write
+  // that failed, code 0 when all went in.
+  table::Error Copy(int32_t number, const std::string& name);
+  void ShowCounter(int count);
+
+  std::string fileName_;
+  std::unique_ptr<ui::Window> window_;
+  std::optional<TypeAndDesignLists> lists_;
+  bool closedWithClose_ = false;
+};
+
+bool Dialog::Run() {
+  window_ = ui::CurrentToolkit().OpenWindow(Definition());
+  if (!window_) return false;
+  window_->SetText(kFileName, ui::Prop::kText, fileName_);
+  lists_.emplace(*window_, kTypes, kDesigns, store::Export().design, store::Layouts::TypeKey);
+  while (std::optional<ui::Event> event = window_->Accept()) {
+    Handle(*event);
+    if (lists_->Failed()) window_->Close();
+  }
+  lists_.reset();
+  window_.reset();
+  return closedWithClose_;
+}
+
+void Dialog::Handle(const ui::Event& event) {
+  using ui::EventKind;
+  switch (lists_->Handle(event)) {
+    case ListEvent::kTypeChanged:
+    case ListEvent::kTypeAccepted:
+      BlankNewName();
+      return;
+    case ListEvent::kHandled:
+    case ListEvent::kDesignSelected:
+    case ListEvent::kDesignDoubleClick:
+      return;
+    case ListEvent::kIgnored:
+      break;
+  }
+  if (event.kind == EventKind::kCloseWindow || event.kind == EventKind::kCloseDown) {
+    window_->Close();
+    return;
+  }
+  if (event.kind != EventKind::kAccepted) return;
+  switch (event.control) {
+    case kTypes: BlankNewName(); break;
+    case kImport: Import(); break;
+    case kClose:
+      closedWithClose_ = true;
+      window_->Close();
+      break;
+    default: break;
+  }
+}
+
+void Dialog::BlankNewName() {
+  if (!window_->GetText(kNewName, ui::Prop::kText).empty()) window_->SetText(kNewName, ui::Prop::kText, "");
+}
+
+void Dialog::ShowCounter(int count) {
+  const std::string text = std::to_string(count);
+  if (window_->GetText(kCounter, ui::Prop::kText) != text) window_->SetText(kCounter, ui::Prop::kText, text);
+  window_->Redisplay(kCounter);
+}
+
+table::Error Dialog::Copy(int32_t number, const std::string& name) {
+  auto& layouts = store::R_Design();
+  auto& contents = store::Store().contents;
+  store::ExportTables& file = store::Export();
+  const auto exported = file.design.RECORD();
+  const int32_t exportedNumber = exported.DESIGNNUMBER();
+
+  // Layouts and Contents share the store's file, so one transaction covers both.
+  if (layouts.BeginTransaction() != 0) return layouts.GetError();
+  auto fail = [&](const table::Error& error) {
+    const table::Error kept = error;
+    layouts.RollbackTransaction();
+    return kept;
+  };
+  layouts.Clear();
+  auto design = layouts.RECORD();
+  design.SetDESIGNNUMBER(number);
+  design.SetTYPENUMBER(exported.TYPENUMBER());
+  design.SetDESIGNNAME(name);
+  if (layouts.Add() != 0) return fail(layouts.GetError());
+
+  int count = 0;
+  file.content.Clear();
+  file.content.RECORD().SetDESIGNNUMBER(exportedNumber);
+  file.content.RECORD().SetSEQUENCENUMBER(INT32_MIN);
+  int read = file.content.SetKeyAt(store::Contents::DESIGNNUMBERSEQ);
+  while (read == 0 && (read = file.content.Next()) == 0 && file.content.RECORD().DESIGNNUMBER() == exportedNumber) {
+    ShowCounter(++count);
+    std::memcpy(contents.Buffer(), file.content.Buffer(), contents.RecordSize());
+    contents.RECORD().SetDESIGNNUMBER(number);
+    if (contents.Add() != 0) return fail(contents.GetError());
+  }
+  if (read != 0 && read != table::kRecordNotAvailable) return fail(file.content.GetError());
+  if (layouts.CommitTransaction() != 0) return layouts.GetError();
+  return {};
+}
+
+void Dialog::Import() {
+  dialogs::BrowseList& designs = lists_->designs();
+  designs.GetCurrentRecord();
+  lists_->types().GetCurrentRecord();
+  if (designs.Rows() == 0) return;
+
+  auto& layouts = store::R_Design();
+  const auto exported = store::Export().design.RECORD();
+  const std::string typed = window_->GetText(kNewName, ui::Prop::kText);
+  const std::string name = support::CutToLength(typed.find_first_not_of(' ') == std::string::npos
+                                                    ? exported.DESIGNNAME()
+                                                    : typed.substr(0, typed.find_last_not_of(' ') + 1),
+                                                32);
+  layouts.Clear();
+  layouts.RECORD().SetTYPENUMBER(exported.TYPENUMBER());
+  layouts.RECORD().SetDESIGNNAME(name);
+  if (layouts.Get(store::Layouts::TypeKey) == 0) {
+    ShowError(Text("MsgImpDesignExists"), exported.DESIGNNAME() + " " + Text("MsgImpDesignExistsCaption"),
+              ui::Icon::kStop);
+    window_->Select(kNewName);
+    return;
+  }
+
+  ui::CurrentToolkit().SetCursor(ui::kCursorWait);
+  ShowCounter(0);
+  window_->SetInt(kCounterLabel, ui::Prop::kHidden, 0);
+  window_->SetInt(kCounter, ui::Prop::kHidden, 0);
+
+  table::Error error;
+  int64_t number = 1;
+  layouts.SetKey(store::Layouts::DesignNumberKey);
+  const int last = layouts.Previous();
+  if (last == 0) number = int64_t{layouts.RECORD().DESIGNNUMBER()} + 1;
+  else if (last != table::kRecordNotAvailable) error = layouts.GetError();
+  if (error.code == 0 && number > INT32_MAX) error = table::MakeError(table::kDuplicateKey, "no design number left");
+  if (error.code == 0) error = Copy(static_cast<int32_t>(number), name);
+
+  window_->SetInt(kCounterLabel, ui::Prop::kHidden, 1);
+  window_->SetInt(kCounter, ui::Prop::kHidden, 1);
+  ui::CurrentToolkit().SetCursor(ui::kCursorNormal);
+  if (error.code != 0) {
+    ShowError(std::string(kImportFailedText) + PlatformError(error), Text("MsgCapImportError"), ui::Icon::kStop);
+  }
+}
+
+// A file that is there but is no table file would end the application in the
+// checked open; the user only chose the wrong file.
+bool UsableExportFile() {
+  table::Table probe(store::Layouts::Def(store::Export().design.Name(), "E_D"));
+  const int code = probe.Open();
+  probe.Close();
+  if (code == table::kLayoutMismatch || code == table::kAccessDenied || code == table::kFileSystemError) {
+    probe.Open();  // the warning describes the table layer's last error
+    support::StandardWarning(support::kWarningFileAccess, store::Export().design.Name());
+    return false;
+  }
+  return true;
+}
+
+VELMOR_UI_PROCEDURE("IMPORTDESIGNS", [](const std::vector<std::string>&) { ImportDesigns(); });
+
+}  // namespace
+
+void ImportDesigns() {
+  dialogs::Shared().response = dialogs::kResponseCancelled;
+  std::string fileName;
+  if (!ChooseFile(/*save=*/false, "FileDialogImport", fileName)) return;
+  ExchangeFileName() = fileName;
+  if (!NameExportTables(fileName) || !UsableExportFile()) return;
+
+  store::ExportTables& file = store::Export();
+  store::StoreTables& s = store::Store();
+  support::Acquire(file.content);
+  support::Acquire(file.design);
+  support::Acquire(s.contents);
+  support::Acquire(s.layouts);
+  support::Acquire(s.lTypes);
+  Dialog dialog(fileName);
+  const bool closed = dialog.Run();
+  support::Release(file.content);
+  support::Release(file.design);
+  support::Release(s.contents);
+  support::Release(s.layouts);
+  support::Release(s.lTypes);
+  dialogs::Shared().response = closed ? dialogs::kResponseCompleted : dialogs::kResponseCancelled;
+}
+
+}  // namespace velmor::exchange

@@ -1,0 +1,28 @@
+// ImportDesigns: the dialog (window IMPORTDESIGNS) that copies designs, one
+// at a time and with all their contents records, from an export file into
+// the store. The file is chosen first with the open-file dialog; cancelling
+// it ends the procedure without a window.
+//
+// An imported design always gets a new number (the store's highest plus 1)
+// and keeps the report type number of the export file; its name is the typed
+// new name, or the exported name when that is blank. A name that already
+// exists for the report type is refused with a message. A design is added
+// with all its contents as one change of the store: when any write fails the
+// store is left as it was and the failure is reported.
+//
+// A chosen file that is not a table file shows standard warning 30 and ends
+// the procedure (the application goes on). Leaves dialogs::Shared().response
+// kResponseCompleted when closed with Close, kResponseCancelled otherwise.
+// Acquires E_Content and E_Design of the file, Contents, Layouts and LTypes
+// for the life of the window (checked open). Registered as procedure
+// "IMPORTDESIGNS".
+#pragma once
+
+namespace velmor::exchange {
+
+// Fixed text of the message shown when a design could not be imported.
+inline constexpr const char* kImportFailedText = "Could not import the design, error: ";
+
+void ImportDesigns();
+
+}  // namespace velmor::exchange
