@@ -116,25 +116,25 @@ ui::WindowDef Definition(const std::string& bandName) {
   AddMeasure(c, kTopOption, "TopMargin", 52, "TextsTopMargin", "TextsDefault", "Default");
   AddMeasure(c, kWidthOption, "Width", 76, "TextsWidth", "TextsFull", "Full");
   AddMeasure(c, kHeightOption, "Height", 100, "TextsHeight", "TextsDefault", "Default");
-  c.push_back(MakeControl(ControlKind::kGroup, kOptionsGroup, "?OptionsGroup", 8, 132, 264, 60,
+  c.push_back(MakeControl(ControlKind::kGroup, kOptionsGroup, "?OptionsGroup", 8, 130, 264, 54,
                           Text("TextsOptions"), kTab)
                   .With(Prop::kBoxed, 1));
-  c.push_back(MakeControl(ControlKind::kCheck, kFixedOnPage, "?FixedOnPage", 14, 144, 90, 10,
+  c.push_back(MakeControl(ControlKind::kCheck, kFixedOnPage, "?FixedOnPage", 14, 140, 90, 10,
                           Text("TextsFixedOnPage"), kOptionsGroup));
-  c.push_back(MakeControl(ControlKind::kCheck, kPageBefore, "?PageBefore", 14, 158, 90, 10,
+  c.push_back(MakeControl(ControlKind::kCheck, kPageBefore, "?PageBefore", 14, 154, 90, 10,
                           Text("TextsPageBefore"), kOptionsGroup));
-  c.push_back(MakeControl(ControlKind::kCheck, kPageAfter, "?PageAfter", 14, 172, 90, 10,
+  c.push_back(MakeControl(ControlKind::kCheck, kPageAfter, "?PageAfter", 14, 168, 90, 10,
                           Text("TextsPageAfter"), kOptionsGroup));
-  c.push_back(MakeControl(ControlKind::kGroup, kWidowGroup, "?WidowGroup", 120, 140, 146, 46,
+  c.push_back(MakeControl(ControlKind::kGroup, kWidowGroup, "?WidowGroup", 120, 136, 146, 44,
                           Text("TextsWidowOrphan"), kOptionsGroup)
                   .With(Prop::kBoxed, 1));
-  c.push_back(MakeControl(ControlKind::kPrompt, kWithPriorPrompt, "?WithPriorPrompt", 126, 154, -1, -1,
+  c.push_back(MakeControl(ControlKind::kPrompt, kWithPriorPrompt, "?WithPriorPrompt", 126, 150, -1, -1,
                           Text("TextsWithPrior"), kWidowGroup));
-  c.push_back(MakeControl(ControlKind::kEntry, kWithPrior, "?WithPrior", 200, 152, 20, 12, "", kWidowGroup)
+  c.push_back(MakeControl(ControlKind::kEntry, kWithPrior, "?WithPrior", 200, 148, 20, 12, "", kWidowGroup)
                   .With(Prop::kPicture, std::string("@n1b")));
-  c.push_back(MakeControl(ControlKind::kPrompt, kWithNextPrompt, "?WithNextPrompt", 126, 170, -1, -1,
+  c.push_back(MakeControl(ControlKind::kPrompt, kWithNextPrompt, "?WithNextPrompt", 126, 166, -1, -1,
                           Text("TextsWithNext"), kWidowGroup));
-  c.push_back(MakeControl(ControlKind::kEntry, kWithNext, "?WithNext", 200, 168, 20, 12, "", kWidowGroup)
+  c.push_back(MakeControl(ControlKind::kEntry, kWithNext, "?WithNext", 200, 164, 20, 12, "", kWidowGroup)
                   .With(Prop::kPicture, std::string("@n1b")));
   auto button = [&](int number, const char* useName, int x, const char* textKey, const char* tipKey) {
     c.push_back(MakeControl(ControlKind::kButton, number, useName, x, kButtonY, 50, 14, Text(textKey))
