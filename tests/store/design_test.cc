@@ -289,8 +289,9 @@ TEST_F(DesignStoreTest, SaveKilledMidwayLeavesOldOrNewDesign) {
   std::vector<std::vector<std::string>> expected;
   for (const auto& version : versions) expected.push_back(Texts(version));
 
-  int roundsWithAChildSave = 0;
   for (int round = 0; round < 8; ++round) {
+    int saved[2];
+    ASSERT_EQ(pipe(saved), 0);
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -299,13 +300,22 @@ TEST_F(DesignStoreTest, SaveKilledMidwayLeavesOldOrNewDesign) {
       if (contents.Open() != 0) _exit(3);
       for (int i = 0;; ++i) {
         if (WriteDesign(contents, 1, versions[1 + i % 2]).code != 0) _exit(4);
+        // The parent waits for one whole save, so that a slow machine still
+        // kills the writer in the middle of later ones.
+        char byte = 1;
+        if (i == 0 && write(saved[1], &byte, 1) != 1) _exit(5);
       }
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(30 + 17 * round));
+    close(saved[1]);
+    char byte = 0;
+    bool firstSaveDone = read(saved[0], &byte, 1) == 1;
+    close(saved[0]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 * round));
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself, status " << status;
+    ASSERT_TRUE(firstSaveDone);
 
     StoreTable<Contents> contents;
     ASSERT_EQ(contents.Open(), 0) << contents.ErrorText();
@@ -314,9 +324,8 @@ TEST_F(DesignStoreTest, SaveKilledMidwayLeavesOldOrNewDesign) {
     std::vector<std::string> texts = Texts(records);
     EXPECT_TRUE(texts == expected[0] || texts == expected[1] || texts == expected[2])
         << "round " << round << ": " << records.size() << " records, a mixture of saves";
-    if (texts != expected[0]) ++roundsWithAChildSave;
+    EXPECT_NE(texts, expected[0]) << "round " << round << ": a completed save was lost";
   }
-  EXPECT_GT(roundsWithAChildSave, 0) << "the writer never completed a save; the test saw nothing";
 }
 
 }  // namespace

@@ -135,7 +135,9 @@ TEST_F(CheckedOpenTest, LockedFileIsRecoveredWithoutAMessage) {
   Store().contents.Close();
   table::SetBusyTimeout(100);
   int ready[2];
+  int go[2];
   ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(go), 0);
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -144,19 +146,22 @@ TEST_F(CheckedOpenTest, LockedFileIsRecoveredWithoutAMessage) {
     if (sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK) _exit(4);
     char byte = 1;
     if (write(ready[1], &byte, 1) != 1) _exit(5);
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    // Held until the parent has seen it, however slow the machine, and then
+    // long enough that the open has to wait for it.
+    if (read(go[0], &byte, 1) != 1) _exit(6);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
     _exit(0);  // the lock dies with the process
   }
   char byte = 0;
   ASSERT_EQ(read(ready[0], &byte, 1), 1);
   EXPECT_EQ(Store().contents.Open(), table::kFileLocked) << "the lock was not in force";
+  ASSERT_EQ(write(go[1], &byte, 1), 1);
   EXPECT_EQ(OpenOrHalt(Store().contents), "");
   EXPECT_TRUE(shown_.empty());
   int status = 0;
   waitpid(child, &status, 0);
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  close(ready[0]);
-  close(ready[1]);
+  for (int end : {ready[0], ready[1], go[0], go[1]}) close(end);
   table::SetBusyTimeout(1000);
 }
 
