@@ -163,14 +163,14 @@ void BrowseList::Fail35() {
 }
 
 // Returns the number of records that could not be fetched (the end of the
-// view was reached when it is above 0); -1 after a read error.
+// view was reached when it is above 0); -1 after a read or positioning error.
 int BrowseList::Fill(int items, bool downwards, bool add) {
   std::string startRow;
   if (!page_.empty()) {
     startRow = downwards ? page_.back().position : page_.front().position;
     if (view_->Reposition(startRow) != 0) {
       support::StandardWarning(support::kWarningViewOpen);
-      return items;
+      return -1;
     }
   }
   const int size = PageSize();

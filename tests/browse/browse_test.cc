@@ -54,6 +54,7 @@ class BrowseListTest : public BrowseFixture {
       list.Handle(*event);
       if (event->kind == ui::EventKind::kCloseWindow) window->Close();
     }
+    failed_ = list.Failed();
     browse_ = nullptr;
     window.reset();
     support::Release(types);
@@ -90,6 +91,7 @@ class BrowseListTest : public BrowseFixture {
   }
 
   BrowseList* browse_ = nullptr;
+  bool failed_ = false;
 };
 
 TEST_F(BrowseListTest, ScrollsAndPagesWithinBothEnds) {
@@ -201,6 +203,18 @@ TEST_F(BrowseListTest, ThumbOfAKeyDistributionList) {
   ExpectPage("thumb ?List 100", "TYPE H,TYPE I,TYPE J,TYPE K,TYPE L", "TYPE L", ThumbOf(distribution, "TYPE L"));
   ExpectPage("thumb ?List 1", "TYPE A,TYPE B,TYPE C,TYPE D,TYPE E", "TYPE A", 0);
   Run(ThumbKind::kKeyDistribution);
+}
+
+TEST_F(BrowseListTest, AReadErrorWarnsAndClosesTheWindow) {
+  AddTypes(12);
+  toolkit_->QueueCall([] { store::Store().lTypes.Close(); });
+  Then("scroll ?List top");
+  Run();
+  ASSERT_EQ(toolkit_->Messages().size(), 2u);
+  EXPECT_EQ(toolkit_->Messages()[1].request.caption, "Record Retrieval Error");
+  EXPECT_NE(toolkit_->Messages()[1].request.text.find("Velmor1\\!LTypes"), std::string::npos)
+      << toolkit_->Messages()[1].request.text;
+  EXPECT_TRUE(failed_);
 }
 
 TEST(KeyDistributionTest, SpreadsOverTheCharactersAfterALongCommonPrefix) {
