@@ -72,6 +72,12 @@ bool ChooseFile(bool save, const char* titleKey, std::string& fileName) {
   return true;
 }
 
+void ShowCount(ui::Window& window, int control, int count) {
+  const std::string text = std::to_string(count);
+  if (window.GetText(control, ui::Prop::kText) != text) window.SetText(control, ui::Prop::kText, text);
+  window.Redisplay(control);
+}
+
 int Percent(int64_t done, int64_t total) {
   if (total <= 0) return 0;
   return static_cast<int>(std::clamp<int64_t>(done * 100 / total, 0, 100));

@@ -41,6 +41,10 @@ ui::ControlDef ButtonControl(int number, const char* useName, int x, int y, int 
 // types, putting the working directory back afterwards; false = cancelled.
 bool ChooseFile(bool save, const char* titleKey, std::string& fileName);
 
+// Shows count in a string control (written only when it differs) and
+// redraws it at once, as a counter that runs during a long copy.
+void ShowCount(ui::Window& window, int control, int count);
+
 // A whole percentage of done out of total (0 when total is 0).
 int Percent(int64_t done, int64_t total);
 

@@ -97,7 +97,6 @@ class Dialog {
   void TakeFileName(const std::string& path);
   void Export(bool newFile);
   bool ExportDesign(int32_t number);
-  void ShowCounter(int count);
   void ShowWorking(bool working);
 
   std::unique_ptr<ui::Window> window_;
@@ -205,11 +204,6 @@ void Dialog::TakeFileName(const std::string& path) {
   window_->SetInt(kAppend, ui::Prop::kDisabled, 0);
 }
 
-void Dialog::ShowCounter(int count) {
-  const std::string text = std::to_string(count);
-  if (window_->GetText(kCounter, ui::Prop::kText) != text) window_->SetText(kCounter, ui::Prop::kText, text);
-  window_->Redisplay(kCounter);
-}
 
 void Dialog::ShowWorking(bool working) {
   ui::CurrentToolkit().SetCursor(working ? ui::kCursorWait : ui::kCursorNormal);
@@ -248,13 +242,13 @@ bool Dialog::ExportDesign(int32_t number) {
   if (file.design.Add() != 0) return fail(file.design.GetError());
 
   int count = 0;
-  ShowCounter(count);
+  ShowCount(*window_, kCounter, count);
   contents.Clear();
   contents.RECORD().SetDESIGNNUMBER(number);
   contents.RECORD().SetSEQUENCENUMBER(INT32_MIN);
   int read = contents.SetKeyAt(store::Contents::DESIGNNUMBERSEQ);
   while (read == 0 && (read = contents.Next()) == 0 && contents.RECORD().DESIGNNUMBER() == number) {
-    ShowCounter(++count);
+    ShowCount(*window_, kCounter, ++count);
     file.content.Clear();
     std::memcpy(file.content.Buffer(), contents.Buffer(), file.content.RecordSize());
     if (file.content.Add() != 0) return fail(file.content.GetError());

@@ -81,7 +81,6 @@ class Dialog {
   // Adds the design and its contents under number; the error of the write
   // that failed, code 0 when all went in.
   table::Error Copy(int32_t number, const std::string& name);
-  void ShowCounter(int count);
 
   std::string fileName_;
   std::unique_ptr<ui::Window> window_;
@@ -137,11 +136,6 @@ void Dialog::BlankNewName() {
   if (!window_->GetText(kNewName, ui::Prop::kText).empty()) window_->SetText(kNewName, ui::Prop::kText, "");
 }
 
-void Dialog::ShowCounter(int count) {
-  const std::string text = std::to_string(count);
-  if (window_->GetText(kCounter, ui::Prop::kText) != text) window_->SetText(kCounter, ui::Prop::kText, text);
-  window_->Redisplay(kCounter);
-}
 
 table::Error Dialog::Copy(int32_t number, const std::string& name) {
   auto& layouts = store::R_Design();
@@ -170,7 +164,7 @@ table::Error Dialog::Copy(int32_t number, const std::string& name) {
   file.content.RECORD().SetSEQUENCENUMBER(INT32_MIN);
   int read = file.content.SetKeyAt(store::Contents::DESIGNNUMBERSEQ);
   while (read == 0 && (read = file.content.Next()) == 0 && file.content.RECORD().DESIGNNUMBER() == exportedNumber) {
-    ShowCounter(++count);
+    ShowCount(*window_, kCounter, ++count);
     std::memcpy(contents.Buffer(), file.content.Buffer(), contents.RecordSize());
     contents.RECORD().SetDESIGNNUMBER(number);
     if (contents.Add() != 0) return fail(contents.GetError());
@@ -204,7 +198,7 @@ void Dialog::Import() {
   }
 
   ui::CurrentToolkit().SetCursor(ui::kCursorWait);
-  ShowCounter(0);
+  ShowCount(*window_, kCounter, 0);
   window_->SetInt(kCounterLabel, ui::Prop::kHidden, 0);
   window_->SetInt(kCounter, ui::Prop::kHidden, 0);
 

@@ -54,7 +54,8 @@ TEST_F(ExportTest, TaggedDesignsOfTwoTypesGoOutInNumberOrderWithTheirContents) {
         << "Alpha untagged, Beta tagged";
     EXPECT_EQ(w.GetText(Control(w, "?DesignName"), ui::Prop::kText), "Beta");
   });
-  Export("press ?NewFile\nexpect ?Progress Hidden \"1\"\nexpect ?Counter Hidden \"1\"\n");
+  Export("press ?NewFile\nexpect ?Progress Hidden \"1\"\nexpect ?Counter Hidden \"1\"\n"
+         "expect ?Progress Value \"100\"\n");
 
   EXPECT_EQ(dialogs::Shared().response, dialogs::kResponseCompleted);
   EXPECT_TRUE(toolkit_->Messages().empty()) << "no message reports success";
@@ -70,10 +71,28 @@ TEST_F(ExportTest, TagMovesDownAndTagsAreEmptiedAfterAnExport) {
   Script("window EXPORTDESIGNS\ntype ?FileName \"" + file + "\"\nchoose ?Designs \"Alpha\"\npress ?Tag\n" +
          "expect ?Designs Selected \"2\"\nexpect ?DesignName Text \"Beta\"\npress ?Tag\n" +
          "expect ?Designs ItemIcons \"CHECKON.ICO|CHECKON.ICO\"\npress ?UntagAll\n" +
-         "expect ?Designs ItemIcons \"CHECKOFF.ICO|CHECKOFF.ICO\"\n" + TagScript({{"Invoices", "Alpha"}}) +
+         "expect ?Designs ItemIcons \"CHECKOFF.ICO|CHECKOFF.ICO\"\n" +
+         // A double click on the highlighted design tags it as the button does.
+         "choose ?Designs \"Alpha\"\ndclick 20 44\nexpect ?Designs ItemIcons \"CHECKON.ICO|CHECKOFF.ICO\"\n" +
+         "expect ?Designs Selected \"2\"\n" +
          "press ?NewFile\nexpect ?Designs ItemIcons \"CHECKOFF.ICO|CHECKOFF.ICO\"\n");
   Export("press ?Append\n");  // nothing tagged any more
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{"No design selected - nothing to export"});
+  EXPECT_EQ(Designs(DesignTable(file)), (std::vector<DesignRow>{{3, kInvoices, "Alpha"}}));
+}
+
+TEST_F(ExportTest, ATaggedDesignDeletedMeanwhileIsSkippedSilently) {
+  const std::string file = FilePath();
+  Script("window EXPORTDESIGNS\ntype ?FileName \"" + file + "\"\n" + TagScript({{"Invoices", "Alpha"}, {"Invoices", "Beta"}}));
+  toolkit_->QueueCall([] {
+    table::Table layouts(store::Layouts::Def());
+    ASSERT_EQ(layouts.Open(), 0);
+    store::Layouts::Record(layouts.Buffer()).SetDESIGNNUMBER(5);
+    ASSERT_EQ(layouts.Get(store::Layouts::DesignNumberKey), 0);
+    ASSERT_EQ(layouts.Delete(), 0) << "Beta deleted by another user";
+  });
+  Export("press ?NewFile\n");
+  EXPECT_TRUE(toolkit_->Messages().empty());
   EXPECT_EQ(Designs(DesignTable(file)), (std::vector<DesignRow>{{3, kInvoices, "Alpha"}}));
 }
 
