@@ -253,6 +253,11 @@ void BrowseList::EndMarkerThumb(bool upwards, bool reachedEnd) {
   else thumb_ = 50;
 }
 
+void BrowseList::ShowThumb() {
+  if (config_.window->GetInt(config_.list, ui::Prop::kThumb) != thumb_)
+    config_.window->SetInt(config_.list, ui::Prop::kThumb, thumb_);
+}
+
 void BrowseList::ThumbFromCurrent() {
   const uint8_t* row = Row(current_);
   thumb_ = row ? ThumbOf(distribution_, KeyText(row)) : 0;
@@ -283,14 +288,16 @@ void BrowseList::Scroll(ui::EventKind kind) {
       if (missing > 0) current_ = std::min(Rows(), current_ + missing);
       break;
     case ui::EventKind::kScrollTop:
-    case ui::EventKind::kScrollBottom:
-      upwards = kind == ui::EventKind::kScrollTop;
+    case ui::EventKind::kScrollBottom: {
+      const bool top = kind == ui::EventKind::kScrollTop;
+      upwards = top;  // the thumb goes to the end the list went to
       EmptyPage();
       view_->Close();
       if (view_->Open() != 0) support::StandardWarning(support::kWarningViewOpen);
-      missing = Fill(size, upwards, true) < 0 ? -1 : 1;
-      current_ = page_.empty() ? 0 : (upwards ? 1 : Rows());
+      missing = Fill(size, /*downwards=*/top, true) < 0 ? -1 : 1;
+      current_ = page_.empty() ? 0 : (top ? 1 : Rows());
       break;
+    }
     default:
       return;
   }
@@ -300,7 +307,7 @@ void BrowseList::Scroll(ui::EventKind kind) {
   else EndMarkerThumb(upwards, missing > 0);
   CopyCurrentRow();
   ShowPage();
-  config_.window->SetInt(config_.list, ui::Prop::kThumb, thumb_);
+  ShowThumb();
   PostNewSelection();
 }
 
@@ -360,12 +367,10 @@ void BrowseList::RefreshPage(RefreshMode mode) {
   ShowPage();
 }
 
-void BrowseList::Locate(LocateMode mode) {
+void BrowseList::Locate() {
   view_->Close();
   int code = view_->Open();
-  if (code == 0) {
-    code = mode == kByPosition ? view_->Reposition(config_.table->PositionOfBuffer(view_->Key())) : view_->SetAt();
-  }
+  if (code == 0) code = view_->SetAt();
   if (code != 0) {
     support::StandardWarning(support::kWarningViewOpen);
     return;
@@ -400,7 +405,6 @@ void BrowseList::ComputeDistribution() {
 }
 
 void BrowseList::ResetCheck() {
-  previousSortOrder_ = sortOrder_;
   if (sortOrder_ == 0) sortOrder_ = 1;
   const int64_t resetValue = config_.resetValue ? config_.resetValue() : 0;
   const bool resetChanged = refreshedOnce_ && resetValue != lastResetValue_;
@@ -416,7 +420,7 @@ void BrowseList::ResetCheck() {
   if (!refreshedOnce_) {
     refreshedOnce_ = true;
     if (config_.selecting) {
-      Locate(kByValue);
+      Locate();
     } else {
       EmptyPage();
       RefreshPage(kFromStart);
@@ -427,7 +431,7 @@ void BrowseList::ResetCheck() {
     RefreshPage(kFromStart);
     PostNewSelection();
   } else {
-    Locate(kByValue);
+    Locate();
   }
   if (failed_) return;
   CopyCurrentRow();
@@ -441,7 +445,7 @@ void BrowseList::RefreshWindow(bool force) {
   if (failed_ || window.InClosingPass()) return;
   ResetCheck();
   if (failed_) return;
-  if (window.GetInt(config_.list, ui::Prop::kThumb) != thumb_) window.SetInt(config_.list, ui::Prop::kThumb, thumb_);
+  ShowThumb();
   // The locator shows blank between searches, but not under the user's typing.
   if (config_.locator == LocatorKind::kEntry && window.FocusedControl() != config_.locatorEntry &&
       !window.GetText(config_.locatorEntry, ui::Prop::kText).empty()) {
@@ -467,7 +471,7 @@ void BrowseList::SetSortOrder(int order) { sortOrder_ = order; }
 
 void BrowseList::LocateByValue() {
   if (!view_ || failed_) return;
-  Locate(kByValue);
+  Locate();
 }
 
 void BrowseList::SetKeyFromText(const std::string& text) {
@@ -495,7 +499,7 @@ void BrowseList::Keys(int key) {
       if (startsWith(Row(current_))) Scroll(ui::EventKind::kScrollDown);
       if (!failed_ && !startsWith(Row(current_))) {
         SetKeyFromText(std::string(1, typed));
-        Locate(kByValue);
+        Locate();
       }
     }
   }
@@ -511,7 +515,7 @@ void BrowseList::ThumbDrag() {
     Scroll(ui::EventKind::kScrollBottom);
   } else if (config_.thumb == ThumbKind::kKeyDistribution && distribution_.size() == kDistributionSize) {
     config_.table->SetString(config_.keyField, distribution_[position - 1]);
-    Locate(kByValue);
+    Locate();
   }
 }
 
@@ -520,7 +524,7 @@ void BrowseList::AcceptLocator() {
   std::string text(table::ClipRight(window.GetText(config_.locatorEntry, ui::Prop::kText)));
   if (text.empty()) return;
   config_.table->SetString(config_.keyField, text);
-  Locate(kByValue);
+  Locate();
   window.Select(config_.list);
 }
 

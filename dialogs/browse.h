@@ -107,13 +107,13 @@ class BrowseList {
 
  private:
   enum RefreshMode { kReposition = 1, kFromStart = 3, kFromEnd = 4, kAroundCurrent = 5 };
-  enum LocateMode { kByValue = 2, kByPosition = 3 };
 
   int Fill(int items, bool downwards, bool add);
   void Scroll(ui::EventKind kind);
   void NewSelection(const ui::Event& event);
   void RefreshPage(RefreshMode mode);
-  void Locate(LocateMode mode);
+  // Repositions on the first key not below the buffer's key fields.
+  void Locate();
   void ResetCheck();
   void Keys(int key);
   void ThumbDrag();
@@ -126,6 +126,7 @@ class BrowseList {
   void PostNewSelection();
   void ComputeDistribution();
   void ThumbFromCurrent();
+  void ShowThumb();
   void EndMarkerThumb(bool upwards, bool reachedEnd);
   void Fail35();
   int PageSize() const;
@@ -138,7 +139,6 @@ class BrowseList {
   std::string savedPosition_;
   bool selectionPosted_ = false;
   int sortOrder_ = 0;
-  int previousSortOrder_ = 0;
   int appliedSortOrder_ = 0;
   int64_t lastResetValue_ = 0;
   bool refreshedOnce_ = false;
