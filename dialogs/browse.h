@@ -18,7 +18,9 @@
 //   kDoubleClick:  the dialog presses its Select or OK button.
 //   kHandled:      the event was the browse's; nothing more to do.
 //   kIgnored:      not the browse's event.
-// Before a button acts on the selection the dialog calls GetCurrentRecord().
+// A right click on the list calls config.popup and nothing else.
+// Before a button acts on the selection the dialog calls GetCurrentRecord();
+// the record is re-read by its position, not watched for later changes.
 // A read error while filling shows standard warning 35 naming the table and
 // closes the window (Failed() then says so); a positioning error shows
 // standard warning 36.
