@@ -25,7 +25,7 @@ std::string ErrorMessage(std::string_view key, const table::Error& error);
 std::string& ExchangeFileName();
 
 // Names the two export tables after path; false (nothing renamed) when the
-// path is blank or could not be told apart from a table name ("\\!").
+// path is blank or holds the table separator "\!" (it would name another table).
 bool NameExportTables(const std::string& path);
 
 // Shows OK message boxes.

@@ -152,6 +152,14 @@ TEST_F(ExportTest, ClosingOtherwiseThanWithCloseIsCancelled) {
   EXPECT_EQ(store::R_Types().Used, 0);
 }
 
+TEST_F(ExportTest, APathThatWouldNameAnotherTableIsNotTaken) {
+  // The table separator of table names in a path: this one would write into
+  // table "Layouts\!E_Design" of file VELMOR1.TPS.
+  Export("type ?FileName \"VELMOR1.TPS\\\\!Layouts\"\nexpect ?NewFile Disabled \"1\"\n"
+         "expect ?Append Disabled \"1\"\n");
+  EXPECT_EQ(ExchangeFileName(), "");
+}
+
 TEST_F(ExportTest, FileThatIsNotATableFileIsReportedAndLeftAlone) {
   const std::string file = FilePath("notes.txt");
   { std::ofstream(file) << "not a table file"; }
