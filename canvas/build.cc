@@ -131,11 +131,13 @@ void LayoutCanvas::BuildDesign(ui::Window& window) {
                   row.height == 0 ? -1 : row.height);
     addBand(std::move(band));
   }
+  RegisterKeys(true);
   changed_ = 0;
 }
 
 void LayoutCanvas::ClearDesign() {
   if (!HasDesign()) return;
+  RegisterKeys(false);
   Win().RestoreCursor();
   for (HandleBox& box : secondaries_) DestroyHandles(box);
   secondaries_.clear();

@@ -1,6 +1,8 @@
 // The procedure "canvas"; see canvas/canvas_procedure.h.
 #include "canvas/canvas_procedure.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <sstream>
@@ -26,6 +28,53 @@ enum MenuItem : int {
   kItemFormView,
   kItemSave,
   kItemDump,
+  kMenuBands,
+  kItemBandProperties,
+  kItemInsertBand,
+  kItemDeleteBand,
+  kMenuControls,
+  kItemControlProperties,
+  kItemInsertControl,
+  kItemDeleteControls,
+  kItemAlignTop,
+  kItemAlignBottom,
+  kItemAlignLeft,
+  kItemAlignRight,
+  kItemSameSize,
+  kItemSameHeight,
+  kItemSameWidth,
+};
+
+struct MenuEntry {
+  int item;
+  int menu;
+  const char* useName;
+  const char* text;
+  const char* argument;  // the same command as a procedure argument
+};
+
+constexpr MenuEntry kMenuEntries[] = {
+    {kItemProperties, kMenu, "?ReportProperties", "Report &properties", "properties"},
+    {kItemThousandths, kMenu, "?ScaleThousandths", "Scale 1/1000 inch", "unit=1"},
+    {kItemMillimetres, kMenu, "?ScaleMillimetre", "Scale millimeter", "unit=M"},
+    {kItemBandView, kMenu, "?BandView", "&Band view", "view=B"},
+    {kItemFormView, kMenu, "?FormView", "&Form view", "view=F"},
+    {kItemSave, kMenu, "?Save", "&Save", "save"},
+    {kItemDump, kMenu, "?Dump", "&Dump", "dump"},
+    {kItemBandProperties, kMenuBands, "?BandProperties", "Band &properties", "bandproperties"},
+    {kItemInsertBand, kMenuBands, "?InsertBand", "&Insert band", "insertband"},
+    {kItemDeleteBand, kMenuBands, "?DeleteBand", "&Delete band", "deleteband"},
+    {kItemControlProperties, kMenuControls, "?ControlProperties", "Control &properties",
+     "controlproperties"},
+    {kItemInsertControl, kMenuControls, "?InsertControl", "&Insert control", "insertcontrol"},
+    {kItemDeleteControls, kMenuControls, "?DeleteControl", "&Delete control", "deletecontrol"},
+    {kItemAlignTop, kMenuControls, "?AlignTop", "Align Top", "align=top"},
+    {kItemAlignBottom, kMenuControls, "?AlignBottom", "Align Bottom", "align=bottom"},
+    {kItemAlignLeft, kMenuControls, "?AlignLeft", "Align Left", "align=left"},
+    {kItemAlignRight, kMenuControls, "?AlignRight", "Align Right", "align=right"},
+    {kItemSameSize, kMenuControls, "?SameSize", "Same size", "same=size"},
+    {kItemSameHeight, kMenuControls, "?SameHeight", "Same height", "same=height"},
+    {kItemSameWidth, kMenuControls, "?SameWidth", "Same width", "same=width"},
 };
 
 void Emit(const std::string& text) {
@@ -61,15 +110,11 @@ ui::WindowDef CanvasWindowDef(const std::string& title) {
   };
   add(ui::ControlKind::kMenubar, kMenubar, "?Menubar", "", 0);
   add(ui::ControlKind::kMenu, kMenu, "?Report", "&Report", kMenubar);
-  add(ui::ControlKind::kMenuItem, kItemProperties, "?ReportProperties", "Report &properties",
-      kMenu);
-  add(ui::ControlKind::kMenuItem, kItemThousandths, "?ScaleThousandths", "Scale 1/1000 inch",
-      kMenu);
-  add(ui::ControlKind::kMenuItem, kItemMillimetres, "?ScaleMillimetre", "Scale millimeter", kMenu);
-  add(ui::ControlKind::kMenuItem, kItemBandView, "?BandView", "&Band view", kMenu);
-  add(ui::ControlKind::kMenuItem, kItemFormView, "?FormView", "&Form view", kMenu);
-  add(ui::ControlKind::kMenuItem, kItemSave, "?Save", "&Save", kMenu);
-  add(ui::ControlKind::kMenuItem, kItemDump, "?Dump", "&Dump", kMenu);
+  add(ui::ControlKind::kMenu, kMenuBands, "?Bands", "&Bands", kMenubar);
+  add(ui::ControlKind::kMenu, kMenuControls, "?Controls", "&Controls", kMenubar);
+  for (const MenuEntry& entry : kMenuEntries) {
+    add(ui::ControlKind::kMenuItem, entry.item, entry.useName, entry.text, entry.menu);
+  }
   return def;
 }
 
@@ -117,19 +162,54 @@ void RunCommand(LayoutCanvas& canvas, const ui::Window& window, int item) {
     case kItemDump:
       Emit(DumpCanvas(canvas, window));
       break;
+    case kItemBandProperties:
+      canvas.BandProperties();
+      break;
+    case kItemInsertBand:
+      canvas.InsertBand();
+      break;
+    case kItemDeleteBand:
+      canvas.DeleteBand();
+      break;
+    case kItemControlProperties:
+      canvas.ControlProperties();
+      break;
+    case kItemInsertControl:
+      canvas.BeginPlaceControl();
+      break;
+    case kItemDeleteControls:
+      canvas.DeleteControls();
+      break;
+    case kItemAlignTop:
+      canvas.AlignTop();
+      break;
+    case kItemAlignBottom:
+      canvas.AlignBottom();
+      break;
+    case kItemAlignLeft:
+      canvas.AlignLeft();
+      break;
+    case kItemAlignRight:
+      canvas.AlignRight();
+      break;
+    case kItemSameSize:
+      canvas.SameSize();
+      break;
+    case kItemSameHeight:
+      canvas.SameHeight();
+      break;
+    case kItemSameWidth:
+      canvas.SameWidth();
+      break;
     default:
       break;
   }
 }
 
 int CommandOfArgument(const std::string& argument) {
-  if (argument == "unit=1") return kItemThousandths;
-  if (argument == "unit=M") return kItemMillimetres;
-  if (argument == "view=B") return kItemBandView;
-  if (argument == "view=F") return kItemFormView;
-  if (argument == "properties") return kItemProperties;
-  if (argument == "save") return kItemSave;
-  if (argument == "dump") return kItemDump;
+  for (const MenuEntry& entry : kMenuEntries) {
+    if (argument == entry.argument) return entry.item;
+  }
   return 0;
 }
 
@@ -138,8 +218,10 @@ int CommandOfArgument(const std::string& argument) {
 void RunCanvasProcedure(const std::vector<std::string>& args) {
   if (args.size() < 2) {
     Emit(
-        "canvas: usage: canvas STORE-DIR DESIGN [unit=1|unit=M] [view=B|view=F] [properties] "
-        "[save] [dump]");
+        "canvas: usage: canvas STORE-DIR DESIGN [step=N] [COMMAND...]; commands: unit=1 unit=M "
+        "view=B view=F properties bandproperties insertband deleteband controlproperties "
+        "insertcontrol deletecontrol align=top|bottom|left|right same=size|height|width save "
+        "dump");
     return;
   }
   std::error_code error;
@@ -165,11 +247,17 @@ void RunCanvasProcedure(const std::vector<std::string>& args) {
       canvas.BuildDesign(*window);
       canvas.LoadDesign();
       for (size_t i = 2; i < args.size(); ++i) {
+        if (args[i].rfind("step=", 0) == 0) {
+          canvas.SetStep(std::max(1, std::atoi(args[i].c_str() + 5)));
+          continue;
+        }
         int command = CommandOfArgument(args[i]);
         if (command == 0) Emit("canvas: unknown command " + args[i]);
         RunCommand(canvas, *window, command);
       }
       while (std::optional<ui::Event> event = window->Accept()) {
+        // The page sees every event first, as on the designer window.
+        if (canvas.HandleEvent(*event)) continue;
         if (event->kind == ui::EventKind::kAccepted) {
           RunCommand(canvas, *window, event->control);
         } else if (event->kind == ui::EventKind::kCloseWindow ||

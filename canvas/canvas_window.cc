@@ -179,4 +179,9 @@ void CanvasWindow::RestoreCursor() {
   if (toolkit.GetCursor() != ui::kCursorNormal) toolkit.SetCursor(ui::kCursorNormal);
 }
 
+void CanvasWindow::SetCursor(int32_t cursor) {
+  ui::Toolkit& toolkit = ui::CurrentToolkit();
+  if (toolkit.GetCursor() != cursor) toolkit.SetCursor(cursor);
+}
+
 }  // namespace velmor::canvas

@@ -52,6 +52,7 @@ class CanvasWindow {
   bool SetStatusText(const std::string& text);
   // The mouse cursor of the whole window.
   void RestoreCursor();
+  void SetCursor(int32_t cursor);
 
  private:
   ui::Window* window_;

@@ -13,6 +13,12 @@
 // nothing. Positions and sizes in thousandths of an inch are written only
 // when they differ by more than a tolerance of 6.
 //
+// Editing: HandleEvent sees every event of the window while a design is
+// loaded and says whether it consumed it; BuildDesign registers on the
+// window the keys it needs (the left press pre-alerted, clicks, Enter, Esc,
+// Tab, Delete, arrows) and ClearDesign unregisters them. A pre-press is
+// answered to the window by HandleEvent itself.
+//
 // Errors: nothing here fails on bad data. Band and control records whose
 // band index is not in the band list are reported in a message box each and
 // skipped; SaveDesign returns the store's failure as a value.
@@ -39,6 +45,24 @@ enum ResetPart : unsigned {
   kResetFonts = 16,
   kFullReset = kResetCursor | kResetPlacement | kResetSecondaries | kResetDrag,
 };
+
+// A selection as the hit test names it.
+struct Hit {
+  uint8_t state = kSelectPaper;
+  int32_t bandIndex = 0;
+  int32_t controlNumber = 0;
+  bool operator==(const Hit&) const = default;
+};
+
+// A rectangle in window units.
+struct WindowRect {
+  int32_t x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const WindowRect&) const = default;
+};
+
+// Drag bits beyond the handle bits.
+inline constexpr int16_t kBitCommit = 32;
+inline constexpr int16_t kBitMoving = 64;
 
 // How the controls of a band are shown.
 enum class ControlMode { kHidden = 0, kNormal = 1, kGreyed = 2 };
@@ -74,6 +98,34 @@ class LayoutCanvas {
   void SetUnit(char unitCode);
   void SetView(char viewCode);
   void ReportProperties();
+
+  // Alignment and sizing of the secondary selections to the selected
+  // control (align.cc). Without a secondary selection they do nothing.
+  void AlignTop();
+  void AlignBottom();
+  void AlignLeft();
+  void AlignRight();
+  void SameSize();
+  void SameHeight();
+  void SameWidth();
+
+  // Bands and controls (edit.cc). A command whose selection is missing
+  // does nothing.
+  void InsertBand();
+  void DeleteBand();
+  void BandProperties();
+  void BeginPlaceControl();
+  void DeleteControls();
+  void ControlProperties();
+
+  // --- Events (events.cc) ---------------------------------------------------
+  // Gives the canvas the window's current event; true = consumed, the
+  // window must not handle it further.
+  bool HandleEvent(const ui::Event& event);
+  // The selection a left click at window position (mx, my) makes.
+  Hit HitTest(int32_t mx, int32_t my) const;
+  bool InPlacementMode() const { return placementMode_ != 0; }
+  int16_t DragFlags() const { return dragFlags_; }
 
   // --- Rendering ------------------------------------------------------------
   void Relayout();
@@ -142,7 +194,32 @@ class LayoutCanvas {
   void CorrectSelection();
   void ConvertBandsAndControls(bool toMillimetres);
 
-  // Handle boxes (handles.cc).
+  // Events and editing (events.cc, align.cc, edit.cc).
+  enum class AlignEdge { kTop, kBottom, kLeft, kRight };
+  void AlignTo(AlignEdge edge);
+  void SizeTo(bool width, bool height);
+  Hit CurrentHit() const { return {selectionState_, currentBand_, currentControl_}; }
+  bool IsSecondaryTarget(int32_t controlNumber) const;
+  bool IsSelectable(int bandIndex) const;
+  const ControlEntry* SelectedControl() const;
+  bool PressIsForSelection(const Hit& hit) const;
+  bool LeftClick(int32_t mx, int32_t my);
+  bool CtrlClick(int32_t mx, int32_t my);
+  void Walk(bool forward);
+  void SelectionProperties();
+  bool DragStart(const ui::Event& event);
+  bool DragMove(int32_t mx, int32_t my);
+  bool DragEnd();
+  int16_t PieceBits(const HandleBox& box, int32_t number) const;
+  WindowRect DragRect(const Element& target, int32_t mx, int32_t my) const;
+  void MoveOrResize(const Element& target, const WindowRect& rect, int16_t bits);
+  bool StepSelection(int key);
+  void RegisterKeys(bool on);
+  void PlaceNewControl(int32_t mx, int32_t my);
+  bool ControlExchange(ControlEntry& control, int16_t bandKind, bool inserting);
+  void RemoveControl(int32_t controlNumber);
+
+  // Handle boxes (selection.cc).
   void CreateHandles(HandleBox& box, const Element& target, int32_t fill);
   void DestroyHandles(HandleBox& box);
   void SetHandleMode(HandleBox& box, bool paperMode);

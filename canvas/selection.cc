@@ -174,16 +174,20 @@ void LayoutCanvas::CreateHandles(HandleBox& box, const Element& target, int32_t 
     handle = Element{};
     handle.controlNumber = nextControlNumber_++;
     handle.windowKind = WindowKind::kRegionWindow;
-    Win().Create(handle.controlNumber, WindowKind::kRegionWindow);
-    Win().Set(handle.controlNumber, ui::Prop::kColor, kBlack);
-    Win().Set(handle.controlNumber, ui::Prop::kFillColor, fill);
   }
   box.frame = Element{};
   box.frame.controlNumber = nextControlNumber_++;
   box.frame.windowKind = WindowKind::kRegionWindow;
+  // The frame covers the whole target: created first, it lies below the
+  // handles, so that a press on a handle reaches the handle.
   Win().Create(box.frame.controlNumber, WindowKind::kRegionWindow);
   Win().Set(box.frame.controlNumber, ui::Prop::kColor, kNoColour);
   Win().Set(box.frame.controlNumber, ui::Prop::kFillColor, kNoColour);
+  for (Element& handle : box.handles) {
+    Win().Create(handle.controlNumber, WindowKind::kRegionWindow);
+    Win().Set(handle.controlNumber, ui::Prop::kColor, kBlack);
+    Win().Set(handle.controlNumber, ui::Prop::kFillColor, fill);
+  }
   box.created = true;
   MoveHandles(box);
 }

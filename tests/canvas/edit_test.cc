@@ -1,0 +1,171 @@
+// Inserting, deleting and editing bands and controls through their dialogs.
+#include "editing_fixture.h"
+
+namespace velmor::canvas::testing {
+namespace {
+
+using Edit = EditingTest;
+
+TEST_F(Edit, InsertBandOffersOnlyTheBandsOfTheView) {
+  Run("click 1400 2050\nclick 1500 2900 ctrl");
+  toolkit_->Queue(
+      "window SELECTBAND\nexpect ?BandList Items \"PageFooter\"\npress ?Ok\n");
+  canvas_.InsertBand();
+  ASSERT_FALSE(toolkit_->Failed()) << toolkit_->TraceText();
+  EXPECT_EQ(BandAt(3).present, 1);
+  EXPECT_EQ(Selection(), (Hit{kSelectBand, 3, 0}));
+  EXPECT_EQ(canvas_.SecondaryCount(), 0);
+  EXPECT_EQ(Hidden(BandAt(3).element.controlNumber), 0);
+  EXPECT_TRUE(canvas_.IsChanged());
+
+  // Every band of the band view is present: no dialog at all.
+  EXPECT_FALSE(canvas_.CanInsertBand());
+  size_t windows = toolkit_->WindowsOpened().size();
+  canvas_.InsertBand();
+  EXPECT_EQ(toolkit_->WindowsOpened().size(), windows);
+}
+
+TEST_F(Edit, DeletedPageFormComesBackEmptyWhereItWas) {
+  ControlEntry line;
+  line.kind = kLine;
+  line.element = {0, WindowKind::kNone, 100, 100, 500, 0};
+  int32_t number = canvas_.AppendControl(1, line)->element.controlNumber;
+  canvas_.SetView('F');
+  Run("click 5000 5000");
+  ASSERT_EQ(Selection(), (Hit{kSelectBand, 1, 0}));
+  Run("key Delete");
+  EXPECT_EQ(BandAt(1).present, 0);
+  EXPECT_TRUE(BandAt(1).controls.empty());
+  EXPECT_FALSE(window_->Kind(number).has_value());
+  EXPECT_EQ(Hidden(BandAt(1).element.controlNumber), 1);
+  EXPECT_EQ(Selection(), (Hit{kSelectPaper, 0, 0}));
+
+  toolkit_->Queue("window SELECTBAND\nexpect ?BandList Items \"PageForm\"\npress ?Ok\n");
+  canvas_.InsertBand();
+  ASSERT_FALSE(toolkit_->Failed()) << toolkit_->TraceText();
+  EXPECT_EQ(BandAt(1).present, 1);
+  EXPECT_TRUE(BandAt(1).controls.empty());
+  EXPECT_EQ(BandAt(1).element.x, 800);
+  EXPECT_EQ(BandAt(1).element.y, 800);
+}
+
+TEST_F(Edit, CancelledBandSelectionChangesNothing) {
+  toolkit_->Queue("window SELECTBAND\npress ?Cancel\n");
+  canvas_.InsertBand();
+  EXPECT_EQ(BandAt(3).present, 0);
+  EXPECT_FALSE(canvas_.IsChanged());
+}
+
+TEST_F(Edit, EnterOnABandEditsItsProperties) {
+  Run("click 5000 2000");
+  Run("key Enter\nwindow BANDPROPORTIES\nset ?HeightValue 1500\npress ?PageBefore\npress ?Ok");
+  ASSERT_FALSE(toolkit_->Failed()) << toolkit_->TraceText();
+  EXPECT_EQ(BandAt(4).element.height, 1500);
+  EXPECT_EQ(BandAt(4).pageBefore, 1);
+  EXPECT_EQ(BandAt(4).name, "Lines");
+  EXPECT_EQ(BandAt(5).element.windowY, 1600 + 1500) << "the next detail moved down";
+  EXPECT_TRUE(canvas_.IsChanged());
+
+  canvas_.SaveDesign();
+  toolkit_->Queue("window BANDPROPORTIES\nset ?HeightValue 900\npress ?Cancel\n");
+  canvas_.BandProperties();
+  EXPECT_EQ(BandAt(4).element.height, 1500);
+  EXPECT_FALSE(canvas_.IsChanged());
+}
+
+TEST_F(Edit, DeleteRemovesTheSelectedAndTheSecondaryControls) {
+  Run("click 1400 2050\nclick 2900 1850 ctrl\nclick 1500 2900 ctrl");
+  ASSERT_EQ(Selection(), (Hit{kSelectControl, 5, c_}));
+  ASSERT_EQ(canvas_.SecondaryCount(), 2);
+  std::vector<int32_t> boxes;
+  for (const HandleBox& box : canvas_.Secondaries()) boxes.push_back(box.frame.controlNumber);
+  Run("key Delete");
+  EXPECT_TRUE(BandAt(4).controls.empty());
+  EXPECT_TRUE(BandAt(5).controls.empty());
+  for (int32_t number : {a_, b_, c_}) EXPECT_FALSE(window_->Kind(number).has_value()) << number;
+  for (int32_t number : boxes) EXPECT_FALSE(window_->Kind(number).has_value()) << number;
+  EXPECT_EQ(Selection(), (Hit{kSelectBand, 5, 0}));
+  EXPECT_EQ(canvas_.SecondaryCount(), 0);
+  EXPECT_EQ(window_->StatusText(2), "Band: Totals");
+  EXPECT_TRUE(canvas_.IsChanged());
+}
+
+TEST_F(Edit, PlacementEndsWithEscOrAClickBesideTheBands) {
+  canvas_.BeginPlaceControl();
+  EXPECT_TRUE(canvas_.InPlacementMode());
+  EXPECT_EQ(toolkit_->GetCursor(), ui::kCursorCross);
+  EXPECT_EQ(window_->StatusText(2), "Place new control");
+  Run("key Esc");
+  EXPECT_EQ(consumed_, std::vector<bool>{true});
+  EXPECT_FALSE(canvas_.InPlacementMode());
+  EXPECT_EQ(toolkit_->GetCursor(), ui::kCursorNormal);
+
+  canvas_.BeginPlaceControl();
+  size_t windows = toolkit_->WindowsOpened().size();
+  Run("click 5000 5000");  // the detail area: no band
+  EXPECT_FALSE(canvas_.InPlacementMode());
+  EXPECT_EQ(toolkit_->WindowsOpened().size(), windows);
+  EXPECT_EQ(Selection(), (Hit{kSelectPaper, 0, 0}));
+  EXPECT_FALSE(canvas_.IsChanged());
+}
+
+}  // namespace
+}  // namespace velmor::canvas::testing
+
+namespace velmor::canvas::testing {
+namespace {
+
+TEST_F(Edit, PlacedControlTakesTheNextNumberOnlyWhenCompleted) {
+  const int32_t next = canvas_.NextControlNumber();
+  canvas_.BeginPlaceControl();
+  Run("click 5000 2100\nwindow CONTROLPROPORTIES\npress ?Cancel");
+  EXPECT_EQ(Selection(), (Hit{kSelectBand, 4, 0}));
+  EXPECT_EQ(BandAt(4).controls.size(), 2u);
+  EXPECT_EQ(canvas_.NextControlNumber(), next);
+  EXPECT_FALSE(window_->Kind(next).has_value());
+  EXPECT_FALSE(canvas_.IsChanged());
+
+  canvas_.BeginPlaceControl();
+  Run("click 5000 2100\nwindow CONTROLPROPORTIES\nexpect ?Left Value \"4200\"\n"
+      "type ?Text \"Hello\"\npress ?Ok");
+  ASSERT_EQ(BandAt(4).controls.size(), 3u);
+  const ControlEntry& added = BandAt(4).controls.back();
+  EXPECT_EQ(added.element.controlNumber, next);
+  EXPECT_EQ(canvas_.NextControlNumber(), next + 1);
+  EXPECT_EQ(added.kind, kString);
+  EXPECT_EQ(added.text, "Hello");
+  EXPECT_EQ(DesignRect(next), (Rect{4200, 500, -1, -1})) << "default size stays -1";
+  EXPECT_EQ(WindowRect(next).x, 5000);
+  EXPECT_GT(WindowRect(next).width, 0) << "the toolkit's default size";
+  EXPECT_EQ(window_->GetText(next, ui::Prop::kText), "Hello");
+  EXPECT_EQ(Hidden(next), 0);
+  EXPECT_EQ(Selection(), (Hit{kSelectControl, 4, next}));
+  EXPECT_TRUE(canvas_.IsChanged());
+}
+
+TEST_F(Edit, DoubleClickEditsTheControlAndItsWindowKindFollows) {
+  Run("click 1400 2050");
+  Run("dclick 1400 2050\nwindow CONTROLPROPORTIES\nchoose ?Type \"String\"\n"
+      "type ?Text \"Total\"\npress ?Ok");
+  const ControlEntry& edited = Control(a_);
+  EXPECT_EQ(edited.kind, kString);
+  EXPECT_EQ(window_->Kind(a_), ui::ControlKind::kString);
+  EXPECT_EQ(window_->GetText(a_, ui::Prop::kText), "Total");
+  EXPECT_EQ(DesignRect(a_), (Rect{100, 200, 1000, 500}));
+  EXPECT_EQ(Selection(), (Hit{kSelectControl, 4, a_}));
+  EXPECT_TRUE(canvas_.IsChanged());
+
+  // A Field's first comma is kept as a grave accent, a second stays.
+  Run("key Enter\nwindow CONTROLPROPORTIES\nchoose ?Type \"Field\"\n"
+      "type ?Text \"@N10,2,3\"\npress ?Ok");
+  EXPECT_EQ(Control(a_).kind, kField);
+  EXPECT_EQ(Control(a_).text, "@N10`2,3");
+  EXPECT_EQ(window_->Kind(a_), ui::ControlKind::kString);
+
+  toolkit_->Queue("window CONTROLPROPORTIES\ntype ?Text \"Lost\"\npress ?Cancel\n");
+  canvas_.ControlProperties();
+  EXPECT_EQ(Control(a_).text, "@N10`2,3");
+}
+
+}  // namespace
+}  // namespace velmor::canvas::testing
