@@ -122,13 +122,10 @@ bool Dialog::Run() {
 void Dialog::Handle(const ui::Event& event) {
   using ui::EventKind;
   switch (lists_->Handle(event)) {
-    case ListEvent::kDesignSelected:
-      ShowHighlightedDesign();
-      ShowTags();
-      return;
     case ListEvent::kDesignDoubleClick:
       ToggleTag();
       return;
+    case ListEvent::kDesignSelected:
     case ListEvent::kTypeChanged:
     case ListEvent::kTypeAccepted:
     case ListEvent::kHandled:
@@ -197,11 +194,12 @@ void Dialog::UntagAll() {
   ShowTags();
 }
 
+// A name that cannot be used disables the buttons again, so that they never
+// write to a file other than the one the entry shows.
 void Dialog::TakeFileName(const std::string& path) {
-  if (!NameExportTables(path)) return;
-  ExchangeFileName() = path;
-  window_->SetInt(kNewFile, ui::Prop::kDisabled, 0);
-  window_->SetInt(kAppend, ui::Prop::kDisabled, 0);
+  const bool usable = NameExportTables(path);
+  if (usable) ExchangeFileName() = path;
+  for (int button : {kNewFile, kAppend}) window_->SetInt(button, ui::Prop::kDisabled, usable ? 0 : 1);
 }
 
 

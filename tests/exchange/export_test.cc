@@ -155,9 +155,10 @@ TEST_F(ExportTest, ClosingOtherwiseThanWithCloseIsCancelled) {
 TEST_F(ExportTest, APathThatWouldNameAnotherTableIsNotTaken) {
   // The table separator of table names in a path: this one would write into
   // table "Layouts\!E_Design" of file VELMOR1.TPS.
-  Export("type ?FileName \"VELMOR1.TPS\\\\!Layouts\"\nexpect ?NewFile Disabled \"1\"\n"
-         "expect ?Append Disabled \"1\"\n");
-  EXPECT_EQ(ExchangeFileName(), "");
+  const std::string file = FilePath();
+  Export("type ?FileName \"" + file + "\"\ntype ?FileName \"VELMOR1.TPS\\\\!Layouts\"\n"
+         "expect ?NewFile Disabled \"1\"\nexpect ?Append Disabled \"1\"\n");
+  EXPECT_EQ(ExchangeFileName(), file);
 }
 
 TEST_F(ExportTest, FileThatIsNotATableFileIsReportedAndLeftAlone) {
