@@ -176,9 +176,8 @@ table::Error Dialog::Copy(int32_t number, const std::string& name) {
 
 void Dialog::Import() {
   dialogs::BrowseList& designs = lists_->designs();
-  designs.GetCurrentRecord();
   lists_->types().GetCurrentRecord();
-  if (designs.Rows() == 0) return;
+  if (designs.Rows() == 0 || designs.GetCurrentRecord() != 0) return;  // empty, or gone meanwhile
 
   auto& layouts = store::R_Design();
   const auto exported = store::Export().design.RECORD();
