@@ -83,7 +83,7 @@ struct PrintOptions {
   std::function<void(const PageLayout&)> onPage;
 };
 
-class Printer {
+class VELMOR_EXPORT Printer {
  public:
   explicit Printer(Report& report);
   ~Printer();

@@ -34,6 +34,8 @@
 #include <variant>
 #include <vector>
 
+#include "velmor/export.h"
+
 namespace velmor::report {
 
 enum class Unit { kThousandths, kMillimetres };
@@ -59,9 +61,9 @@ inline constexpr int kFontItalic = 0x1000;
 inline constexpr int kFontUnderline = 0x2000;
 inline constexpr int kFontStrikeOut = 0x4000;
 
-const char* BandKindName(BandKind kind);        // "page form", "detail", …
-const char* ControlKindName(ControlKind kind);  // "image", "box", …
-bool IsControlKind(int code);                   // 1 to 8
+VELMOR_EXPORT const char* BandKindName(BandKind kind);        // "page form", "detail", …
+VELMOR_EXPORT const char* ControlKindName(ControlKind kind);  // "image", "box", …
+VELMOR_EXPORT bool IsControlKind(int code);                   // 1 to 8
 
 struct Date {
   int year = 0;   // four digits
@@ -87,7 +89,7 @@ struct ImageBytes {
 using Value =
     std::variant<std::monostate, std::string, double, Date, Time, bool, ImageFile, ImageBytes>;
 
-std::string DescribeValue(const Value& value);  // for --explain and messages
+VELMOR_EXPORT std::string DescribeValue(const Value& value);  // for --explain and messages
 
 struct FontAttributes {
   std::optional<std::string> name;
@@ -113,7 +115,7 @@ struct ControlAttributes {
   bool hidden = true;                 // created controls start hidden
 };
 
-class Control {
+class VELMOR_EXPORT Control {
  public:
   Control(int32_t number, ControlKind kind, int32_t bandNumber)
       : number_(number), kind_(kind), bandNumber_(bandNumber) {}
@@ -166,7 +168,7 @@ struct BandAttributes {
   std::optional<int> keepWithNext;   // on one page with the n details printed after it
 };
 
-class Band {
+class VELMOR_EXPORT Band {
  public:
   Band(int32_t number, BandKind kind, int detailNumber)
       : number_(number), kind_(kind), detailNumber_(detailNumber) {}
@@ -206,7 +208,7 @@ struct ReportAttributes {
   FontAttributes font;  // the default font
 };
 
-class Report {
+class VELMOR_EXPORT Report {
  public:
   Report() = default;
   Report(const Report&) = delete;
@@ -282,6 +284,6 @@ class Report {
 };
 
 // Upper-cases ASCII letters; other bytes are kept (UTF-8 safe).
-std::string UpperField(std::string_view name);
+VELMOR_EXPORT std::string UpperField(std::string_view name);
 
 }  // namespace velmor::report

@@ -1,0 +1,61 @@
+// The demo's main window: the report types of the store with their designs
+// (standard design marked), "Design…" (runs the designer), "Preview" (the
+// chosen design printed with its sample data as PNG pages, shown page by
+// page) and "Print to PDF…".
+#pragma once
+
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+#include "tools/velmor-demo/host.h"
+
+namespace velmor::demo {
+
+class DemoWindow : public QWidget {
+ public:
+  // `dataDir` holds the sample data files named by the host's reports.
+  explicit DemoWindow(QString dataDir);
+
+  void Refresh();
+  // Selects the design (or the type's standard design for 0); false if absent.
+  bool Select(const QString& typeName, int32_t designNumber = 0);
+  // Shows the selected design's preview; false (with a message) on failure.
+  bool Preview();
+  void ShowPage(int index);
+
+ private:
+  struct Choice {
+    const TypeRow* type = nullptr;
+    const DesignRow* design = nullptr;
+  };
+  Choice Chosen() const;
+  QString DataPath(const TypeRow& type) const;
+  void Design();
+  void PrintToPdf();
+  void UpdateButtons();
+  void Fail(const QString& text);
+
+  QString dataDir_;
+  std::vector<TypeRow> types_;
+  QTreeWidget* list_;
+  QPushButton* design_;
+  QPushButton* preview_;
+  QPushButton* pdf_;
+  QPushButton* previous_;
+  QPushButton* next_;
+  QLabel* pageLabel_;
+  QLabel* pageView_;
+  QScrollArea* scroll_;
+  std::unique_ptr<QTemporaryDir> pagesDir_;
+  std::vector<QPixmap> pages_;
+  int page_ = 0;
+};
+
+}  // namespace velmor::demo
