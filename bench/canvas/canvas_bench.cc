@@ -7,7 +7,8 @@
 // lays out the unchanged design again (the "writes" counter must stay 0);
 // LoadDesign is building the model plus loading (which lays out once);
 // ReadDesignRecords is the store's share of the load; SaveDesign writes the
-// N + 11 records back.
+// N + 11 records back. HitTest is the search a click makes; ArrowKey moves a
+// multiple selection of 11 controls by the step, with the lay-out after it.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -181,6 +182,57 @@ void BM_SaveDesign(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 
+void BM_HitTest(benchmark::State& state) {
+  Bench bench(static_cast<int>(state.range(0)));
+  bench.Load();
+  int32_t n = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(bench.canvas_.HitTest(800 + n % 6900, 800 + n % 9000));
+    n += 97;
+  }
+  state.SetComplexityN(state.range(0));
+}
+
+void BM_ArrowKey(benchmark::State& state) {
+  Bench bench(static_cast<int>(state.range(0)));
+  bench.Load();
+  LayoutCanvas& canvas = bench.canvas_;
+  bool first = true;
+  for (int index = 2; index <= static_cast<int>(canvas.Bands().size()); ++index) {
+    for (const ControlEntry& control : canvas.Bands()[index - 1].controls) {
+      if (canvas.SecondaryCount() >= 10) break;
+      const Element& e = control.element;
+      if (e.windowKind == WindowKind::kNone) continue;
+      if (first) {
+        canvas.SetSelection(kSelectControl, index, e.controlNumber);
+        canvas.ShowSelection();
+        first = false;
+        continue;
+      }
+      ui::Event click{ui::EventKind::kAlertKey, 0, ui::kKeyCtrlMouseLeft,
+                      e.windowX + e.windowWidth / 2, e.windowY + e.windowHeight / 2};
+      canvas.HandleEvent(click);
+    }
+  }
+  int key = ui::kKeyRight;
+  for (auto _ : state) {
+    canvas.HandleEvent(ui::Event{ui::EventKind::kAlertKey, 0, key});
+    key = key == ui::kKeyRight ? ui::kKeyLeft : ui::kKeyRight;
+  }
+  state.counters["secondaries"] = canvas.SecondaryCount();
+  state.SetComplexityN(state.range(0));
+}
+
+BENCHMARK(BM_HitTest)
+    ->Arg(200)
+    ->Arg(2000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_ArrowKey)
+    ->Arg(200)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 BENCHMARK(BM_FirstLayout)
     ->Arg(200)
     ->Arg(500)

@@ -156,5 +156,31 @@ TEST_F(CommandsTest, CanvasProcedureLoadsRunsCommandsAndDumps) {
   EXPECT_NE(toolkit_->TraceText().find("canvas: no design no such design"), std::string::npos);
 }
 
+TEST_F(CommandsTest, CanvasProcedurePassesEventsToTheCanvasFirst) {
+  canvas_.ClearDesign();
+  const ui::Procedure* procedure = ui::FindProcedure("canvas");
+  ASSERT_NE(procedure, nullptr);
+  toolkit_->Queue(
+      "window LAYOUTCANVAS\n"
+      "click 905 2205\n"
+      "expect status 2 \"String: Total\"\n"
+      "key Right\n"
+      "expect 106 X \"1000\"\n"
+      "key Delete\n"
+      "expect status 2 \"Band: Lines\"\n"
+      "press ?InsertBand\n"
+      "window SELECTBAND\n"
+      "press ?Ok\n"
+      "window LAYOUTCANVAS\n"
+      "expect status 2 \"Band: PageHeader\"\n"
+      "close\n");
+  (*procedure)({dir_.string(), "3", "step=100"});
+  std::string trace = toolkit_->TraceText();
+  EXPECT_FALSE(toolkit_->Failed()) << trace;
+  EXPECT_EQ(trace.find("String: Total", trace.rfind("canvas unit")), std::string::npos)
+      << "the control was deleted\n" << trace;
+  EXPECT_NE(trace.find("changed 1"), std::string::npos) << trace;
+}
+
 }  // namespace
 }  // namespace velmor::canvas::testing
