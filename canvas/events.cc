@@ -135,7 +135,7 @@ bool LayoutCanvas::HandleEvent(const ui::Event& event) {
     case ui::EventKind::kMouseMove:
       return DragMove(event.x, event.y);
     case ui::EventKind::kDragEnd:
-      return DragEnd();
+      return DragEnd(event.x, event.y);
     case ui::EventKind::kAlertKey:
       break;
     default:
@@ -450,7 +450,8 @@ bool LayoutCanvas::DragMove(int32_t mx, int32_t my) {
   return false;
 }
 
-bool LayoutCanvas::DragEnd() {
+// The release position is the last word on where the drag went.
+bool LayoutCanvas::DragEnd(int32_t mx, int32_t my) {
   if (!(dragFlags_ & kBitMoving)) {
     ResetInteraction(kResetCursor | kResetPlacement | kResetDrag);
     return true;
@@ -460,7 +461,7 @@ bool LayoutCanvas::DragEnd() {
   changed_ = 1;
   auto commit = [&](HandleBox& box) {
     if (!box.created || !box.target) return;
-    MoveOrResize(*box.target, DragRect(*box.target, lastMouseX_, lastMouseY_), dragFlags_);
+    MoveOrResize(*box.target, DragRect(*box.target, mx, my), dragFlags_);
     MoveHandles(box);
   };
   commit(primary_);

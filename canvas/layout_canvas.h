@@ -209,7 +209,7 @@ class LayoutCanvas {
   void SelectionProperties();
   bool DragStart(const ui::Event& event);
   bool DragMove(int32_t mx, int32_t my);
-  bool DragEnd();
+  bool DragEnd(int32_t mx, int32_t my);
   int16_t PieceBits(const HandleBox& box, int32_t number) const;
   WindowRect DragRect(const Element& target, int32_t mx, int32_t my) const;
   void MoveOrResize(const Element& target, const WindowRect& rect, int16_t bits);

@@ -92,6 +92,10 @@ TEST_F(Events, EscEndsAMovingDragWithoutChanges) {
   Run("up 2200 2500");
   EXPECT_EQ(DesignRect(a_), (Rect{100, 200, 1000, 500}));
   EXPECT_FALSE(canvas_.IsChanged());
+
+  // Without Esc the release position decides, not the last move.
+  Run("down " + PieceAt(HandleBox::kBottomRight) + "\nmove 2200 2500\nup 2365 2365");
+  EXPECT_EQ(DesignRect(a_), (Rect{100, 200, 1500, 600}));
 }
 
 TEST_F(Events, FrameDragMovesEverySelectedControl) {
