@@ -225,6 +225,7 @@ class LayoutCanvas {
   void SetHandleMode(HandleBox& box, bool paperMode);
   void MoveHandles(HandleBox& box);
   void SetFrameColour(HandleBox& box, int32_t colour);
+  void RaiseHandles(HandleBox& box, int32_t fill);
   const Element* SelectedElement();
 
   CanvasWindow& Win() { return *window_; }
@@ -259,6 +260,9 @@ class LayoutCanvas {
   int32_t lastMouseY_ = 0;
   int32_t step_ = kStepThousandths;
   int32_t handleSize_ = kHandleSizeThousandths;
+  // A control window was created after the handle boxes: it lies above
+  // them until the next lay-out raises the boxes again.
+  bool handlesBuried_ = false;
 };
 
 }  // namespace velmor::canvas

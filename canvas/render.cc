@@ -206,6 +206,14 @@ void LayoutCanvas::Relayout() {
     }
   }
 
+  if (handlesBuried_) {
+    handlesBuried_ = false;
+    RaiseHandles(primary_, kRed);
+    for (HandleBox& box : secondaries_) {
+      RaiseHandles(box, kBlue);
+      SetHandleMode(box, false);
+    }
+  }
   for (HandleBox& box : secondaries_) MoveHandles(box);
   CorrectSelection();
   ShowSelection();
@@ -273,6 +281,7 @@ void LayoutCanvas::CreateControlWindow(ControlEntry& control) {
   Element& element = control.element;
   element.windowKind = WindowKindOf(control.kind);
   Win().Create(element.controlNumber, element.windowKind);
+  if (primary_.created) handlesBuried_ = true;
   element.windowX = Win().Get(element.controlNumber, ui::Prop::kX);
   element.windowY = Win().Get(element.controlNumber, ui::Prop::kY);
   element.windowWidth = Win().Get(element.controlNumber, ui::Prop::kWidth);

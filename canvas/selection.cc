@@ -178,8 +178,16 @@ void LayoutCanvas::CreateHandles(HandleBox& box, const Element& target, int32_t 
   box.frame = Element{};
   box.frame.controlNumber = nextControlNumber_++;
   box.frame.windowKind = WindowKind::kRegionWindow;
-  // The frame covers the whole target: created first, it lies below the
-  // handles, so that a press on a handle reaches the handle.
+  box.created = true;
+  RaiseHandles(box, fill);
+  MoveHandles(box);
+}
+
+// (Re)creates the box's window controls over everything drawn so far. The
+// frame covers the whole target: created first, it lies below the handles,
+// so that a press on a handle reaches the handle.
+void LayoutCanvas::RaiseHandles(HandleBox& box, int32_t fill) {
+  if (!box.created) return;
   Win().Create(box.frame.controlNumber, WindowKind::kRegionWindow);
   Win().Set(box.frame.controlNumber, ui::Prop::kColor, kNoColour);
   Win().Set(box.frame.controlNumber, ui::Prop::kFillColor, kNoColour);
@@ -188,8 +196,6 @@ void LayoutCanvas::CreateHandles(HandleBox& box, const Element& target, int32_t 
     Win().Set(handle.controlNumber, ui::Prop::kColor, kBlack);
     Win().Set(handle.controlNumber, ui::Prop::kFillColor, fill);
   }
-  box.created = true;
-  MoveHandles(box);
 }
 
 void LayoutCanvas::DestroyHandles(HandleBox& box) {

@@ -141,6 +141,15 @@ TEST_F(Edit, PlacedControlTakesTheNextNumberOnlyWhenCompleted) {
   EXPECT_EQ(Hidden(next), 0);
   EXPECT_EQ(Selection(), (Hit{kSelectControl, 4, next}));
   EXPECT_TRUE(canvas_.IsChanged());
+
+  // The new control lies below its handles: they can be dragged at once
+  // (near the corner, where the bottom-right handle of this low control
+  // does not overlap the right-middle one).
+  const Rect placed = WindowRect(next);
+  const int cornerX = placed.x + placed.width - 10, cornerY = placed.y + placed.height - 10;
+  Run("drag " + std::to_string(cornerX) + " " + std::to_string(cornerY) + " " +
+      std::to_string(cornerX + 200) + " " + std::to_string(cornerY + 100));
+  EXPECT_EQ(DesignRect(next), (Rect{4200, 500, placed.width + 200, placed.height + 100}));
 }
 
 TEST_F(Edit, DoubleClickEditsTheControlAndItsWindowKindFollows) {
