@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "shell/canvas_calls.h"
 #include "shell/main_window.h"
 #include "shell/services.h"
 #include "store/open.h"
@@ -60,7 +59,7 @@ void Designer::Loop() {
   while (std::optional<ui::Event> event = window_->Accept()) {
     if (event->kind == ui::EventKind::kAlertKey && !loaded_) continue;
     if (loaded_ && event->control != kStepBox) {
-      if (CallHandleEvent(canvas_, *window_, *event)) continue;
+      if (canvas_.HandleEvent(*event)) continue;
       RefreshStates();
     }
     HandleWindowEvent(*event);
@@ -170,43 +169,43 @@ void Designer::RunCanvasCommand(int command) {
       canvas_.SetView('F');
       break;
     case kItemBandProp:
-      CallBandProperties(canvas_);
+      canvas_.BandProperties();
       break;
     case kItemInsBand:
-      CallInsertBand(canvas_);
+      canvas_.InsertBand();
       break;
     case kItemDelBand:
-      CallDeleteBand(canvas_);
+      canvas_.DeleteBand();
       break;
     case kItemControlProp:
-      CallControlProperties(canvas_);
+      canvas_.ControlProperties();
       break;
     case kItemInsControl:
-      CallBeginPlaceControl(canvas_);
+      canvas_.BeginPlaceControl();
       break;
     case kItemDelControl:
-      CallDeleteControls(canvas_);
+      canvas_.DeleteControls();
       break;
     case kItemAlignTop:
-      CallAlignTop(canvas_);
+      canvas_.AlignTop();
       break;
     case kItemAlignBottom:
-      CallAlignBottom(canvas_);
+      canvas_.AlignBottom();
       break;
     case kItemAlignLeft:
-      CallAlignLeft(canvas_);
+      canvas_.AlignLeft();
       break;
     case kItemAlignRight:
-      CallAlignRight(canvas_);
+      canvas_.AlignRight();
       break;
     case kItemSameSize:
-      CallSameSize(canvas_);
+      canvas_.SameSize();
       break;
     case kItemSameHeight:
-      CallSameHeight(canvas_);
+      canvas_.SameHeight();
       break;
     case kItemSameWidth:
-      CallSameWidth(canvas_);
+      canvas_.SameWidth();
       break;
     default:
       break;

@@ -144,6 +144,31 @@ TEST_F(DesignerTest, ContextMenuOffersTheReportItemsForTheCurrentUnitAndView) {
             "&Insert band");
 }
 
+TEST_F(DesignerTest, ContextMenuAndCommandsFollowTheSelection) {
+  dialogs_.openDesign = kStandard;
+  Then("press 3\nkey Tab\nkey Tab");  // paper, detail area, then the page header band
+  Inspect([](ui::HeadlessWindow& window) {
+    EXPECT_EQ(Enabled(window, {kItemBandProp, kItemDelBand, kButtonBandProp, kButtonBandDelete,
+                               kItemControlProp, kItemDelControl, kButtonControlProp}),
+              "1111000");
+  });
+  Then("rclick 10 10\npopup 0\nkey Tab");  // on to the band's text
+  Inspect([](ui::HeadlessWindow& window) {
+    EXPECT_EQ(Enabled(window, {kItemBandProp, kItemDelBand, kItemControlProp, kItemDelControl,
+                               kButtonControlProp, kButtonControlDelete, kItemAlignTop,
+                               kButtonAlignLeft}),
+              "00111100");
+  });
+  Then("rclick 10 10\npopup 0\nclose");
+  Run();
+  ASSERT_EQ(toolkit_->Popups().size(), 2u);
+  EXPECT_EQ(toolkit_->Popups()[0].items,
+            "Band &properties|&Insert band|&Delete band|-|&Insert control");
+  EXPECT_EQ(toolkit_->Popups()[1].items,
+            "Control &properties|&Insert control|&Delete control|-|~Align Top|~Align Bottom|"
+            "~Align Left|~Align Right|-|~Same size|~Same height|~Same width");
+}
+
 TEST_F(DesignerTest, StepBoxValueGoesToTheCanvas) {
   dialogs_.openDesign = kStandard;
   // The refresh after Form view copies the canvas's step back into the box,
