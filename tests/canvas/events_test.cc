@@ -79,6 +79,25 @@ TEST_F(Events, DragWithinTheStartAreaChangesNothing) {
   EXPECT_EQ(canvas_.DragFlags(), 0);
 }
 
+TEST_F(Events, MillimetreDragsStartBeyondOneMillimetre) {
+  canvas_.SetUnit('M');
+  canvas_.SaveDesign();
+  const Rect a = WindowRect(a_);
+  Run("click " + std::to_string(a.x + a.width / 2) + " " + std::to_string(a.y + a.height / 2));
+  ASSERT_EQ(Selection(), (Hit{kSelectControl, 4, a_}));
+  const int cornerX = a.x + a.width - 1, cornerY = a.y + a.height - 1;
+  auto drag = [&](int dx, int dy) {
+    Run("drag " + std::to_string(cornerX) + " " + std::to_string(cornerY) + " " +
+        std::to_string(cornerX + dx) + " " + std::to_string(cornerY + dy) + " 1");
+  };
+  drag(1, 0);
+  EXPECT_EQ(WindowRect(a_), a) << "1 mm is inside the start area";
+  EXPECT_FALSE(canvas_.IsChanged());
+  drag(1, 1);
+  EXPECT_EQ(WindowRect(a_), (Rect{a.x, a.y, a.width + 1, a.height + 1}));
+  EXPECT_TRUE(canvas_.IsChanged());
+}
+
 TEST_F(Events, EscEndsAMovingDragWithoutChanges) {
   Run("click 1400 2050");
   Run("down " + PieceAt(HandleBox::kBottomRight) + "\nmove 2200 2500");
