@@ -148,6 +148,15 @@ QString DemoWindow::DataPath(const TypeRow& type) const {
   return QFileInfo::exists(path) ? path : QString();
 }
 
+PrintJob DemoWindow::JobFor(const Choice& choice) const {
+  PrintJob job;
+  job.designNumber = choice.design->number;
+  job.typeName = choice.type->name;
+  job.details = choice.type->details;
+  job.dataPath = DataPath(*choice.type).toStdString();
+  return job;
+}
+
 void DemoWindow::UpdateButtons() {
   const bool printable = Chosen().design != nullptr;
   preview_->setEnabled(printable);
@@ -178,11 +187,7 @@ bool DemoWindow::Preview() {
     Fail(QStringLiteral("Cannot create a temporary directory for the pages."));
     return false;
   }
-  PrintJob job;
-  job.designNumber = choice.design->number;
-  job.typeName = choice.type->name;
-  job.details = choice.type->details;
-  job.dataPath = DataPath(*choice.type).toStdString();
+  PrintJob job = JobFor(choice);
   job.format = report::OutputFormat::kPng;
   job.output = pagesDir_->filePath(QStringLiteral("page-%d.png")).toStdString();
   job.dpi = kPreviewDpi;
@@ -217,11 +222,7 @@ void DemoWindow::PrintToPdf() {
   const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Print to PDF"),
                                                     suggested, QStringLiteral("PDF (*.pdf)"));
   if (path.isEmpty()) return;
-  PrintJob job;
-  job.designNumber = choice.design->number;
-  job.typeName = choice.type->name;
-  job.details = choice.type->details;
-  job.dataPath = DataPath(*choice.type).toStdString();
+  PrintJob job = JobFor(choice);
   job.output = path.toStdString();
   const PrintResult result = PrintDesign(job);
   if (!result.error.empty()) {

@@ -28,7 +28,13 @@ class DemoWindow : public QWidget {
   bool Select(const QString& typeName, int32_t designNumber = 0);
   // Shows the selected design's preview; false (with a message) on failure.
   bool Preview();
-  void ShowPage(int index);
+  void ShowPage(int index);  // clamped to the pages there are
+
+  int pageCount() const { return static_cast<int>(pages_.size()); }
+  int currentPage() const { return page_; }  // 0-based
+  QString pageText() const { return pageLabel_->text(); }
+  bool canGoBack() const { return previous_->isEnabled(); }
+  bool canGoOn() const { return next_->isEnabled(); }
 
  private:
   struct Choice {
@@ -36,7 +42,8 @@ class DemoWindow : public QWidget {
     const DesignRow* design = nullptr;
   };
   Choice Chosen() const;
-  QString DataPath(const TypeRow& type) const;
+  QString DataPath(const TypeRow& type) const;  // empty when there is none
+  PrintJob JobFor(const Choice& choice) const;  // REQUIRES: choice.design
   void Design();
   void PrintToPdf();
   void UpdateButtons();
