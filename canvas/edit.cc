@@ -10,7 +10,7 @@ void LayoutCanvas::DeleteBand() {
   if (!HasDesign()) return;
   ResetInteraction(kFullReset);
   BandEntry* band = Band(currentBand_);
-  if (!band || !band->present || selectionState_ != kSelectBand) return;
+  if (!band || !band->present) return;
   band->present = 0;
   for (ControlEntry& control : band->controls) Win().Destroy(control.element.controlNumber);
   band->controls.clear();
