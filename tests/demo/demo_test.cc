@@ -206,6 +206,19 @@ TEST_F(DemoTest, HeaderAndTotalsLandOnTheRightPages) {
   EXPECT_NE(second.find("Total due"), std::string::npos);
 }
 
+TEST_F(DemoTest, TextForNumberAndDateFieldsReadsAsTheirValues) {
+  {
+    std::ofstream data(Out("texts.json"));
+    data << R"({"report": {"InvoiceNo": "T-1", "InvoiceDate": "2026-02-03"},
+                "records": [{"detail": 2, "values": {"LinePos": "7", "LineAmount": "1234.5"}}]})";
+  }
+  PrintJob job{1, "Invoice", 3, Out("texts.json"), report::OutputFormat::kPdf, Out("texts.pdf"), 100};
+  ASSERT_EQ(PrintDesign(job).error, "");
+  const std::string text = Shell("pdftotext -layout '" + job.output + "' - 2>/dev/null");
+  EXPECT_NE(text.find("03.02.2026"), std::string::npos) << text;
+  EXPECT_NE(text.find("1,234.50"), std::string::npos) << text;
+}
+
 TEST_F(DemoTest, FailuresAreReportedAndWriteNothing) {
   {
     std::ofstream bad(Out("bad.json"));
@@ -214,6 +227,14 @@ TEST_F(DemoTest, FailuresAreReportedAndWriteNothing) {
   {
     std::ofstream broken(Out("broken.json"));
     broken << R"({"records": [)";
+  }
+  {
+    std::ofstream lots(Out("lots.json"));
+    lots << R"({"records": [{"detail": 2, "values": {"Quantity": "lots"}}]})";
+  }
+  {
+    std::ofstream dated(Out("dated.json"));
+    dated << R"({"report": {"InvoiceDate": 20261218}})";
   }
   struct Case {
     const char* why;
@@ -226,6 +247,8 @@ TEST_F(DemoTest, FailuresAreReportedAndWriteNothing) {
       {"unknown detail", 1, Out("bad.json"), "has no such detail"},
       {"broken JSON", 1, Out("broken.json"), "broken.json"},
       {"missing data file", 1, Out("missing.json"), "cannot read"},
+      {"text for a number", 1, Out("lots.json"), "record 1, field Quantity: is a number field"},
+      {"number for a date", 1, Out("dated.json"), "field InvoiceDate: is a date field, not a number"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);

@@ -6,7 +6,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
+#include <cctype>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 
 #include "velmor/tables.h"
 #include "velmor/velmor.h"
@@ -109,6 +113,49 @@ std::string ReadValues(const QJsonValue& given, const std::string& where, FieldV
     std::string why = ToValue(it.value(), &value);
     if (!why.empty()) return where + ", field " + it.key().toStdString() + ": " + why;
     values->emplace_back(it.key().toStdString(), std::move(value));
+  }
+  return {};
+}
+
+bool ParseNumber(const std::string& text, double* number) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  *number = std::strtod(text.c_str(), &end);
+  return end == text.c_str() + text.size() && std::isfinite(*number);
+}
+
+// Text given for a number, date or time field becomes that kind of value;
+// the field's picture (the text of the field control that prints it) says
+// which.
+std::string FitValue(char kind, report::Value* value) {
+  if (const auto* text = std::get_if<std::string>(value)) {
+    const QString qtext = QString::fromStdString(*text);
+    if (kind == 'N') {
+      double number = 0;
+      if (!ParseNumber(*text, &number)) return "is a number field; \"" + *text + "\" is not a number";
+      *value = number;
+    } else if (kind == 'D') {
+      report::Date date;
+      if (!ParseDate(qtext, &date)) return "is a date field; \"" + *text + "\" is not a date YYYY-MM-DD";
+      *value = date;
+    } else if (kind == 'T') {
+      report::Time time;
+      if (!ParseTime(qtext, &time)) return "is a time field; \"" + *text + "\" is not a time HH:MM[:SS]";
+      *value = time;
+    }
+  } else if (std::holds_alternative<double>(*value) && (kind == 'D' || kind == 'T')) {
+    return std::string("is a ") + (kind == 'D' ? "date" : "time") + " field, not a number";
+  }
+  return {};
+}
+
+std::string FitValues(const std::map<std::string, char>& kinds, const std::string& where,
+                      FieldValues* values) {
+  for (auto& [name, value] : *values) {
+    const auto it = kinds.find(Upper(name));
+    if (it == kinds.end()) continue;
+    std::string why = FitValue(it->second, &value);
+    if (!why.empty()) return where + ", field " + name + ": " + why;
   }
   return {};
 }
@@ -257,7 +304,23 @@ PrintResult PrintDesign(const PrintJob& job) {
     result.error = LoadSampleData(job.dataPath, *host, &data);
     if (!result.error.empty()) return result;
   }
-  result.error = ApplyDesign(report, job.designNumber, job.details, nullptr);
+  std::vector<Binding> bindings;
+  result.error = ApplyDesign(report, job.designNumber, job.details, &bindings);
+  if (!result.error.empty()) return result;
+  std::map<std::string, char> kinds;
+  for (const Binding& binding : bindings) {
+    const report::Control* control = report.FindControl(binding.control);
+    if (control == nullptr) continue;
+    const std::string picture = control->attributes().text.value_or("");
+    if (control->kind() == report::ControlKind::kField && picture.size() >= 2 && picture[0] == '@') {
+      kinds[binding.field] = static_cast<char>(std::toupper(static_cast<unsigned char>(picture[1])));
+    }
+  }
+  result.error = FitValues(kinds, job.dataPath + ", report", &data.reportValues);
+  for (size_t i = 0; i < data.records.size() && result.error.empty(); ++i) {
+    result.error = FitValues(kinds, job.dataPath + ", record " + std::to_string(i + 1),
+                             &data.records[i].values);
+  }
   if (!result.error.empty()) return result;
 
   report::Printer printer(report);
