@@ -109,8 +109,10 @@ class LayoutCanvas {
   void SameHeight();
   void SameWidth();
 
-  // Bands and controls (edit.cc). A command whose selection is missing
-  // does nothing.
+  // Bands and controls (edit.cc, dialog_commands.cc), through the band
+  // selection, band properties and control properties dialogs. A command
+  // whose selection is missing does nothing. BeginPlaceControl arms the
+  // next left click (HandleEvent) to insert a control where it lands.
   void InsertBand();
   void DeleteBand();
   void BandProperties();
