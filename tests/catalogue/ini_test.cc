@@ -14,6 +14,8 @@ struct LookupCase {
   const char* key;
   std::optional<std::string> expected;
 };
+// By name: gtest would otherwise dump the bytes, padding included.
+void PrintTo(const LookupCase& c, std::ostream* out) { *out << c.name; }
 
 class IniLookup : public testing::TestWithParam<LookupCase> {};
 

@@ -135,6 +135,8 @@ struct Failure {
   int code;
   const char* message;
 };
+// By name: gtest would otherwise dump the bytes, padding included.
+void PrintTo(const Failure& f, std::ostream* out) { *out << f.name; }
 
 class PrintToolFailure : public PrintTool, public ::testing::WithParamInterface<Failure> {};
 
