@@ -181,6 +181,34 @@ TEST_F(DesignerTest, StepBoxValueGoesToTheCanvas) {
   Run();
 }
 
+TEST_F(DesignerTest, RejectedStepKeepsTheCanvasStepWithOneBeep) {
+  dialogs_.openDesign = kStandard;
+  Then("press 3\ntype 59 \"0\"\npress 15");
+  Inspect([this](ui::HeadlessWindow& window) {
+    EXPECT_EQ(window.GetInt(kStepBox, ui::Prop::kValue), 40);
+    EXPECT_EQ(window.FocusedControl(), kStepBox);
+    EXPECT_EQ(toolkit_->BeepCount(), 1);
+  });
+  Then("close");
+  Run();
+}
+
+TEST_F(DesignerTest, ImportAndExportLeaveTheDesignerAsItWas) {
+  std::vector<std::string> calls;
+  DesignerServices().importDesigns = [&] { calls.push_back("import"); };
+  DesignerServices().exportDesigns = [&] { calls.push_back("export"); };
+  dialogs_.chooseType = kLetter;
+  Then("press 2\npress 7\npress 8");
+  Inspect([](ui::HeadlessWindow& window) {
+    EXPECT_EQ(Title(window), "Report Designer (Letter / Not saved)");
+    EXPECT_EQ(Enabled(window, {kItemSaveAs, kItemSave, kItemImport, kItemExport, kMenuReport}),
+              "10111");
+  });
+  Then("close");
+  Run();
+  EXPECT_THAT(calls, ElementsAre("import", "export"));
+}
+
 TEST_F(DesignerTest, EmptyDesignerStaysEmptyAfterCancelledNewAndOpen) {
   Then("press 2\npress 3");
   Inspect([](ui::HeadlessWindow& window) {
