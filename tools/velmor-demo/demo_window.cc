@@ -1,6 +1,8 @@
 #include "tools/velmor-demo/demo_window.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -169,11 +171,41 @@ void DemoWindow::Fail(const QString& text) {
   QMessageBox::warning(this, windowTitle(), text);
 }
 
+namespace {
+
+// Notes whether any window other than the demo's own was shown.
+class ShownWindows : public QObject {
+ public:
+  explicit ShownWindows(const QWidget* own) : own_(own) { qApp->installEventFilter(this); }
+  ~ShownWindows() override { qApp->removeEventFilter(this); }
+  bool any() const { return any_; }
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() == QEvent::Show && object->isWidgetType()) {
+      const auto* widget = static_cast<const QWidget*>(object);
+      if (widget->isWindow() && widget != own_) any_ = true;
+    }
+    return false;
+  }
+
+ private:
+  const QWidget* own_;
+  bool any_ = false;
+};
+
+}  // namespace
+
 void DemoWindow::Design() {
   // The designer works on the store in the working directory and may add,
   // change or delete designs; the list is read again when it returns.
+  ShownWindows shown(this);
   THEREPORTDESIGNER();
   Refresh();
+  if (!shown.any()) {
+    Fail(QStringLiteral("The designer returned without showing a window: this build of the "
+                        "library runs it on its headless toolkit."));
+  }
 }
 
 bool DemoWindow::Preview() {
