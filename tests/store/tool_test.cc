@@ -148,5 +148,18 @@ TEST_F(VelmorStoreTool, RejectedRowLoadsNothingAndFails) {
   EXPECT_EQ(VelmorStore("frobnicate").exitCode, 1);
 }
 
+// A store cut short ends every command with the library's message and exit
+// code 2, not with a success.
+TEST_F(VelmorStoreTool, DamagedStoreFailsEveryCommand) {
+  ASSERT_EQ(VelmorStore("create").exitCode, 0);
+  ASSERT_EQ(VelmorStore("load " + sample_).exitCode, 0);
+  std::filesystem::resize_file("VELMOR1.TPS", 9000);
+  for (const char* command : {"list", "check", "dump Contents"}) {
+    ToolRun run = VelmorStore(command);
+    EXPECT_EQ(run.exitCode, 2) << command << ": " << run.out;
+    EXPECT_NE(run.out.find("velmor-store: Invalid File!"), std::string::npos) << command << ": " << run.out;
+  }
+}
+
 }  // namespace
 }  // namespace velmor::store
