@@ -176,6 +176,9 @@ INSTANTIATE_TEST_SUITE_P(
                 R"({"report": {"InvoiceDate": {"date": "2026-02-30"}}})", 3, "is not a date"},
         Failure{"unknown detail", "--type 1 --data data.json", R"({"records": [{"detail": 9}]})", 3,
                 "has no detail 9"},
+        // 2^32 + 2 once wrapped onto detail 2.
+        Failure{"detail number beyond int", "--type 1 --data data.json",
+                R"({"records": [{"detail": 4294967298}]})", 3, "has no detail 4294967298"},
         Failure{"print area off the paper", "--type 2 --paper Letter", nullptr, 4,
                 "does not lie on the 279.4 x 215.9 mm page"},
         Failure{"unwritable output", "--type 1 --output missing/failed.pdf", nullptr, 4,

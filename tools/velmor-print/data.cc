@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 namespace velmor::print {
@@ -189,7 +190,9 @@ std::string LoadData(const std::string& path, const std::string& baseDir, const 
     DataRecord record;
     const json& detail = entry["detail"];
     if (detail.is_number_integer()) {
-      record.detail = detail.get<int>();
+      // Out-of-range numbers stay unknown instead of wrapping onto a detail.
+      int64_t number = detail.get<int64_t>();
+      if (number > 0 && number <= std::numeric_limits<int>::max()) record.detail = static_cast<int>(number);
     } else if (detail.is_string()) {
       for (const auto& [number, name] : type.detailNames) {
         if (report::UpperField(name) == report::UpperField(detail.get<std::string>()))
