@@ -129,6 +129,9 @@ TEST_F(VelmorStoreTool, RejectedRowLoadsNothingAndFails) {
       {R"({"LTypes": [{"TYPENUMBER": 1, "TYPENAME": "A"}, {"TYPENUMBER": 1, "TYPENAME": "B"}]})", "row 2"},
       {R"({"LTypes": [{"TYPENUMBER": 1, "TYPENAME": "A"}], "Layouts": [{"DESIGNNAMEX": 1}]})", "DESIGNNAMEX"},
       {R"({"BonTypes": [{"TYPENUMBER": 1, "DETAILNUMBER": 256}]})", "out of range"},
+      // 2^64 - 1 once read back as -1, a valid size.
+      {R"({"Contents": [{"DESIGNNUMBER": 1, "RECORDTYPE": "C", "data": {"width": 18446744073709551615}}]})",
+       "out of range"},
       {R"({"Layouts": [{"DESIGNNAME": "0123456789012345678901234567890123"}]})", "longer"},
       {R"({"Contents": [{"DESIGNNUMBER": 1, "RECORDTYPE": "C", "data": {"bandIndex": 4, "colour": 1}}]})",
        "colour"},

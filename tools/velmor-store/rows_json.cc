@@ -86,8 +86,11 @@ std::string ReadNumber(const json& value, const std::string& name, int64_t min, 
     return "\"" + name + "\" must be a number" + (colour ? " or \"#RRGGBB\"" : "");
   }
   if (!value.is_number_integer()) return "\"" + name + "\" must be a whole number";
+  // Above the signed range an unsigned number would read back as a negative one.
+  bool tooLarge = value.is_number_unsigned() &&
+                  value.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
   out = value.get<int64_t>();
-  if (out < min || out > max) {
+  if (tooLarge || out < min || out > max) {
     return "\"" + name + "\" is out of range (" + std::to_string(min) + ".." + std::to_string(max) + ")";
   }
   return {};
