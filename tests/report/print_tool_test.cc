@@ -157,6 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PrintToolFailure,
     ::testing::Values(
         Failure{"no type", "", nullptr, 1, "--type is required"},
+        // 2^32 + 150 once passed as 150.
+        Failure{"dpi beyond int", "--type 1 --dpi 4294967446", nullptr, 1, "--dpi must be"},
         Failure{"no store", "--store nowhere --type 1", nullptr, 2, "does not exist"},
         // A damaged store once ended the program with exit code 0.
         Failure{"damaged store", "--store damaged --type 1", nullptr, 2, "Invalid File!"},

@@ -131,10 +131,12 @@ int Run(int argc, char** argv) {
       std::string dpi;
       ok = value(&dpi);
       char* end = nullptr;
-      options.dpi = ok ? static_cast<int>(std::strtol(dpi.c_str(), &end, 10)) : 0;
-      if (ok && (*end != 0 || options.dpi < 10 || options.dpi > 1200)) {
+      // Checked as a long: a cut to int would turn 2^32 + 150 into 150.
+      long number = ok ? std::strtol(dpi.c_str(), &end, 10) : 0;
+      if (ok && (*end != 0 || number < 10 || number > 1200)) {
         return Usage("--dpi must be a number from 10 to 1200");
       }
+      options.dpi = static_cast<int>(number);
     } else if (arg == "--help" || arg == "-h") {
       Usage("");
       return 0;
