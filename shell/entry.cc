@@ -10,10 +10,15 @@
 #include <vector>
 
 #include "platform/ui/procedures.h"
+#include "platform/ui/qt/qt_toolkit.h"
+#include "platform/ui/toolkit.h"
 #include "shell/designer.h"
 #include "velmor/velmor.h"
 
 extern "C" VELMOR_EXPORT void THEREPORTDESIGNER(void) {
+  // A host that chose no toolkit gets real windows; scripts and tests have
+  // chosen the headless one before they call.
+  if (!velmor::ui::ToolkitChosen()) velmor::ui::qt::InstallQtToolkit();
   velmor::shell::Designer designer;
   designer.Run();
 }

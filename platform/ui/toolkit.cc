@@ -113,6 +113,7 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 
 struct ToolkitState {
   std::shared_ptr<Toolkit> toolkit;
+  bool chosen = false;
 };
 
 void RouteMessages() {
@@ -218,11 +219,17 @@ Toolkit& CurrentToolkit() {
 void SetToolkit(std::shared_ptr<Toolkit> toolkit) {
   auto& state = Context::Current().Get<ToolkitState>();
   state.toolkit = toolkit ? std::move(toolkit) : std::make_shared<HeadlessToolkit>();
+  state.chosen = true;
   RouteMessages();
 }
 
+bool ToolkitChosen() { return Context::Current().Get<ToolkitState>().chosen; }
+
 HeadlessToolkit& UseHeadless() {
-  if (auto* headless = dynamic_cast<HeadlessToolkit*>(&CurrentToolkit())) return *headless;
+  if (auto* headless = dynamic_cast<HeadlessToolkit*>(&CurrentToolkit())) {
+    Context::Current().Get<ToolkitState>().chosen = true;
+    return *headless;
+  }
   auto fresh = std::make_shared<HeadlessToolkit>();
   HeadlessToolkit& ref = *fresh;
   SetToolkit(std::move(fresh));

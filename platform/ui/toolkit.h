@@ -385,6 +385,10 @@ class Toolkit {
 // to the toolkit; an empty pointer restores a fresh headless back end.
 Toolkit& CurrentToolkit();
 void SetToolkit(std::shared_ptr<Toolkit> toolkit);
+// True once a caller chose a back end (SetToolkit or UseHeadless); false
+// while the current toolkit is the headless one made by default. An entry
+// called by a host uses it to decide whether to bring up real windows.
+bool ToolkitChosen();
 
 // Items of a "|" list ("a|b|c" -> {"a","b","c"}; "" -> {}).
 std::vector<std::string> SplitItems(std::string_view items);
