@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The main job on an already built tree: builds the sample store in out/,
 # lists what it holds and prints every sample report to PDF, with a PNG of
-# its first page.
+# its first page, then opens the designer on that store when there is a
+# display (VELMOR_NO_DESIGNER=1 skips it).
 set -euo pipefail
 build_dir=$(cd "${1:-build}" && pwd)
 cd "$(dirname "$0")/.."
@@ -36,4 +37,16 @@ if [ -x "$print_tool" ]; then
     "$print_tool" --type "$type" --data "$data" --output "$name-%d.png" --dpi 80
     echo "printed out/$name.pdf ($(ls "$name"-*.png | wc -l) pages, first page out/$name-1.png)"
   done
+fi
+
+designer="$build_dir/tools/velmor-designer/velmor-designer"
+if [ -x "$designer" ]; then
+  if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "${VELMOR_NO_DESIGNER:-}" = "" ]; then
+    echo
+    echo "opening the designer on out/VELMOR1.TPS"
+    exec "$designer"
+  else
+    echo
+    echo "no display: to design, run  cd out && $designer"
+  fi
 fi
