@@ -60,7 +60,10 @@ class UpdateTest : public ExchangeTest {
   // An update file with 3 report types; BonTypes only when asked for.
   void MakeUpdate(bool withBonTypes = true) {
     const std::vector<std::pair<int, int>> types{{1, 4}, {7, 0}, {8, 9}};
-    for (auto [type, standard] : types) {
+    for (const auto& entry : types) {
+      // Plain locals: clang refuses structured bindings captured by a lambda.
+      const int type = entry.first;
+      const int standard = entry.second;
       AddRow<LTypes>(std::string(kUpdatePrefix) + "LTypes", "I_T", [&](LTypes::Record r) {
         r.SetTYPENUMBER(type);
         r.SetTYPENAME("New type " + std::to_string(type));

@@ -1,7 +1,9 @@
 // The script language end to end: the sample script and its checked-in trace,
 // through the library and through the velmor-headless program.
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -63,7 +65,9 @@ TEST_F(ScriptTest, ProgramPrintsTheSameTraceAndReportsFailures) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(output, ReadFile(kSamples + "sample.trace"));
 
-  auto script = std::filesystem::temp_directory_path() / "velmor-headless-failing.vhs";
+  // Per process, so two runs of the suite at once do not share the file.
+  auto script = std::filesystem::temp_directory_path() /
+                ("velmor-headless-failing-" + std::to_string(getpid()) + ".vhs");
   std::ofstream(script) << "run sample\npress ?Nothing\n";
   std::tie(status, output) = RunProgram(script.string());
   EXPECT_EQ(status, 1);
