@@ -45,6 +45,69 @@ TEST_F(FrameTest, MainWindowHasMenusToolbarAndStatusZones) {
   EXPECT_EQ(window->GetText(kWindow, Prop::kText), "Report Designer");
 }
 
+// A main window with a long tool bar, a page of the given size in dialog units.
+WindowDef LongToolbarDef(int width, int height) {
+  WindowDef def;
+  def.name = "FRAME";
+  def.mainWindow = true;
+  def.width = width;
+  def.height = height;
+  def.statusZones = {80, -1};
+  auto add = [&def](ControlKind kind, int number, int parent, std::string text) -> ControlDef& {
+    ControlDef control;
+    control.kind = kind;
+    control.number = number;
+    control.parent = parent;
+    control.text = std::move(text);
+    def.controls.push_back(std::move(control));
+    return def.controls.back();
+  };
+  add(ControlKind::kToolbar, 1, 0, "");
+  for (int number = 2; number < 14; ++number) {
+    add(ControlKind::kButton, number, 1, "").With(Prop::kIcon, std::string("FILOPEN.ICO"));
+  }
+  add(ControlKind::kPrompt, 26, 1, "Step");  // still within the 800-pixel test screen
+  add(ControlKind::kSpin, 27, 1, "");
+  return def;
+}
+
+TEST_F(FrameTest, FrameKeepsRoomForItsToolbarWhateverThePageSize) {
+  struct Case {
+    int width, height;
+  } cases[] = {{60, 80}, {60, 0}, {400, 300}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+    auto window = Open(LongToolbarDef(c.width, c.height));
+    ASSERT_TRUE(window);
+    window->ShowWholePage();
+    auto* frame = qobject_cast<QMainWindow*>(window->TopLevel());
+    QToolBar* toolbar = frame->findChild<QToolBar*>();
+    ASSERT_NE(toolbar, nullptr);
+    // Every tool bar entry is shown: nothing overflows behind the chevron.
+    EXPECT_GE(toolbar->width(), toolbar->sizeHint().width());
+    EXPECT_TRUE(window->WidgetOf(27)->isVisible());
+    // The window's own size is still the page's, not the frame's.
+    EXPECT_EQ(window->GetInt(kWindow, Prop::kWidth), c.width);
+    EXPECT_EQ(window->GetInt(kWindow, Prop::kHeight), c.height);
+    // No page: the frame is bars only, with no empty page area between them.
+    const int bars = toolbar->height() + frame->statusBar()->height();
+    if (c.height == 0) EXPECT_LE(frame->height(), bars + 8);
+    else EXPECT_GT(frame->height(), bars + 8);
+  }
+}
+
+TEST_F(FrameTest, StatusZonesKeepTheirWidthWhenTheUnitChanges) {
+  auto window = Open(LongToolbarDef(400, 300));
+  QLabel* first = window->TopLevel()->findChild<QStatusBar*>()->findChildren<QLabel*>().value(0);
+  ASSERT_NE(first, nullptr);
+  const int before = first->width();
+  EXPECT_GT(before, 40);
+  window->SetInt(kWindow, Prop::kUnit, static_cast<int>(Unit::kThousandths));
+  window->SetInt(kWindow, Prop::kWidth, window->GetInt(kWindow, Prop::kWidth));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(first->width(), before);
+}
+
 TEST_F(FrameTest, MenuItemsAndToolButtonsAreAccepted) {
   auto window = Open(SampleWindowDef());
   Drain(*window);

@@ -213,6 +213,7 @@ bool QtWindow::CreateControl(const ControlDef& def) {
   applying_ = wasApplying;
   control.lastText = ReadText(control, Prop::kText);
   control.lastValue = ReadInt(control, Prop::kValue);
+  if (const Control* parent = Find(def.parent); parent && parent->def.kind == ControlKind::kToolbar) KeepChromeRoom();
   return true;
 }
 

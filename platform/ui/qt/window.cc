@@ -84,6 +84,7 @@ QtWindow::QtWindow(QtToolkit& toolkit, const WindowDef& def)
   windowY_ = def.y;
   windowWidth_ = def.width;
   windowHeight_ = def.height;
+  zoneUnit_ = def.unit;
   applying_ = true;
   for (const ControlDef& control : def.controls) {
     if (!CreateControl(control)) built_ = false;
@@ -117,6 +118,8 @@ void QtWindow::BuildFrame(const WindowDef& def) {
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(false);
     scroll_->setBackgroundRole(QPalette::Dark);
+    // A frame wider than the page (the tool bar's room) shows it centred.
+    scroll_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     client_ = new QWidget;
     // Not the scroll area's dark role: children would take light text from it.
     client_->setBackgroundRole(QPalette::Window);
@@ -338,37 +341,69 @@ void QtWindow::WriteWindowText(Prop prop, const std::string& value) {
 void QtWindow::ResizeClient() {
   const QSize pixels(scale_.ToPixelsX(windowWidth_), scale_.ToPixelsY(windowHeight_));
   placedClient_ = pixels;
+  // Zone widths keep the unit of the definition: a page unit chosen later
+  // must not shrink the status bar to a sliver.
+  const UnitScale zoneScale(MeasureOf(zoneUnit_), toolkit_.DpiX(), toolkit_.DpiY(), toolkit_.options().zoom,
+                            WindowFont());
   for (size_t i = 0; i < zones_.size(); ++i) {
     const int zoneWidth = zones_[i]->property("velmorZoneWidth").toInt();
-    if (zoneWidth >= 0) zones_[i]->setFixedWidth(scale_.ToPixelsX(zoneWidth));
+    if (zoneWidth >= 0) zones_[i]->setFixedWidth(zoneScale.ToPixelsX(zoneWidth));
   }
   if (!scroll_) {
     top_->setFixedSize(pixels);
     return;
   }
   client_->resize(pixels);
-  client_->setVisible(pixels.height() > 0);
+  // Without a page the frame is menu, tool and status bar only: a hidden
+  // scroll area leaves no empty strip between them.
+  const bool page = pixels.height() > 0;
+  client_->setVisible(page);
+  scroll_->setVisible(page);
+  KeepChromeRoom();
   // The frame fits the page where the screen allows; beyond, the page scrolls.
-  int chrome = menuBar_ ? menuBar_->sizeHint().height() : 0;
-  if (toolBar_) chrome += toolBar_->sizeHint().height();
-  if (statusBar_) chrome += statusBar_->sizeHint().height();
-  QSize wanted(pixels.width(), pixels.height() + chrome);
+  QSize wanted(pixels.width(), page ? pixels.height() + ChromeHeight() : ChromeHeight());
   if (const QScreen* screen = top_->screen()) {
     const QSize room = screen->availableGeometry().size() - QSize(16, 48);
     wanted = wanted.boundedTo(room);
   }
-  if (toolBar_) wanted.setWidth(std::max(wanted.width(), std::min(toolBar_->sizeHint().width(), 1200)));
+  wanted = wanted.expandedTo(top_->minimumSize());
   top_->resize(wanted);
+}
+
+int QtWindow::ChromeHeight() const {
+  int chrome = menuBar_ ? menuBar_->sizeHint().height() : 0;
+  if (toolBar_) chrome += toolBar_->sizeHint().height();
+  if (statusBar_) chrome += statusBar_->sizeHint().height();
+  return chrome;
+}
+
+void QtWindow::KeepChromeRoom() {
+  if (!scroll_) return;
+  // Never narrower than the tool bar and menu bar need: an overflowing tool
+  // bar hides its last buttons (and the Step box) behind a chevron.
+  int needed = 0;
+  if (toolBar_) needed = std::max(needed, toolBar_->sizeHint().width());
+  if (menuBar_) needed = std::max(needed, menuBar_->sizeHint().width());
+  if (const QScreen* screen = top_->screen()) needed = std::min(needed, screen->availableGeometry().width() - 16);
+  top_->setMinimumWidth(std::max(0, needed));
 }
 
 void QtWindow::ShowWholePage() {
   if (!scroll_) return;
+  KeepChromeRoom();
+  if (!scroll_->isVisible()) {
+    top_->resize(top_->width(), top_->minimumSizeHint().height());
+    QCoreApplication::processEvents();
+    return;
+  }
   for (int round = 0; round < 3; ++round) {
     // Scroll bars come and go with the size, so fit until nothing is left.
     const QSize missing = client_->size() - scroll_->viewport()->size();
     if (missing.isNull()) return;
+    const QSize before = top_->size();
     top_->resize(top_->size() + missing);
     QCoreApplication::processEvents();
+    if (top_->size() == before) return;  // held by the minimum width
   }
 }
 

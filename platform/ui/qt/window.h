@@ -145,6 +145,8 @@ class QtWindow : public Window {
   void WriteWindowInt(Prop prop, int value);
   void WriteWindowText(Prop prop, const std::string& value);
   void ResizeClient();
+  int ChromeHeight() const;  // menu, tool and status bar of a main window
+  void KeepChromeRoom();     // minimum width for the tool bar and menu bar
   void RescaleUnits(Unit unit);
   QFont WindowFont() const;
 
@@ -163,6 +165,7 @@ class QtWindow : public Window {
   bool closed_ = false;
   bool opened_ = false;  // OpenWindow delivered
   Unit unit_ = Unit::kDialogUnits;
+  Unit zoneUnit_ = Unit::kDialogUnits;  // status zone widths are in the definition's unit
   UnitScale scale_;
   FontSpec font_;
   std::string helpTopic_;
