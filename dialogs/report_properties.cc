@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dialogs/transfer.h"
+#include "platform/table/record.h"
 #include "platform/ui/procedures.h"
 #include "platform/ui/toolkit.h"
 #include "store/tables.h"
@@ -22,6 +23,7 @@ constexpr const char* kPortraitText = "Portrait";
 constexpr const char* kLandscapeText = "Landscape";
 constexpr const char* kFontDialogTitle = "Select report font";
 constexpr int kMeasureMax = 999999;
+constexpr size_t kFontNameBytes = 64;
 // The dialog converts between its two units with a round factor, not 25.4.
 constexpr int kUnitFactor = 40;
 
@@ -209,8 +211,9 @@ bool Dialog::Run(const std::vector<PaperRow>& rows) {
   if (!window_) return false;
   window_->SetText(kPaperType, ui::Prop::kItems, ItemsOf(rows));
   window_->SetInt(kPaperType, ui::Prop::kSelected, 1);  // the paper name is blank: the free paper row
+  // The bounds follow the paper only once a paper, a unit or a paper size is
+  // taken; until then the spins keep their full ranges.
   ShowValues();
-  RecomputeLimits();
   window_->Select(kPaperType);
   while (std::optional<ui::Event> event = window_->Accept()) Handle(*event);
   window_.reset();
@@ -329,7 +332,8 @@ void Dialog::TakeSpin(int control) {
 void Dialog::ChooseFont() {
   ui::FontSpec font{values_.fontName, values_.fontSize, values_.fontStyle, values_.fontColor};
   if (!ui::CurrentToolkit().FontDialog(kFontDialogTitle, font)) return;
-  values_.fontName = support::CutToLength(font.name, 64);
+  // The record's font name holds 64 bytes, cut at a whole UTF-8 character.
+  values_.fontName = font.name.substr(0, table::Utf8FitLength(font.name, kFontNameBytes));
   values_.fontSize = static_cast<int16_t>(std::clamp(font.size, 0, static_cast<int>(INT16_MAX)));
   values_.fontStyle = static_cast<int16_t>(std::clamp(font.style, 0, static_cast<int>(INT16_MAX)));
   values_.fontColor = font.color;

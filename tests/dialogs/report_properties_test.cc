@@ -127,8 +127,9 @@ TEST_F(ReportPropertiesTest, OpensOnTheFreePaperWithFormatsInKeyOrder) {
     EXPECT_EQ(window.GetText(ui::kWindow, ui::Prop::kText), "Report properties");
     EXPECT_EQ(Value(window, "?PaperWidth"), 8510);
     EXPECT_EQ(Value(window, "?DetailHeight"), 9000);
-    EXPECT_EQ(Value(window, "?LeftMargin", ui::Prop::kRangeHigh), 8510);
-    EXPECT_EQ(Value(window, "?DetailWidth", ui::Prop::kRangeHigh), 8510 - 500);
+    // No bounds from the paper yet: nothing has been taken.
+    EXPECT_EQ(Value(window, "?LeftMargin", ui::Prop::kRangeHigh), 999999);
+    EXPECT_EQ(Value(window, "?DetailWidth", ui::Prop::kRangeHigh), 999999);
   });
   Then("press ?Cancel");
   Finish();
@@ -227,7 +228,6 @@ TEST_F(ReportPropertiesTest, OkInMillimetresReturnsUnitM) {
 
 TEST_F(ReportPropertiesTest, SpinsRejectValuesOutsideTheirLimits) {
   Begin(Inches());
-  Then("type ?LeftMargin 9000");   // above the paper width
   Then("type ?PaperWidth 0");      // below 1
   Then("type ?PaperWidth 1000000");
   Then("type ?PaperWidth 5000");
@@ -241,11 +241,26 @@ TEST_F(ReportPropertiesTest, SpinsRejectValuesOutsideTheirLimits) {
   });
   Then("type ?DetailWidth 4600\npress ?Ok");
   Finish();
-  EXPECT_EQ(toolkit_->BeepCount(), 4);
+  EXPECT_EQ(toolkit_->BeepCount(), 3);
   const ReportPropertyRecord& r = Shared().report;
   EXPECT_EQ(r.paperWidth, 5000);
   EXPECT_EQ(r.detailLeft, 1000);
   EXPECT_EQ(r.detailWidth, 7000);
+}
+
+// Until a paper, a unit or a paper size is taken the measures keep their full
+// ranges, so a design's own detail area is not held to its paper on opening.
+TEST_F(ReportPropertiesTest, BoundsFollowThePaperOnlyOnceItIsTaken) {
+  Begin(Inches());
+  Then("type ?LeftMargin 9000\ntype ?DetailWidth 9500");  // beyond the 8510 paper
+  Then("type ?PaperHeight 11000");                        // a paper size taken
+  Then("type ?DetailWidth 9600");                         // 8510 - 9000: out of bounds now
+  Then("press ?Ok");
+  Finish();
+  EXPECT_EQ(toolkit_->BeepCount(), 1);
+  const ReportPropertyRecord& r = Shared().report;
+  EXPECT_EQ(r.detailLeft, 9000);
+  EXPECT_EQ(r.detailWidth, 9500);
 }
 
 TEST_F(ReportPropertiesTest, FontDialogEditsTheFont) {
@@ -260,6 +275,14 @@ TEST_F(ReportPropertiesTest, FontDialogEditsTheFont) {
   EXPECT_EQ(r.fontSize, 12);
   EXPECT_EQ(r.fontStyle, 4796);
   EXPECT_EQ(r.fontColor, 65280);
+
+  // A name longer than the record's 64 bytes is cut at a whole character.
+  std::string longName;
+  for (int i = 0; i < 40; ++i) longName += "\xC3\xA9";  // 40 x e-acute, 80 bytes
+  Begin(Inches());
+  Then("press ?Font\nfont \"" + longName + "\" 12 400 0\npress ?Ok");
+  Finish();
+  EXPECT_EQ(Shared().report.fontName, longName.substr(0, 64));
 }
 
 TEST_F(ReportPropertiesTest, CancelAndCloseLeaveTheRecordUntouched) {
