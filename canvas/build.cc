@@ -127,8 +127,10 @@ void LayoutCanvas::BuildDesign(ui::Window& window) {
     band.pageAfter = row.pageAfter;
     band.firstKeepTogether = row.withPrior;
     band.secondKeepTogether = row.withNext;
-    SetDesignRect(band.element, row.x, row.y, row.width == 0 ? -1 : row.width,
-                  row.height == 0 ? -1 : row.height);
+    // A stored 0 means default size; so does a negative one, which the
+    // model keeps as -1 like every other default size.
+    SetDesignRect(band.element, row.x, row.y, row.width <= 0 ? -1 : row.width,
+                  row.height <= 0 ? -1 : row.height);
     addBand(std::move(band));
   }
   RegisterKeys(true);

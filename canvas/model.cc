@@ -1,5 +1,7 @@
 #include "canvas/model.h"
 
+#include <algorithm>
+
 namespace velmor::canvas {
 namespace {
 
@@ -12,18 +14,23 @@ int64_t RoundedQuotient(int64_t numerator, int64_t denominator) {
 }  // namespace
 
 // 25.4 mm to the inch: thousandths × 254 / 10000 and mm × 10000 / 254.
+// Millimetres far beyond any paper give more thousandths than 32 bits hold;
+// they are clamped rather than wrapped to a value of the other sign.
 int32_t ThousandthsToMillimetres(int32_t value) {
-  return static_cast<int32_t>(RoundedQuotient(int64_t{value} * 254, 10000));
+  return Clamped(RoundedQuotient(int64_t{value} * 254, 10000));
 }
 
 int32_t MillimetresToThousandths(int32_t value) {
-  return static_cast<int32_t>(RoundedQuotient(int64_t{value} * 10000, 254));
+  return Clamped(RoundedQuotient(int64_t{value} * 10000, 254));
 }
 
 int32_t StepToMillimetres(int32_t step) { return ThousandthsToMillimetres(step); }
 
 int32_t StepToThousandths(int32_t step) {
-  return static_cast<int32_t>(RoundedQuotient(int64_t{step} * 1000, 254) * 10);
+  // Clamped in tens, so that a clamped step is still a multiple of 10.
+  int64_t tens = RoundedQuotient(int64_t{step} * 1000, 254);
+  tens = std::clamp<int64_t>(tens, INT32_MIN / 10, INT32_MAX / 10);
+  return static_cast<int32_t>(tens * 10);
 }
 
 std::string Trimmed(const std::string& text) {

@@ -22,18 +22,24 @@ TEST(UnitArithmetic, RoundsDecimallyHalvesAwayFromZero) {
       {StepToThousandths, 1, 40},
       {StepToThousandths, 5, 200},  // 196.85
       {StepToThousandths, 3, 120},  // 118.1
+      // Far beyond any paper: clamped, never wrapped to the other sign.
+      {MillimetresToThousandths, 1000000000, INT32_MAX},
+      {MillimetresToThousandths, -1000000000, INT32_MIN},
+      {StepToThousandths, 1000000000, 2147483640},
   };
   for (const Case& c : cases) EXPECT_EQ(c.convert(c.value), c.expected) << c.value;
 }
 
 TEST_F(CanvasTest, BuildNumbersPaperAreaBandsThenDetails) {
-  AddReportType({{"Lines", 0, 0, 0, 0, 0, 2, 3}, {"Totals", 1, 100, 9000, 5000, 600}});
+  AddReportType({{"Lines", 0, 0, 0, 0, 0, 2, 3},
+                 {"Totals", 1, 100, 9000, 5000, 600},
+                 {"Notes", 0, 0, 0, -7, -300}});
   canvas_.BuildDesign(*window_);
 
-  EXPECT_EQ(canvas_.NextControlNumber(), 105 + 2);
+  EXPECT_EQ(canvas_.NextControlNumber(), 105 + 3);
   EXPECT_EQ(canvas_.Paper().controlNumber, 100);
   EXPECT_EQ(canvas_.DetailArea().controlNumber, 101);
-  ASSERT_EQ(canvas_.Bands().size(), 5u);
+  ASSERT_EQ(canvas_.Bands().size(), 6u);
   const char* names[] = {"PageForm", "PageHeader", "PageFooter", "Lines", "Totals"};
   int16_t kinds[] = {kPageForm, kPageHeader, kPageFooter, kDetail, kDetail};
   for (int i = 0; i < 5; ++i) {
@@ -61,6 +67,8 @@ TEST_F(CanvasTest, BuildNumbersPaperAreaBandsThenDetails) {
   EXPECT_EQ(totals.element.y, 9000);
   EXPECT_EQ(totals.element.width, 5000);
   EXPECT_EQ(totals.element.height, 600);
+  EXPECT_EQ(BandAt(6).element.width, -1) << "a stored negative size is the default too";
+  EXPECT_EQ(BandAt(6).element.height, -1);
 
   EXPECT_EQ(canvas_.UnitCode(), '1');
   EXPECT_EQ(canvas_.ViewCode(), 'B');
