@@ -163,7 +163,7 @@ TEST_F(FrameTest, EveryNamedIconIsDrawn) {
                          "LISTNUM.ICO", "NEWCONT.ICO",  "DELCONT.ICO", "PROPCONT.ICO", "A_LEFT.ICO",
                          "A_RIGHT.ICO", "A_TOP.ICO",    "A_BOTT.ICO",  "A_SSIZE.ICO",  "A_SHEIGH.ICO",
                          "A_SWIDT.ICO", "PILNED.ICO",   "CHECKON.ICO", "CHECKOFF.ICO", "FROMDISK.ICO",
-                         "filsave",     "Help"};
+                         "OK.ICO",      "CANCEL",      "filsave",     "Help"};
   std::vector<QImage> seen;
   for (const char* name : names) {
     const QIcon icon = DrawnIcon(name);

@@ -240,6 +240,20 @@ const std::map<std::string, Painter, std::less<>>& Painters() {
                                   QPointF(14.5, 13.5), QPointF(1.5, 13.5)}));
          Arrow(p, QPointF(8, 7), QPointF(8, 12.5), kBandDark);
        }},
+      {"OK", [](QPainter& p) {
+         p.setPen(QPen(kGreen.darker(125), 3.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+         p.drawPolyline(QPolygonF({QPointF(2.5, 8.5), QPointF(6.5, 12.5), QPointF(13.5, 3.5)}));
+         p.setPen(QPen(kGreen, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+         p.drawPolyline(QPolygonF({QPointF(2.5, 8.5), QPointF(6.5, 12.5), QPointF(13.5, 3.5)}));
+       }},
+      {"CANCEL", [](QPainter& p) {
+         p.setPen(QPen(kRed.darker(130), 0.8));
+         p.setBrush(kRed);
+         p.drawEllipse(QPointF(8, 8), 6.5, 6.5);
+         p.setPen(QPen(Qt::white, 1.8, Qt::SolidLine, Qt::RoundCap));
+         p.drawLine(QPointF(5.3, 5.3), QPointF(10.7, 10.7));
+         p.drawLine(QPointF(5.3, 10.7), QPointF(10.7, 5.3));
+       }},
       {"HELP", [](QPainter& p) {
          p.setPen(QPen(QColor(40, 90, 170), 1.0));
          p.setBrush(QColor(70, 130, 210));
