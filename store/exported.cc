@@ -20,7 +20,28 @@ table::Table& TableOf(bool types) {
   return store::R_Design();
 }
 
+std::vector<SharedField> Describe(const table::TableDef& def) {
+  std::vector<SharedField> fields;
+  for (const table::FieldDef& field : def.fields) {
+    SharedField::Type type = SharedField::Type::kString;
+    switch (field.type) {
+      case table::FieldType::kLong: type = SharedField::Type::kLong; break;
+      case table::FieldType::kShort: type = SharedField::Type::kShort; break;
+      case table::FieldType::kByte: type = SharedField::Type::kByte; break;
+      case table::FieldType::kString: type = SharedField::Type::kString; break;
+    }
+    fields.push_back({field.name, type, field.offset, field.size});
+  }
+  return fields;
+}
+
 }  // namespace
+
+const std::vector<SharedField>& SharedTable::Fields() const {
+  static const std::vector<SharedField> types = Describe(store::LTypes::Def());
+  static const std::vector<SharedField> designs = Describe(store::Layouts::Def());
+  return which_ == Which::kTypes ? types : designs;
+}
 
 std::string SharedRecord::Text(size_t at, size_t n) const { return table::ReadString(p_ + at, n); }
 

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "velmor/export.h"
 
@@ -69,8 +70,20 @@ struct R_DesignRecord : SharedRecord {
   void SetDESIGNNAME(std::string_view v) const { SetText(8, 32, v); }
 };
 
+// The field description of a shared record: one entry per field in record
+// order, with the field's prefixed name ("R_D:DESIGNNUMBER"), its type and its
+// place in the record.
+struct SharedField {
+  enum class Type : char { kLong = 'L', kShort = 'S', kByte = 'B', kString = 'T' };
+  std::string name;
+  Type type = Type::kLong;
+  uint32_t offset = 0;
+  uint32_t size = 0;  // bytes: 4 LONG, 2 SHORT, 1 BYTE, n STRING(n)
+};
+
 class VELMOR_EXPORT SharedTable {
  public:
+  const std::vector<SharedField>& Fields() const;
   int& Used();  // the open counter
   void Acquire();
   void Release();

@@ -65,5 +65,31 @@ TEST_F(ExportedTablesTest, StoreTablesAreAcquiredAndReleasedTogether) {
   EXPECT_TRUE(shown_.empty());
 }
 
+// The host reads the field description instead of hard-coding the layout.
+TEST(ExportedFieldDescription, DescribesEachSharedRecord) {
+  using T = SharedField::Type;
+  struct Want {
+    const char* name;
+    T type;
+    uint32_t offset, size;
+  };
+  auto check = [](const std::vector<SharedField>& got, const std::vector<Want>& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+      EXPECT_EQ(got[i].name, want[i].name);
+      EXPECT_EQ(got[i].type, want[i].type) << want[i].name;
+      EXPECT_EQ(got[i].offset, want[i].offset) << want[i].name;
+      EXPECT_EQ(got[i].size, want[i].size) << want[i].name;
+    }
+  };
+  check(R_Types().Fields(), {{"R_T:TYPENUMBER", T::kLong, 0, 4},
+                             {"R_T:TYPENAME", T::kString, 4, 32},
+                             {"R_T:STANDARDDESIGN", T::kLong, 36, 4},
+                             {"R_T:NUMBEROFDETAILS", T::kByte, 40, 1}});
+  check(R_Design().Fields(), {{"R_D:DESIGNNUMBER", T::kLong, 0, 4},
+                              {"R_D:TYPENUMBER", T::kLong, 4, 4},
+                              {"R_D:DESIGNNAME", T::kString, 8, 32}});
+}
+
 }  // namespace
 }  // namespace velmor
