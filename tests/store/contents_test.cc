@@ -100,6 +100,68 @@ TEST(ContentsCodec, FieldsSitAtTheirByteOffsets) {
   EXPECT_EQ(bytes::GetLong(c.data(), 417), 0x123456);
 }
 
+// Every numeric field at its offset, with values that differ from their
+// neighbours so that two swapped offsets show.
+TEST(ContentsCodec, EveryNumberSitsAtItsOffset) {
+  enum Width { kByte = 1, kShort = 2, kLong = 4 };
+  struct Case {
+    const char* field;
+    const DataArea* data;
+    size_t offset;
+    Width width;
+    int32_t value;
+  };
+  ReportSettings settings = SampleSettings();
+  BandRecord band = SampleBand();
+  band.left = 31;
+  band.pageBefore = 7;
+  ControlRecord control = SampleControl();
+  control.fillColour = 0x0A0B0C;
+  const DataArea a = Encode(settings), b = Encode(band), c = Encode(control);
+  const Case cases[] = {
+      {"paper width", &a, 2, kLong, 297},        {"paper height", &a, 6, kLong, 210},
+      {"detail left", &a, 10, kLong, 15},        {"detail top", &a, 14, kLong, 20},
+      {"detail width", &a, 18, kLong, 267},      {"detail height", &a, 22, kLong, 170},
+      {"font style", &a, 90, kShort, 400},       {"font size", &a, 92, kShort, 9},
+      {"font colour", &a, 94, kLong, 0x00FF8040},
+      {"band index", &b, 0, kByte, 5},           {"band left", &b, 1, kLong, 31},
+      {"band top", &b, 5, kLong, 1200},          {"band width", &b, 9, kLong, -1},
+      {"band height", &b, 13, kLong, 250},       {"fixed on page", &b, 49, kByte, 1},
+      {"page before", &b, 50, kByte, 7},         {"page after", &b, 51, kByte, 1},
+      {"first keep count", &b, 52, kByte, 2},    {"second keep count", &b, 53, kByte, 3},
+      {"control band", &c, 0, kByte, 4},         {"control left", &c, 1, kLong, 100},
+      {"control top", &c, 5, kLong, -20},        {"control width", &c, 9, kLong, 1500},
+      {"control height", &c, 13, kLong, -1},     {"resize", &c, 82, kByte, 1},
+      {"transparent", &c, 339, kByte, 1},        {"line colour", &c, 340, kLong, 0x0000FF},
+      {"fill colour", &c, 344, kLong, 0x0A0B0C}, {"round corners", &c, 348, kByte, 1},
+      {"control font style", &c, 413, kShort, 700}, {"control font size", &c, 415, kShort, 12},
+      {"control font colour", &c, 417, kLong, 0x123456},
+  };
+  for (const Case& k : cases) {
+    const uint8_t* p = k.data->data();
+    int32_t got = k.width == kLong    ? bytes::GetLong(p, k.offset)
+                  : k.width == kShort ? bytes::GetShort(p, k.offset)
+                                      : p[k.offset];
+    EXPECT_EQ(got, k.value) << k.field;
+  }
+  struct Text {
+    const char* field;
+    const DataArea* data;
+    size_t offset, width;
+    std::string value;
+  };
+  const Text texts[] = {{"font name", &a, 26, 64, "DejaVu Sans"},
+                        {"band name", &b, 17, 32, "Positionen"},
+                        {"user field name", &c, 17, 32, "Straße"},
+                        {"field name", &c, 49, 32, "CUSTOMER_STREET"},
+                        {"justification", &c, 81, 1, "R"},
+                        {"text", &c, 83, 256, "@n10`2"},
+                        {"control font name", &c, 349, 64, "Arial"}};
+  for (const Text& t : texts) {
+    EXPECT_EQ(bytes::GetString(t.data->data(), t.offset, t.width), t.value) << t.field;
+  }
+}
+
 TEST(ContentsCodec, UnusedBytesAreBlank) {
   struct Case {
     DataArea data;
