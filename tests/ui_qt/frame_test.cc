@@ -93,6 +93,13 @@ TEST_F(FrameTest, FrameKeepsRoomForItsToolbarWhateverThePageSize) {
     const int bars = toolbar->height() + frame->statusBar()->height();
     if (c.height == 0) EXPECT_LE(frame->height(), bars + 8);
     else EXPECT_GT(frame->height(), bars + 8);
+    if (c.height == 0) {
+      // A page that comes later gets its room back.
+      window->SetInt(kWindow, Prop::kHeight, 80);
+      QCoreApplication::processEvents();
+      EXPECT_GT(frame->height(), bars + 8);
+      EXPECT_EQ(window->GetInt(kWindow, Prop::kHeight), 80);
+    }
   }
 }
 

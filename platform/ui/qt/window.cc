@@ -360,6 +360,7 @@ void QtWindow::ResizeClient() {
   client_->setVisible(page);
   scroll_->setVisible(page);
   KeepChromeRoom();
+  top_->setMaximumHeight(page ? QWIDGETSIZE_MAX : ChromeHeight());
   // The frame fits the page where the screen allows; beyond, the page scrolls.
   QSize wanted(pixels.width(), page ? pixels.height() + ChromeHeight() : ChromeHeight());
   if (const QScreen* screen = top_->screen()) {
