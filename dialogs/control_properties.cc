@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dialogs/control_properties_window.h"
@@ -65,7 +66,11 @@ TypeLook LookOf(int type) {
   }
 }
 
-bool SameTextNoCase(const std::string& a, const std::string& b) {
+// Names are fixed-length texts: trailing blanks are padding, not part of the
+// name.
+bool SameTextNoCase(std::string_view a, std::string_view b) {
+  a = a.substr(0, a.find_last_not_of(' ') + 1);
+  b = b.substr(0, b.find_last_not_of(' ') + 1);
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
          });

@@ -148,6 +148,20 @@ TEST_F(ControlPropertiesTest, UnlistedFieldTakesTheFirstFieldAndItsPicture) {
   EXPECT_EQ(Shared().control.justification, 'R');
 }
 
+TEST_F(ControlPropertiesTest, FieldNameMatchesWithoutCaseOrTrailingBlanks) {
+  // A name from a fixed-length record may arrive padded with blanks.
+  for (const char* name : {"AMOUNT", "Amount   ", "amount\t"}) {
+    ControlPropertyRecord control = Control(6);
+    control.fieldDisplayName = name;
+    control.text = "@n9";
+    Then("press ?Ok");
+    Run(control);
+    const bool matches = std::string(name).find('\t') == std::string::npos;
+    EXPECT_EQ(Shared().control.fieldName, matches ? "AMOUNT" : "CUSTNAME") << name;
+    EXPECT_EQ(Shared().control.justification, matches ? 'C' : 'R') << name;
+  }
+}
+
 TEST_F(ControlPropertiesTest, ChoosingAFieldSetsItsPictureAndJustification) {
   ControlPropertyRecord control = Control(6);
   control.fieldDisplayName = "Customer";
