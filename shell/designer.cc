@@ -133,11 +133,15 @@ void Designer::RunCommand(int command) {
       Delete();
       return;
     case kItemImport:
-      DesignerServices().importDesigns();
-      window_->Redisplay();
-      return;
     case kItemExport:
-      DesignerServices().exportDesigns();
+      if (command == kItemImport) {
+        DesignerServices().importDesigns();
+      } else {
+        DesignerServices().exportDesigns();
+      }
+      // Both dialogs browse the report types and designs; a new design's
+      // later Save as must still see its own report type.
+      RestoreBuffers();
       window_->Redisplay();
       return;
     case kItemExit:

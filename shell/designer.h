@@ -55,6 +55,9 @@ class Designer {
   void Delete();
   void StartDesign();
   void RestoreAfterCancel();
+  // Reads the open design's rows back into the shared buffers, which any
+  // dialog moving through the tables leaves elsewhere.
+  void RestoreBuffers();
   void FinishNewOpen();
   void BecomeEmpty();
   bool OpenStoredDesign(int32_t designNumber);

@@ -61,17 +61,25 @@ void Designer::StartDesign() {
   Enable(kItemExport, !stored);
 }
 
-void Designer::RestoreAfterCancel() {
+void Designer::RestoreBuffers() {
   if (currentDesign_ != 0) {
     ReadDesignRow(currentDesign_);
     ReadTypeRow(currentType_);
+  } else if (currentType_ != 0) {
+    ReadTypeRow(currentType_);
+    store::R_Design().Clear();
+  }
+}
+
+void Designer::RestoreAfterCancel() {
+  if (currentDesign_ != 0) {
+    RestoreBuffers();
     for (int number : {kItemSaveAs, kItemSave, kItemDelete, kButtonSaveAs, kButtonSave}) {
       Enable(number, true);
     }
     SetTitle(store::R_Design().RECORD().DESIGNNAME());
   } else if (currentType_ != 0) {
-    ReadTypeRow(currentType_);
-    store::R_Design().Clear();
+    RestoreBuffers();
     Enable(kItemSaveAs, true);
     Enable(kButtonSaveAs, true);
     for (int number : {kItemSave, kItemDelete, kButtonSave}) Enable(number, false);

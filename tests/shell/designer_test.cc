@@ -195,18 +195,39 @@ TEST_F(DesignerTest, RejectedStepKeepsTheCanvasStepWithOneBeep) {
 
 TEST_F(DesignerTest, ImportAndExportLeaveTheDesignerAsItWas) {
   std::vector<std::string> calls;
-  DesignerServices().importDesigns = [&] { calls.push_back("import"); };
-  DesignerServices().exportDesigns = [&] { calls.push_back("export"); };
+  // Like the real dialogs, both leave the rows they browsed last in the
+  // shared buffers: another report type and one of its designs.
+  auto browse = [&](const char* name) {
+    calls.push_back(name);
+    ReadRow(store::R_Types(), kInvoice);
+    ReadRow(store::R_Design(), kStandard);
+  };
+  DesignerServices().importDesigns = [&] { browse("import"); };
+  DesignerServices().exportDesigns = [&] { browse("export"); };
   dialogs_.chooseType = kLetter;
+  dialogs_.saveAsName = "Draft";
   Then("press 2\npress 7\npress 8");
   Inspect([](ui::HeadlessWindow& window) {
     EXPECT_EQ(Title(window), "Report Designer (Letter / Not saved)");
     EXPECT_EQ(Enabled(window, {kItemSaveAs, kItemSave, kItemImport, kItemExport, kMenuReport}),
               "10111");
+    EXPECT_EQ(store::R_Types().RECORD().TYPENUMBER(), kLetter);
+    EXPECT_EQ(store::R_Design().RECORD().DESIGNNUMBER(), 0);
+  });
+  Then("press 4");  // the new design is saved under its own report type
+  Inspect([](ui::HeadlessWindow& window) {
+    EXPECT_EQ(Title(window), "Report Designer (Letter / Draft)");
   });
   Then("close");
   Run();
   EXPECT_THAT(calls, ElementsAre("import", "export"));
+  auto& layouts = store::Store().layouts;
+  support::Acquire(layouts);
+  ASSERT_TRUE(ReadRow(layouts, kCompact + 1));
+  EXPECT_EQ(layouts.RECORD().TYPENUMBER(), kLetter);
+  EXPECT_EQ(layouts.RECORD().DESIGNNAME(), "Draft");
+  support::Release(layouts);
+  EXPECT_EQ(StoredContents(kStandard).size(), 3u);
 }
 
 TEST_F(DesignerTest, EmptyDesignerStaysEmptyAfterCancelledNewAndOpen) {
