@@ -109,7 +109,7 @@ void SelectBand(std::string& bandList) {
   Transfer& shared = Shared();
   shared.request = kRequestNone;
   shared.response = kResponseNone;
-  std::optional<std::string> chosen = Run(bandList.substr(0, kListLength));
+  std::optional<std::string> chosen = Run(support::CutToLength(bandList, kListLength));
   if (chosen) {
     std::string name = support::CutToLength(*chosen, kNameLength);
     if (name.size() < bandList.size()) name.append(bandList.size() - name.size(), ' ');

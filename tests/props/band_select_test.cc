@@ -92,6 +92,23 @@ TEST_F(SelectBandTest, LongNamesAndLongListsAreCut) {
   EXPECT_EQ(many.size(), 549u);
 }
 
+TEST_F(SelectBandTest, ListIsCutAtCharactersNotBytes) {
+  // 50 names of 10 characters (11 bytes) and their separators: the first 512
+  // characters hold 46 whole names and 6 characters of the 47th.
+  std::string many;
+  for (int i = 0; i < 50; ++i) many += (i ? "|" : "") + std::string("B\u00e4nd") + std::to_string(100000 + i);
+  ASSERT_EQ(many.size(), 599u);
+  Inspect("SELECTBAND", [](ui::HeadlessWindow& window) {
+    std::vector<std::string> rows = ui::SplitItems(TextOf(window, "?BandList", ui::Prop::kItems));
+    ASSERT_EQ(rows.size(), 47u);
+    EXPECT_EQ(rows[46], "B\u00e4nd10");
+  });
+  Then("choose ?BandList 47\npress ?Ok");
+  SelectBand(many);
+  ExpectScriptUsed();
+  EXPECT_EQ(many.substr(0, 8), "B\u00e4nd10 ");
+}
+
 TEST_F(SelectBandTest, RunsAsAProcedureAndTracesTheResult) {
   const ui::Procedure* procedure = ui::FindProcedure("selectband");
   ASSERT_NE(procedure, nullptr);
