@@ -75,38 +75,24 @@ TEST_F(SelectBandTest, LongNamesAndLongListsAreCut) {
   EXPECT_EQ(list, std::string(32, 'n') + std::string(list.size() - 32, ' '));
 
   // 50 names of 10 characters and their separators: 549 characters, of which
-  // the first 512 hold 46 whole names and 6 characters of the 47th.
-  std::string many;
-  for (int i = 0; i < 50; ++i) many += (i ? "|" : "") + std::string("Band") + std::to_string(100000 + i);
-  ASSERT_EQ(many.size(), 549u);
-  Inspect("SELECTBAND", [](ui::HeadlessWindow& window) {
-    std::vector<std::string> rows = ui::SplitItems(TextOf(window, "?BandList", ui::Prop::kItems));
-    ASSERT_EQ(rows.size(), 47u);
-    EXPECT_EQ(rows[45], "Band100045");
-    EXPECT_EQ(rows[46], "Band10");
-  });
-  Then("choose ?BandList 47\npress ?Ok");
-  SelectBand(many);
-  ExpectScriptUsed();
-  EXPECT_EQ(many.substr(0, 7), "Band10 ");
-  EXPECT_EQ(many.size(), 549u);
-}
-
-TEST_F(SelectBandTest, ListIsCutAtCharactersNotBytes) {
-  // 50 names of 10 characters (11 bytes) and their separators: the first 512
-  // characters hold 46 whole names and 6 characters of the 47th.
-  std::string many;
-  for (int i = 0; i < 50; ++i) many += (i ? "|" : "") + std::string("B\u00e4nd") + std::to_string(100000 + i);
-  ASSERT_EQ(many.size(), 599u);
-  Inspect("SELECTBAND", [](ui::HeadlessWindow& window) {
-    std::vector<std::string> rows = ui::SplitItems(TextOf(window, "?BandList", ui::Prop::kItems));
-    ASSERT_EQ(rows.size(), 47u);
-    EXPECT_EQ(rows[46], "B\u00e4nd10");
-  });
-  Then("choose ?BandList 47\npress ?Ok");
-  SelectBand(many);
-  ExpectScriptUsed();
-  EXPECT_EQ(many.substr(0, 8), "B\u00e4nd10 ");
+  // the first 512 hold 46 whole names and 6 characters of the 47th. The cut
+  // counts characters: a two-byte letter does not move it.
+  for (const std::string prefix : {"Band", "B\u00e4nd"}) {
+    std::string many;
+    for (int i = 0; i < 50; ++i) many += (i ? "|" : "") + prefix + std::to_string(100000 + i);
+    const size_t bytes = many.size();
+    Inspect("SELECTBAND", [prefix](ui::HeadlessWindow& window) {
+      std::vector<std::string> rows = ui::SplitItems(TextOf(window, "?BandList", ui::Prop::kItems));
+      ASSERT_EQ(rows.size(), 47u) << prefix;
+      EXPECT_EQ(rows[45], prefix + "100045");
+      EXPECT_EQ(rows[46], prefix + "10");
+    });
+    Then("choose ?BandList 47\npress ?Ok");
+    SelectBand(many);
+    ExpectScriptUsed();
+    EXPECT_EQ(many.substr(0, prefix.size() + 3), prefix + "10 ");
+    EXPECT_EQ(many.size(), bytes);
+  }
 }
 
 TEST_F(SelectBandTest, RunsAsAProcedureAndTracesTheResult) {
