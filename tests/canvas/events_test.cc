@@ -131,6 +131,21 @@ TEST_F(Events, FrameDragMovesEverySelectedControl) {
   EXPECT_EQ(DesignRect(a_).x, 0);
 }
 
+TEST_F(Events, HandleOfASecondaryResizesTheWholeSelection) {
+  Run("click 1400 2050\nclick 1500 2900 ctrl");  // C selected, A secondary
+  ASSERT_EQ(Selection(), (Hit{kSelectControl, 5, c_}));
+  const Element& handle = canvas_.Secondaries()[0].handles[HandleBox::kBottomRight];
+  const int hx = handle.windowX + handle.windowWidth / 2;
+  const int hy = handle.windowY + handle.windowHeight / 2;
+  Run("drag " + std::to_string(hx) + " " + std::to_string(hy) + " " + std::to_string(hx + 300) +
+      " " + std::to_string(hy + 200));
+  EXPECT_EQ(consumed_.front(), true) << "the press on a secondary goes to its handle";
+  EXPECT_EQ(DesignRect(a_), (Rect{100, 200, 1300, 700}));
+  EXPECT_EQ(DesignRect(c_), (Rect{300, 100, 1100, 600}));
+  EXPECT_EQ(Selection(), (Hit{kSelectControl, 5, c_}));
+  EXPECT_EQ(canvas_.SecondaryCount(), 1);
+}
+
 TEST_F(Events, PaperResizesOnlyFromItsRightAndBottom) {
   const HandleBox& box = canvas_.Primary();
   ASSERT_EQ(canvas_.SelectionState(), kSelectPaper);
