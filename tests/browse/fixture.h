@@ -14,35 +14,18 @@
 #include "platform/halt.h"
 #include "platform/table/fault.h"
 #include "platform/ui/headless.h"
+#include "tests/common/scratch_test.h"
 #include "platform/ui/headless_window.h"
 #include "store/tables.h"
 #include "support/checked_open.h"
 
 namespace velmor::dialogs {
 
-class BrowseFixture : public ::testing::Test {
+class BrowseFixture : public test_support::ScratchTest {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("velmor-browse-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-    Context::Reset();
-    previousHalt_ = platform::SetHaltHandler([](int code, const std::string& text) {
-      throw platform::HaltRequested{code, text};
-    });
-    toolkit_ = &ui::UseHeadless();
-  }
-
   void TearDown() override {
     table::fault::Clear();
-    Context::Reset();
-    platform::SetHaltHandler(previousHalt_);
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(dir_);
+    ScratchTest::TearDown();
   }
 
   void AddType(int32_t number, const std::string& name, int32_t standardDesign = 0) {
@@ -103,12 +86,8 @@ class BrowseFixture : public ::testing::Test {
     return window.GetInt(window.ControlNumber(useName), prop);
   }
 
-  ui::HeadlessToolkit* toolkit_ = nullptr;
   int inspections_ = 0;
   int inspected_ = 0;
-  std::filesystem::path dir_;
-  std::filesystem::path previous_;
-  platform::HaltHandler previousHalt_;
 };
 
 }  // namespace velmor::dialogs

@@ -11,6 +11,7 @@
 #include "platform/context.h"
 #include "platform/halt.h"
 #include "platform/ui/headless.h"
+#include "tests/common/scratch_test.h"
 #include "platform/ui/headless_window.h"
 #include "platform/ui/procedures.h"
 #include "store/tables.h"
@@ -19,29 +20,8 @@
 namespace velmor::dialogs {
 namespace {
 
-class ReportPropertiesTest : public ::testing::Test {
+class ReportPropertiesTest : public test_support::ScratchTest {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("velmor-dialogs-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-    Context::Reset();
-    previousHalt_ = platform::SetHaltHandler([](int code, const std::string& text) {
-      throw platform::HaltRequested{code, text};
-    });
-    toolkit_ = &ui::UseHeadless();
-  }
-
-  void TearDown() override {
-    Context::Reset();
-    platform::SetHaltHandler(previousHalt_);
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(dir_);
-  }
 
   // PaperFor rows, added out of key order so that the list's order shows.
   void AddPapers() {
@@ -103,12 +83,8 @@ class ReportPropertiesTest : public ::testing::Test {
     return record;
   }
 
-  ui::HeadlessToolkit* toolkit_ = nullptr;
   int inspections_ = 0;
   int inspected_ = 0;
-  std::filesystem::path dir_;
-  std::filesystem::path previous_;
-  platform::HaltHandler previousHalt_;
 };
 
 int Value(ui::HeadlessWindow& window, const char* useName, ui::Prop prop = ui::Prop::kValue) {

@@ -16,32 +16,16 @@
 #include "platform/table/fault.h"
 #include "platform/table/table.h"
 #include "platform/ui/headless.h"
+#include "tests/common/scratch_test.h"
 #include "store/tables.h"
 
 namespace velmor::exchange {
 
-class ExchangeTest : public ::testing::Test {
+class ExchangeTest : public test_support::ScratchTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/velmor-exchange-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    previousDir_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-    Context::Reset();
-    previousHalt_ = platform::SetHaltHandler([](int code, const std::string& text) {
-      throw platform::HaltRequested{code, text};
-    });
-    toolkit_ = &ui::UseHeadless();
-  }
-
   void TearDown() override {
     table::fault::Clear();
-    Context::Reset();
-    platform::SetHaltHandler(previousHalt_);
-    std::filesystem::current_path(previousDir_);
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
+    ScratchTest::TearDown();
   }
 
   void Script(const std::string& text) { ASSERT_TRUE(toolkit_->Queue(text + "\n")) << text; }
@@ -90,13 +74,6 @@ class ExchangeTest : public ::testing::Test {
   }
 
   static bool Exists(const char* file) { return std::filesystem::exists(file); }
-
-  std::filesystem::path dir_;
-  ui::HeadlessToolkit* toolkit_ = nullptr;
-
- private:
-  std::filesystem::path previousDir_;
-  platform::HaltHandler previousHalt_;
 };
 
 }  // namespace velmor::exchange

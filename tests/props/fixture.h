@@ -14,33 +14,13 @@
 #include "platform/context.h"
 #include "platform/halt.h"
 #include "platform/ui/headless.h"
+#include "tests/common/scratch_test.h"
 #include "platform/ui/headless_window.h"
 
 namespace velmor::dialogs {
 
-class DialogTest : public ::testing::Test {
+class DialogTest : public test_support::ScratchTest {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("velmor-props-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-    Context::Reset();
-    previousHalt_ = platform::SetHaltHandler([](int code, const std::string& text) {
-      throw platform::HaltRequested{code, text};
-    });
-    toolkit_ = &ui::UseHeadless();
-  }
-
-  void TearDown() override {
-    Context::Reset();
-    platform::SetHaltHandler(previousHalt_);
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(dir_);
-  }
 
   void Then(const std::string& script) { ASSERT_TRUE(toolkit_->Queue(script + "\n")) << script; }
 
@@ -68,12 +48,8 @@ class DialogTest : public ::testing::Test {
     return window.GetText(window.ControlNumber(useName), prop);
   }
 
-  ui::HeadlessToolkit* toolkit_ = nullptr;
   int inspections_ = 0;
   int inspected_ = 0;
-  std::filesystem::path dir_;
-  std::filesystem::path previous_;
-  platform::HaltHandler previousHalt_;
 };
 
 }  // namespace velmor::dialogs

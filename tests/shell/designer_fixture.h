@@ -16,6 +16,7 @@
 #include "platform/context.h"
 #include "platform/halt.h"
 #include "platform/ui/headless.h"
+#include "tests/common/scratch_test.h"
 #include "platform/ui/headless_window.h"
 #include "shell/main_window.h"
 #include "shell/services.h"
@@ -41,30 +42,12 @@ struct DialogScript {
   std::vector<std::string> calls;
 };
 
-class DesignerTest : public ::testing::Test {
+class DesignerTest : public test_support::ScratchTest {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("velmor-shell-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-    Context::Reset();
-    previousHalt_ = platform::SetHaltHandler([](int code, const std::string& text) {
-      throw platform::HaltRequested{code, text};
-    });
-    toolkit_ = &ui::UseHeadless();
+    ScratchTest::SetUp();
     FillStore();
     InstallDialogs();
-  }
-
-  void TearDown() override {
-    Context::Reset();
-    platform::SetHaltHandler(previousHalt_);
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(dir_);
   }
 
   static store::ContentRecord Settings(const char* unit) {
@@ -242,12 +225,8 @@ class DesignerTest : public ::testing::Test {
   }
 
   DialogScript dialogs_;
-  ui::HeadlessToolkit* toolkit_ = nullptr;
   int inspections_ = 0;
   int inspected_ = 0;
-  std::filesystem::path dir_;
-  std::filesystem::path previous_;
-  platform::HaltHandler previousHalt_;
 };
 
 }  // namespace velmor::shell::testing
