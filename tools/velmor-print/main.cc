@@ -29,7 +29,6 @@
 #include <optional>
 #include <string>
 
-#include "platform/context.h"
 #include "platform/halt.h"
 #include "platform/report/describe.h"
 #include "platform/report/printer.h"
@@ -243,11 +242,7 @@ int main(int argc, char** argv) {
   // program a store that cannot be used is a failure.
   velmor::platform::SetHaltHandler([](int, const std::string& text) {
     std::cerr << "velmor-print: " << text << "\n";
-    velmor::Context::Reset();
     std::exit(kNotFound);
   });
-  int code = Run(argc, argv);
-  // The library's tables go before the process's static objects they use.
-  velmor::Context::Reset();
-  return code;
+  return Run(argc, argv);
 }

@@ -20,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/context.h"
 #include "platform/halt.h"
 #include "platform/table/table.h"
 #include "store/design.h"
@@ -277,14 +276,9 @@ int Dispatch(std::vector<std::string> args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The tables are closed before the process's static objects go, which the
-  // table layer's own state is among.
   velmor::platform::SetHaltHandler([](int, const std::string& text) {
     std::cerr << "velmor-store: " << text << "\n";
-    velmor::Context::Reset();
     std::exit(2);
   });
-  int result = Dispatch(std::vector<std::string>(argv + 1, argv + argc));
-  velmor::Context::Reset();
-  return result;
+  return Dispatch(std::vector<std::string>(argv + 1, argv + argc));
 }
