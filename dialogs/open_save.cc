@@ -13,6 +13,7 @@
 #include "platform/ui/message.h"
 #include "platform/ui/procedures.h"
 #include "platform/ui/toolkit.h"
+#include "store/design.h"
 #include "store/tables.h"
 #include "support/checked_open.h"
 
@@ -285,11 +286,12 @@ void Dialog::OkSaveAs() {
   }
   // The new number is read immediately before the add; a number taken by
   // someone else meanwhile fails the add on the unique key.
-  int32_t number = 1;
-  int code = layouts_.SetKey(store::Layouts::DesignNumberKey);
-  if (code == 0) code = layouts_.Previous();
-  if (code == 0) number = design.DESIGNNUMBER() + 1;
-  if (code == 0 || code == table::kRecordNotAvailable) {
+  const int32_t number = store::NextDesignNumber(layouts_);
+  // No number: the read failed, or every number is taken; never a success.
+  int code = 0;
+  if (number == 0) {
+    code = layouts_.GetError().code != 0 ? layouts_.GetError().code : int{table::kDuplicateKey};
+  } else {
     std::memcpy(layouts_.Buffer(), typed.data(), typed.size());
     design.SetDESIGNNUMBER(number);
     design.SetTYPENUMBER(callerType_);

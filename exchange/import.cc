@@ -13,6 +13,7 @@
 #include "exchange/lists.h"
 #include "platform/ui/procedures.h"
 #include "platform/ui/toolkit.h"
+#include "store/design.h"
 #include "store/tables.h"
 #include "support/catalogue.h"
 #include "support/checked_open.h"
@@ -202,13 +203,12 @@ void Dialog::Import() {
   window_->SetInt(kCounter, ui::Prop::kHidden, 0);
 
   table::Error error;
-  int64_t number = 1;
-  layouts.SetKey(store::Layouts::DesignNumberKey);
-  const int last = layouts.Previous();
-  if (last == 0) number = int64_t{layouts.RECORD().DESIGNNUMBER()} + 1;
-  else if (last != table::kRecordNotAvailable) error = layouts.GetError();
-  if (error.code == 0 && number > INT32_MAX) error = table::MakeError(table::kDuplicateKey, "no design number left");
-  if (error.code == 0) error = Copy(static_cast<int32_t>(number), name);
+  const int32_t number = store::NextDesignNumber(layouts);
+  if (number == 0) {
+    error = layouts.GetError();
+    if (error.code == 0) error = table::MakeError(table::kDuplicateKey, "no design number left");
+  }
+  if (error.code == 0) error = Copy(number, name);
 
   window_->SetInt(kCounterLabel, ui::Prop::kHidden, 1);
   window_->SetInt(kCounter, ui::Prop::kHidden, 1);
