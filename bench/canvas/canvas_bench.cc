@@ -233,41 +233,18 @@ BENCHMARK(BM_ArrowKey)
     ->Arg(2000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
-BENCHMARK(BM_FirstLayout)
-    ->Arg(200)
-    ->Arg(500)
-    ->Arg(1000)
-    ->Arg(2000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
-BENCHMARK(BM_RepeatedLayout)
-    ->Arg(200)
-    ->Arg(500)
-    ->Arg(1000)
-    ->Arg(2000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
-BENCHMARK(BM_LoadDesign)
-    ->Arg(200)
-    ->Arg(500)
-    ->Arg(1000)
-    ->Arg(2000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
-BENCHMARK(BM_ReadDesignRecords)
-    ->Arg(200)
-    ->Arg(500)
-    ->Arg(1000)
-    ->Arg(2000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
-BENCHMARK(BM_SaveDesign)
-    ->Arg(200)
-    ->Arg(500)
-    ->Arg(1000)
-    ->Arg(2000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
+
+// 200 to 2,000 controls, timed in milliseconds, with the growth fitted.
+void DesignSizes(benchmark::internal::Benchmark* benchmark) {
+  for (int controls : {200, 500, 1000, 2000}) benchmark->Arg(controls);
+  benchmark->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+}
+
+BENCHMARK(BM_FirstLayout)->Apply(DesignSizes);
+BENCHMARK(BM_RepeatedLayout)->Apply(DesignSizes);
+BENCHMARK(BM_LoadDesign)->Apply(DesignSizes);
+BENCHMARK(BM_ReadDesignRecords)->Apply(DesignSizes);
+BENCHMARK(BM_SaveDesign)->Apply(DesignSizes);
 
 }  // namespace
 }  // namespace velmor::canvas
