@@ -229,9 +229,7 @@ void ScriptInterpreter::Fail(const std::string& why) {
   steps_.clear();
 }
 
-void ScriptInterpreter::Refuse(const ScriptStep& step, std::string_view why) {
-  Fail("line " + std::to_string(step.line) + ": " + step.verb + " " + std::string(why));
-}
+void ScriptInterpreter::Refuse(std::string_view why) { Fail(current_ + " " + std::string(why)); }
 
 void ScriptInterpreter::AddTrace(std::string line) {
   if (sink_) sink_(line);
@@ -436,6 +434,7 @@ void ScriptInterpreter::RunWindowStep(const ScriptStep& step, ScriptWindowDriver
   const std::string& verb = step.verb;
   const std::string& name = window.Name();
   const std::string where = "line " + std::to_string(step.line) + ": ";
+  current_ = where + verb;
   auto fail = [&](const std::string& why) { Fail(where + why); };
   auto number = [&](size_t index, int& value) {
     if (index < step.args.size() && ParseInt(step.args[index].text, value)) return true;

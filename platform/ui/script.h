@@ -128,8 +128,8 @@ class ScriptInterpreter {
   bool Failed() const { return failed_; }
   // Reports a failure in the trace and drops the remaining steps.
   void Fail(const std::string& why);
-  // A statement this back end cannot carry out.
-  void Refuse(const ScriptStep& step, std::string_view why);
+  // The window statement being run cannot be carried out on this back end.
+  void Refuse(std::string_view why);
 
   // --- the trace ---
   const std::vector<std::string>& Trace() const { return trace_; }
@@ -181,6 +181,7 @@ class ScriptInterpreter {
   std::vector<PopupRecord> popups_;
   std::vector<DialogRecord> dialogs_;
   bool failed_ = false;
+  std::string current_;  // "line N: verb" of the window statement being run
   std::function<void(const std::string&)> sink_;
 };
 
