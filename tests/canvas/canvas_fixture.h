@@ -43,7 +43,7 @@ class CanvasTest : public ::testing::Test {
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
     Context::Reset();
-    toolkit_ = &ui::UseHeadless();
+    toolkit_ = dynamic_cast<ui::HeadlessToolkit*>(&InstallToolkit());
     auto& tables = store::Store();
     support::Acquire(tables.bonTypes);
     support::Acquire(tables.contents);
@@ -57,9 +57,13 @@ class CanvasTest : public ::testing::Test {
     def.height = 3000;
     def.mainWindow = true;
     def.statusZones = {1000, -1};
-    window_ = toolkit_->OpenWindow(def);
+    window_ = ui::CurrentToolkit().OpenWindow(def);
     ASSERT_NE(window_, nullptr);
   }
+
+  // The back end the window is opened on; the headless one unless a
+  // fixture overrides it (toolkit_ is then null).
+  virtual ui::Toolkit& InstallToolkit() { return ui::UseHeadless(); }
 
   void TearDown() override {
     if (canvas_.HasDesign()) canvas_.ClearDesign();
