@@ -26,20 +26,6 @@ void SetDesignRect(Element& element, int32_t x, int32_t y, int32_t width, int32_
   element.height = height;
 }
 
-// Band and control values: only positive values are converted, so 0 and the
-// default size -1 stay what they are.
-int32_t ConvertPositive(int32_t value, bool toMillimetres) {
-  if (value <= 0) return value;
-  return toMillimetres ? ThousandthsToMillimetres(value) : MillimetresToThousandths(value);
-}
-
-void ConvertElement(Element& element, bool toMillimetres) {
-  element.x = ConvertPositive(element.x, toMillimetres);
-  element.y = ConvertPositive(element.y, toMillimetres);
-  element.width = ConvertPositive(element.width, toMillimetres);
-  element.height = ConvertPositive(element.height, toMillimetres);
-}
-
 }  // namespace
 
 LayoutCanvas::~LayoutCanvas() {

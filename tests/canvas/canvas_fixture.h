@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,9 @@ class CanvasTest : public ::testing::Test {
   struct Rect {
     int x, y, width, height;
     bool operator==(const Rect&) const = default;
+    friend std::ostream& operator<<(std::ostream& out, const Rect& r) {
+      return out << "{" << r.x << ", " << r.y << ", " << r.width << ", " << r.height << "}";
+    }
   };
   Rect WindowRect(int32_t number) const {
     return {window_->GetInt(number, ui::Prop::kX), window_->GetInt(number, ui::Prop::kY),

@@ -2,6 +2,8 @@
 #include "canvas_fixture.h"
 #include "platform/table/fault.h"
 
+#include <cstdlib>
+
 namespace velmor::canvas::testing {
 namespace {
 
@@ -201,5 +203,56 @@ TEST_F(LoadSaveTest, ControlOfAnUnknownKindHasNoWindowControl) {
   EXPECT_EQ(window_->WriteCount(), writes);
 }
 
+
+// The sample store, loaded by velmor-store into the test's store.
+class SampleStoreTest : public CanvasTest {
+ protected:
+  void SetUp() override {
+    CanvasTest::SetUp();
+    std::string command = std::string(VELMOR_BINARY_DIR) + "/tools/velmor-store/velmor-store load " +
+                          VELMOR_SOURCE_DIR + "/samples/store.json >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  }
+  // Design `design` of report type `type`, as the file commands would pick it.
+  void Pick(int32_t type, int32_t design) {
+    store::R_Types().RECORD().SetTYPENUMBER(type);
+    store::R_Design().RECORD().SetDESIGNNUMBER(design);
+  }
+};
+
+// Regression: a millimetre design kept the thousandths its absent bands were
+// built with, so an inserted page form lay at x 800 mm, 6900 mm wide.
+TEST_F(SampleStoreTest, MillimetreDesignHoldsItsAbsentBandsInMillimetres) {
+  Pick(2, 2);  // "Customers by region": millimetres, no page form
+  // Where the bands lie in a design of the type built in millimetres.
+  canvas_.BuildDesign(*window_);
+  canvas_.NewDesign();
+  canvas_.SetUnit('M');
+  std::vector<Element> built;
+  for (const BandEntry& band : canvas_.Bands()) built.push_back(band.element);
+  canvas_.ClearDesign();
+
+  BuildAndLoad();
+  ASSERT_EQ(canvas_.UnitCode(), 'M');
+  ASSERT_EQ(BandAt(1).present, 0);
+  int absent = 0;
+  for (size_t i = 0; i < built.size(); ++i) {
+    const Element& element = canvas_.Bands()[i].element;
+    if (canvas_.Bands()[i].present) continue;
+    ++absent;
+    EXPECT_EQ((Rect{element.x, element.y, element.width, element.height}),
+              (Rect{built[i].x, built[i].y, built[i].width, built[i].height}))
+        << canvas_.Bands()[i].name;
+  }
+  EXPECT_GE(absent, 1);
+
+  canvas_.SetView('F');
+  toolkit_->Queue("window SELECTBAND\nexpect ?BandList Items \"PageForm\"\npress ?Ok\n");
+  canvas_.InsertBand();
+  ASSERT_FALSE(toolkit_->Failed()) << toolkit_->TraceText();
+  ASSERT_EQ(BandAt(1).present, 1);
+  EXPECT_EQ(WindowRect(BandAt(1).element.controlNumber), (Rect{20, 20, 175, 257}));
+  EXPECT_LE(BandAt(1).element.windowX + BandAt(1).element.windowWidth, canvas_.Paper().width);
+}
 }  // namespace
 }  // namespace velmor::canvas::testing
