@@ -110,8 +110,9 @@ void LayoutCanvas::LoadDesign() {
       paper_.height = settings->paperHeight;
       detailArea_.x = settings->detailLeft;
       detailArea_.y = settings->detailTop;
-      detailArea_.width = settings->detailWidth;
-      detailArea_.height = settings->detailHeight;
+      // A negative size is a default size, as everywhere in the model.
+      detailArea_.width = settings->detailWidth < 0 ? -1 : settings->detailWidth;
+      detailArea_.height = settings->detailHeight < 0 ? -1 : settings->detailHeight;
       fontName_ = settings->fontName;
       fontStyle_ = settings->fontStyle;
       fontSize_ = settings->fontSize;

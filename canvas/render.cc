@@ -162,7 +162,8 @@ void LayoutCanvas::Relayout() {
 
   int32_t runX = detailArea_.x;
   int32_t runY = detailArea_.y;
-  int32_t areaWidth = detailArea_.width;
+  // A detail area of default width gives the bands no default width.
+  int32_t areaWidth = std::max(0, detailArea_.width);
   for (BandEntry& band : bands_) {
     Element& element = band.element;
     switch (band.kind) {
