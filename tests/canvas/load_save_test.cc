@@ -204,6 +204,24 @@ TEST_F(LoadSaveTest, ControlOfAnUnknownKindHasNoWindowControl) {
 }
 
 
+// Regression: a Latin-1 byte in stored text was read as "?" and saved so.
+TEST_F(LoadSaveTest, TextThatIsNotUtf8IsReadAsWindows1252AndSavedAsUtf8) {
+  StoreDesign({Settings("1", 8500, 11700, 800, 1600, 6900, 8500),
+               Band(kDetail, 4, "Lines", 0, 0, -1, -1),
+               Control(kString, 4, 0, 0, -1, -1, "M\xFCller \x80 5")});
+  BuildAndLoad();
+  ASSERT_EQ(BandAt(4).controls.size(), 1u);
+  EXPECT_EQ(FirstControl(4).text, "Müller € 5");
+  EXPECT_EQ(window_->GetText(FirstControl(4).element.controlNumber, ui::Prop::kText),
+            "Müller € 5");
+  ASSERT_TRUE(canvas_.SaveDesign());
+  auto records = Stored();
+  ASSERT_EQ(records.size(), 3u);
+  const store::DataArea& data = records[2].data;
+  std::string raw(reinterpret_cast<const char*>(data.data()), data.size());
+  EXPECT_NE(raw.find("M\xC3\xBCller \xE2\x82\xAC 5"), std::string::npos) << "stored as UTF-8";
+}
+
 // The sample store, loaded by velmor-store into the test's store.
 class SampleStoreTest : public CanvasTest {
  protected:
