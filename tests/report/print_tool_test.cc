@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -98,6 +99,25 @@ TEST_F(PrintTool, PrintsTheSampleInvoiceOverTwoPages) {
   EXPECT_NE(text.find("18.12.2026"), std::string::npos);               // date through @d6.
   EXPECT_NE(text.find("EUR    2,307.18"), std::string::npos) << text;  // @n~EUR ~-14.2
   EXPECT_EQ(err_.find("warning"), std::string::npos) << err_;
+}
+
+// A total that filled every digit slot printed as "1234,567.89", and a blank
+// number as "#" marks.
+TEST_F(PrintTool, PrintsFullTotalsGroupedAndBlankNumbersBlank) {
+  WriteData(R"({"report": {"InvoiceNo": "INV-1", "NetTotal": 1234567.89, "VatAmount": "",
+                           "TotalDue": -9999999.99},
+                "records": [{"detail": 2, "values": {"LinePos": 1, "Quantity": " ",
+                                                     "LineAmount": 999999.99}},
+                            {"detail": "InvoiceTotals"}]})");
+  ASSERT_EQ(Print("--type Invoice --data data.json --output totals.pdf"), 0) << err_;
+  std::string text = Poppler("pdftotext -layout", "totals.pdf", "-");
+  EXPECT_NE(text.find("1,234,567.89"), std::string::npos) << text;
+  EXPECT_NE(text.find("999,999.99"), std::string::npos) << text;
+  EXPECT_EQ(text.find("1234,567"), std::string::npos) << text;
+  // The total due does not fit @n~EUR ~-14.2 with its marks; nothing else
+  // prints "#".
+  EXPECT_NE(text.find("##############"), std::string::npos) << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '#'), 14) << text;
 }
 
 TEST_F(PrintTool, PaperOptionOverridesTheDesignsPaperButNotItsOrientation) {
