@@ -60,8 +60,9 @@ class PrintTool : public ::testing::Test {
   static void TearDownTestSuite() { fs::remove_all(dir_); }
 
   // Runs velmor-print in the test directory; returns the exit code.
-  int Print(const std::string& arguments) {
-    std::string command = "cd '" + dir_.string() + "' && QT_QPA_PLATFORM=offscreen '" + kPrint +
+  // `prefix` goes before the program, for example to change its environment.
+  int Print(const std::string& arguments, const std::string& prefix = "") {
+    std::string command = "cd '" + dir_.string() + "' && " + prefix + "env QT_QPA_PLATFORM=offscreen '" + kPrint +
                           "' --store store " + arguments + " >out.txt 2>err.txt";
     int status = std::system(command.c_str());
     out_ = ReadAll(dir_ / "out.txt");
@@ -118,6 +119,13 @@ TEST_F(PrintTool, PrintsFullTotalsGroupedAndBlankNumbersBlank) {
   // prints "#".
   EXPECT_NE(text.find("##############"), std::string::npos) << text;
   EXPECT_EQ(std::count(text.begin(), text.end(), '#'), 14) << text;
+}
+
+// Qt's "XDG_RUNTIME_DIR not set" notice once opened every run.
+TEST_F(PrintTool, SaysNothingAboutTheRuntimeDirectory) {
+  ASSERT_EQ(Print("--type 3 --output note.pdf", "env -u XDG_RUNTIME_DIR "), 0) << err_;
+  EXPECT_EQ(err_.find("XDG_RUNTIME_DIR"), std::string::npos) << err_;
+  EXPECT_NE(err_.find("page(s) to"), std::string::npos) << err_;
 }
 
 TEST_F(PrintTool, PaperOptionOverridesTheDesignsPaperButNotItsOrientation) {
