@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/table/connection.h"
+#include "platform/table/sqlite/connection.h"
 #include "platform/table/table.h"
 
 namespace velmor::table {
