@@ -67,7 +67,7 @@ TEST_F(CatalogueTest, KeysAreUniqueExceptTheTwoDoubleEntries) {
     if (entry.place == Place::kReportProperties) doubles.push_back(entry.key);
   }
   EXPECT_EQ(doubles, (std::vector<std::string>{"TextsPaper", "TextsDetailArea"}));
-  EXPECT_EQ(CatalogueEntries().size(), 200u);
+  EXPECT_EQ(CatalogueEntries().size(), 204u);
 }
 
 TEST_F(CatalogueTest, DoubleKeysHaveTwoDefaultsAndOneOverride) {
