@@ -54,7 +54,7 @@ class Designer {
   void SaveAs();
   void Save();
   // The failed-save message with the store's error code and text; the design
-  // stays open and changed, and a pending close is dropped.
+  // stays open and changed.
   void ShowSaveError(const table::Error& error);
   // Another writer saved the design since it was loaded: Yes overwrite, No
   // save as a new design, Cancel neither.

@@ -159,7 +159,6 @@ void Designer::SaveAs() {
   const std::vector<store::ContentRecord> records = std::move(contents.records);
   contents.records.clear();
   if (!Completed()) {
-    closeAfterSave_ = false;
     RestoreAfterCancel();
     return;
   }
@@ -199,7 +198,6 @@ void Designer::Save() {
       case ui::kButtonNo:
         return SaveAs();
       default:
-        closeAfterSave_ = false;
         return;
     }
   }
@@ -208,7 +206,6 @@ void Designer::Save() {
 }
 
 void Designer::ShowSaveError(const table::Error& error) {
-  closeAfterSave_ = false;
   ui::MessageRequest message;
   message.text = Text("MsgLayoutSaveError") + "||" + Text("TextError") + " " + std::to_string(error.code) +
                  ", " + error.text;

@@ -225,7 +225,7 @@ int32_t NextDesignNumber(StoreTable<Layouts>& layouts) {
 table::Error DeleteDesignContents(StoreTable<Contents>& contents, int32_t designNumber) {
   Transaction transaction(contents);
   if (!transaction.Begun()) return contents.GetError();
-  if (SetAtDesign(contents, designNumber) != table::kNoError) return contents.GetError();
+  if (SetAtDesign(contents, designNumber, INT32_MIN) != table::kNoError) return contents.GetError();
   int code = table::kNoError;
   while (NextOfDesign(contents, designNumber, code)) {
     if (contents.Delete() != table::kNoError) return contents.GetError();
