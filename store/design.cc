@@ -150,15 +150,34 @@ table::Error WriteDesign(StoreTable<Contents>& contents, int32_t designNumber,
 DesignWrite WriteDesignIfUnchanged(StoreTable<Contents>& contents, int32_t designNumber,
                                    const std::vector<ContentRecord>& records, uint64_t expectedDigest) {
   DesignWrite result;
-  Transaction transaction(contents);
-  if (!transaction.Begun()) return {contents.GetError(), false};
-  // The transaction holds the file's write lock from here, so nobody can save
-  // between this reading and the writing below.
-  std::vector<ContentRecord> stored;
-  if (table::Error error = ReadDesign(contents, designNumber, stored); error.code != 0) return {error, false};
-  if (DesignDigest(stored) != expectedDigest) return {{}, true};
-  if (table::Error error = WriteRecords(contents, designNumber, records); error.code != 0) return {error, false};
-  if (transaction.Commit() != table::kNoError) return {contents.GetError(), false};
+  {
+    Transaction transaction(contents);
+    if (!transaction.Begun()) return {contents.GetError(), false};
+    // On the store file the transaction holds the write lock from here, so
+    // nobody saves between this reading and the writing below. A store that
+    // locks rows instead lets two checked saves read at once: holding the
+    // design's first record, which every save rewrites, makes the later one
+    // wait for the earlier and then read what it saved.
+    int code = table::kNoError;
+    if (SetAtDesign(contents, designNumber, INT32_MIN) != table::kNoError || contents.Hold() != table::kNoError) {
+      result.error = contents.GetError();
+    } else if (NextOfDesign(contents, designNumber, code), code != table::kNoError) {
+      result.error = contents.GetError();
+    } else {
+      std::vector<ContentRecord> stored;
+      result.error = ReadDesign(contents, designNumber, stored);
+      if (result.error.code == 0 && DesignDigest(stored) != expectedDigest) result.changedElsewhere = true;
+      if (result.error.code == 0 && !result.changedElsewhere) {
+        result.error = WriteRecords(contents, designNumber, records);
+        if (result.error.code == 0 && transaction.Commit() != table::kNoError) result.error = contents.GetError();
+      }
+    }
+  }
+  // With the hold gone the write becomes durable, or fails to.
+  if (contents.Holding() && contents.Release() != table::kNoError && result.error.code == 0 &&
+      !result.changedElsewhere) {
+    result.error = contents.GetError();
+  }
   return result;
 }
 

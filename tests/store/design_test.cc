@@ -311,24 +311,37 @@ TEST(SortDesign, RecordsOutsideTheBandListAndUnknownTypesAreSetAside) {
 TEST_F(DesignStoreTest, FailedWriteIsReportedAndLeavesTheOldDesignWhole) {
   const auto oldDesign = MakeDesign(1, 20);
   const auto newDesign = MakeDesign(2, 25);
-  Write(1, oldDesign);
-  int failures = 0;
-  for (int nth = 1;; ++nth) {
-    table::fault::FailNthWrite(nth);
-    table::Error error = WriteDesign(Store().contents, 1, newDesign);
-    bool injected = table::fault::WritesFailed() > 0;
-    table::fault::Clear();
-    if (!injected) {
-      ASSERT_EQ(error.code, 0) << error.text;
-      EXPECT_EQ(Texts(Read(1)), Texts(newDesign));
-      break;
+  using Writer = std::function<table::Error()>;
+  const std::pair<const char*, Writer> writers[] = {
+      {"plain", [&] { return WriteDesign(Store().contents, 1, newDesign); }},
+      {"checked",
+       [&] {
+         DesignWrite write = WriteDesignIfUnchanged(Store().contents, 1, newDesign, DesignDigest(Read(1)));
+         EXPECT_FALSE(write.changedElsewhere);
+         return write.error;
+       }},
+  };
+  for (const auto& [what, writer] : writers) {
+    SCOPED_TRACE(what);
+    Write(1, oldDesign);
+    int failures = 0;
+    for (int nth = 1;; ++nth) {
+      table::fault::FailNthWrite(nth);
+      table::Error error = writer();
+      bool injected = table::fault::WritesFailed() > 0;
+      table::fault::Clear();
+      if (!injected) {
+        ASSERT_EQ(error.code, 0) << error.text;
+        EXPECT_EQ(Texts(Read(1)), Texts(newDesign));
+        break;
+      }
+      ++failures;
+      EXPECT_NE(error.code, 0) << "write " << nth << " failed but the save reported success";
+      EXPECT_EQ(Texts(Read(1)), Texts(oldDesign)) << "after write " << nth << " failed";
+      ASSERT_LT(nth, 1000);
     }
-    ++failures;
-    EXPECT_NE(error.code, 0) << "write " << nth << " failed but the save reported success";
-    EXPECT_EQ(Texts(Read(1)), Texts(oldDesign)) << "after write " << nth << " failed";
-    ASSERT_LT(nth, 1000);
+    EXPECT_GT(failures, 0);
   }
-  EXPECT_GT(failures, 0);
 }
 
 // A writer killed at any moment leaves the design as one of its saves, never a
@@ -447,6 +460,70 @@ TEST_F(DesignStoreTest, ACheckedWriteRefusesADesignAnotherProcessSaved) {
   EXPECT_FALSE(written.changedElsewhere);
   EXPECT_EQ(written.error.code, 0) << written.error.text;
   EXPECT_EQ(Texts(Read(1)), Texts(MakeDesign(3, 4)));
+}
+
+// Designers who loaded the same design and save at the same moment: one save
+// wins, every other one is told, none is lost unseen.
+TEST_F(DesignStoreTest, CheckedSavesAtTheSameMomentLetExactlyOneWin) {
+  constexpr int kDesigners = 4;
+  constexpr int kWritten = 10, kRefused = 11;
+  support::Release(Store().contents);
+  support::Release(Store().layouts);
+  for (int round = 0; round < 5; ++round) {
+    {
+      StoreTable<Contents> contents;
+      ASSERT_EQ(contents.Open(), 0);
+      ASSERT_EQ(WriteDesign(contents, 1, MakeDesign(round, 30)).code, 0);
+    }
+    int loaded[2], start[2];
+    ASSERT_EQ(pipe(loaded), 0);
+    ASSERT_EQ(pipe(start), 0);
+    std::vector<pid_t> designers;
+    for (int d = 0; d < kDesigners; ++d) {
+      pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        close(start[1]);
+        StoreTable<Contents> contents;
+        std::vector<ContentRecord> records;
+        if (contents.Open() != 0 || ReadDesign(contents, 1, records).code != 0) _exit(3);
+        const uint64_t digest = DesignDigest(records);
+        char byte = 1;
+        if (write(loaded[1], &byte, 1) != 1) _exit(5);
+        if (read(start[0], &byte, 1) != 0) _exit(6);
+        DesignWrite write = WriteDesignIfUnchanged(contents, 1, MakeDesign(1000 + d, 20 + d), digest);
+        if (write.error.code != 0) _exit(4);
+        _exit(write.changedElsewhere ? kRefused : kWritten);
+      }
+      designers.push_back(child);
+    }
+    close(loaded[1]);
+    char byte;
+    for (int d = 0; d < kDesigners; ++d) ASSERT_EQ(read(loaded[0], &byte, 1), 1);
+    close(loaded[0]);
+    close(start[0]);
+    close(start[1]);  // all of them save now
+    int written = -1, refused = 0;
+    for (int d = 0; d < kDesigners; ++d) {
+      int status = 0;
+      waitpid(designers[d], &status, 0);
+      ASSERT_TRUE(WIFEXITED(status)) << status;
+      if (WEXITSTATUS(status) == kWritten) {
+        EXPECT_EQ(written, -1) << "round " << round << ": two saves both won";
+        written = d;
+      } else {
+        EXPECT_EQ(WEXITSTATUS(status), kRefused) << "round " << round << ": designer " << d;
+        ++refused;
+      }
+    }
+    ASSERT_NE(written, -1) << "round " << round << ": nobody saved";
+    EXPECT_EQ(refused, kDesigners - 1);
+    StoreTable<Contents> contents;
+    ASSERT_EQ(contents.Open(), 0);
+    std::vector<ContentRecord> records;
+    ASSERT_EQ(ReadDesign(contents, 1, records).code, 0);
+    EXPECT_EQ(Texts(records), Texts(MakeDesign(1000 + written, 20 + written)));
+  }
 }
 
 TEST_F(DesignStoreTest, AddDesignAddsTheRowAndItsRecordsOrNeither) {
