@@ -75,13 +75,6 @@ constexpr std::array kEntries = std::to_array<CatalogueEntry>({
     {"HelpReportDesigner", "Report Designer", 40},
     {"MsgLayoutNotSaved", "Layout not saved, save now??", 255},
     {"MsgLayoutNotSavedCaption", "Not saved", 40},
-    {"MsgLayoutSaveError", "The design could not be saved. It stays open with your changes.", 255},
-    {"MsgLayoutSaveErrorCaption", "Design not saved", 40},
-    {"MsgLayoutChangedElsewhere",
-     "Someone else has saved this design since you opened it.|Yes: overwrite their changes with yours.|No: "
-     "save yours as a new design.|Cancel: do not save now.",
-     255},
-    {"MsgLayoutChangedElsewhereCaption", "Design changed by someone else", 40},
     {"MsgLayoutDelete", "Are you sure you want to delete this layout?", 255},
     {"MsgLayoutDeleteCaption", "Delete layout", 255},
     {"MsgImportFailure", "Error occured importing new reports", 255},
@@ -235,6 +228,18 @@ constexpr std::array kEntries = std::to_array<CatalogueEntry>({
     {"MsgLastImportFailed", "Last import did not complete sucessfully.  Do you want to restore the original file?", 255},
     {"MsgThisImportFailed", "The import did not complete sucessfully.  Do you want to restore the original file?", 255},
     {"MsgRestoreFailed", "Could not restore backup.  Error reported: ", 255},
+    // Texts of later commands follow; the 200 above keep their order.
+    // Help window
+    {"HelpWindowCaption", "Velmor help", 60},
+    {"HelpWindowFind", "Find", 40},
+    // Saving
+    {"MsgLayoutSaveError", "The design could not be saved. It stays open with your changes.", 255},
+    {"MsgLayoutSaveErrorCaption", "Design not saved", 40},
+    {"MsgLayoutChangedElsewhere",
+     "Someone else has saved this design since you opened it.|Yes: overwrite their changes with yours.|No: "
+     "save yours as a new design.|Cancel: do not save now.",
+     255},
+    {"MsgLayoutChangedElsewhereCaption", "Design changed by someone else", 40},
 });
 // clang-format on
 
