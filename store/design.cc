@@ -1,8 +1,10 @@
 #include "store/design.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace velmor::store {
@@ -105,6 +107,9 @@ bool DesignNumberTaken(StoreTable<Layouts>& layouts, int32_t designNumber) {
   return taken;
 }
 
+// How long a save waits in all for other processes that hold the store.
+constexpr auto kLockPatience = std::chrono::seconds(10);
+
 // Numbers tried by AddDesign before it gives up on a store that keeps taking them.
 constexpr int kAddAttempts = 100;
 
@@ -138,8 +143,26 @@ uint64_t DesignDigest(const std::vector<ContentRecord>& records) {
   return digest;
 }
 
-table::Error WriteDesign(StoreTable<Contents>& contents, int32_t designNumber,
-                         const std::vector<ContentRecord>& records) {
+int32_t NextDesignNumber(StoreTable<Layouts>& layouts) {
+  std::vector<uint8_t> saved(layouts.Buffer(), layouts.Buffer() + layouts.RecordSize());
+  int32_t next = 0;
+  layouts.Clear(1);
+  int code = layouts.SetKeyAt(Layouts::DesignNumberKey);
+  if (code == table::kNoError) code = layouts.Previous();
+  if (code == table::kRecordNotAvailable) {
+    next = 1;
+  } else if (code == table::kNoError) {
+    int32_t highest = layouts.RECORD().DESIGNNUMBER();
+    next = highest == INT32_MAX ? 0 : std::max(highest, 0) + 1;
+  }
+  std::memcpy(layouts.Buffer(), saved.data(), saved.size());
+  return next;
+}
+
+namespace {
+
+table::Error WriteDesignOnce(StoreTable<Contents>& contents, int32_t designNumber,
+                             const std::vector<ContentRecord>& records) {
   Transaction transaction(contents);
   if (!transaction.Begun()) return contents.GetError();
   if (table::Error error = WriteRecords(contents, designNumber, records); error.code != 0) return error;
@@ -147,8 +170,8 @@ table::Error WriteDesign(StoreTable<Contents>& contents, int32_t designNumber,
   return {};
 }
 
-DesignWrite WriteDesignIfUnchanged(StoreTable<Contents>& contents, int32_t designNumber,
-                                   const std::vector<ContentRecord>& records, uint64_t expectedDigest) {
+DesignWrite WriteDesignIfUnchangedOnce(StoreTable<Contents>& contents, int32_t designNumber,
+                                       const std::vector<ContentRecord>& records, uint64_t expectedDigest) {
   DesignWrite result;
   {
     Transaction transaction(contents);
@@ -181,8 +204,8 @@ DesignWrite WriteDesignIfUnchanged(StoreTable<Contents>& contents, int32_t desig
   return result;
 }
 
-table::Error AddDesign(StoreTable<Layouts>& layouts, StoreTable<Contents>& contents,
-                       const std::vector<ContentRecord>& records) {
+table::Error AddDesignOnce(StoreTable<Layouts>& layouts, StoreTable<Contents>& contents,
+                           const std::vector<ContentRecord>& records) {
   std::vector<uint8_t> given(layouts.Buffer(), layouts.Buffer() + layouts.RecordSize());
   auto restore = [&] { std::memcpy(layouts.Buffer(), given.data(), given.size()); };
   table::Error error;
@@ -225,20 +248,40 @@ table::Error AddDesign(StoreTable<Layouts>& layouts, StoreTable<Contents>& conte
   return error;
 }
 
-int32_t NextDesignNumber(StoreTable<Layouts>& layouts) {
-  std::vector<uint8_t> saved(layouts.Buffer(), layouts.Buffer() + layouts.RecordSize());
-  int32_t next = 0;
-  layouts.Clear(1);
-  int code = layouts.SetKeyAt(Layouts::DesignNumberKey);
-  if (code == table::kNoError) code = layouts.Previous();
-  if (code == table::kRecordNotAvailable) {
-    next = 1;
-  } else if (code == table::kNoError) {
-    int32_t highest = layouts.RECORD().DESIGNNUMBER();
-    next = highest == INT32_MAX ? 0 : std::max(highest, 0) + 1;
+const table::Error& ErrorOf(const table::Error& error) { return error; }
+const table::Error& ErrorOf(const DesignWrite& write) { return write.error; }
+
+// Runs a whole transaction again while it failed only because another process
+// held the store (its busy timeout is short), up to kLockPatience in all:
+// designers saving at the same moment wait for each other instead of failing.
+template <typename Attempt>
+auto WhileLocked(Attempt attempt) {
+  const auto deadline = std::chrono::steady_clock::now() + kLockPatience;
+  for (;;) {
+    auto result = attempt();
+    const int code = ErrorOf(result).code;
+    if ((code != table::kFileLocked && code != table::kRecordHeld) || std::chrono::steady_clock::now() >= deadline) {
+      return result;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  std::memcpy(layouts.Buffer(), saved.data(), saved.size());
-  return next;
+}
+
+}  // namespace
+
+table::Error WriteDesign(StoreTable<Contents>& contents, int32_t designNumber,
+                         const std::vector<ContentRecord>& records) {
+  return WhileLocked([&] { return WriteDesignOnce(contents, designNumber, records); });
+}
+
+DesignWrite WriteDesignIfUnchanged(StoreTable<Contents>& contents, int32_t designNumber,
+                                   const std::vector<ContentRecord>& records, uint64_t expectedDigest) {
+  return WhileLocked([&] { return WriteDesignIfUnchangedOnce(contents, designNumber, records, expectedDigest); });
+}
+
+table::Error AddDesign(StoreTable<Layouts>& layouts, StoreTable<Contents>& contents,
+                       const std::vector<ContentRecord>& records) {
+  return WhileLocked([&] { return AddDesignOnce(layouts, contents, records); });
 }
 
 table::Error DeleteDesignContents(StoreTable<Contents>& contents, int32_t designNumber) {

@@ -16,6 +16,10 @@
 // process in between is never overwritten unseen. AddDesign adds a new design
 // row and its records as one transaction.
 //
+// All three wait for other processes that hold the store: a transaction that
+// failed only on their lock (32, 43) runs again, up to ten seconds in all,
+// before the lock error is returned.
+//
 // ReadDesign returns the design's records in the order of R_C:DESIGNNUMBERKEY
 // (report-settings record, band records by band kind, control records by
 // control kind); records of equal key come in ascending sequence number, which

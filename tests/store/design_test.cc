@@ -485,6 +485,7 @@ TEST_F(DesignStoreTest, CheckedSavesAtTheSameMomentLetExactlyOneWin) {
       if (child == 0) {
         close(start[1]);
         StoreTable<Contents> contents;
+        contents.Send("Recover=10");
         std::vector<ContentRecord> records;
         if (contents.Open() != 0 || ReadDesign(contents, 1, records).code != 0) _exit(3);
         const uint64_t digest = DesignDigest(records);
@@ -661,6 +662,9 @@ TEST_F(DesignStoreTest, ConcurrentAddsTakeDistinctNumbersWithoutAnError) {
       if (read(start[0], &byte, 1) != 0) _exit(6);  // all start when the pipe closes
       StoreTable<Layouts> layouts;
       StoreTable<Contents> contents;
+      // As the designer's checked open does: others are writing already.
+      layouts.Send("Recover=10");
+      contents.Send("Recover=10");
       if (layouts.Open() != 0 || contents.Open() != 0) _exit(3);
       for (int i = 0; i < kEach; ++i) {
         layouts.Clear();
