@@ -49,6 +49,12 @@ class CanvasTest : public ::testing::Test {
     support::Acquire(tables.contents);
     support::Acquire(tables.layouts);
     support::Acquire(tables.lTypes);
+    window_ = toolkit_->OpenWindow(DesignerWindow());
+    ASSERT_NE(window_, nullptr);
+  }
+
+  // A main window with the designer's status zones, to build designs on.
+  static ui::WindowDef DesignerWindow() {
     ui::WindowDef def;
     def.name = "THEREPORTDESIGNER";
     def.title = "Report Designer";
@@ -57,8 +63,7 @@ class CanvasTest : public ::testing::Test {
     def.height = 3000;
     def.mainWindow = true;
     def.statusZones = {1000, -1};
-    window_ = toolkit_->OpenWindow(def);
-    ASSERT_NE(window_, nullptr);
+    return def;
   }
 
   void TearDown() override {
