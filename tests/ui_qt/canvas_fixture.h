@@ -15,14 +15,13 @@ namespace velmor::ui::qt {
 
 class QtCanvasTest : public canvas::testing::CanvasTest {
  protected:
-  void SetUp() override {
-    CanvasTest::SetUp();
-    window_.reset();
-    toolkit_ = nullptr;  // the headless toolkit is replaced below
+  Toolkit& InstallToolkit() override {
     qt_ = &InstallQtToolkit(Options{1.0, 96});
     qt_->SetIdleHook([](QtWindow& window) { window.Post(Event{EventKind::kNone}); });
-    window_ = qt_->OpenWindow(DesignerWindow());
-    ASSERT_NE(window_, nullptr);
+    return *qt_;
+  }
+  void SetUp() override {
+    CanvasTest::SetUp();
     auto first = window_->Accept();
     ASSERT_TRUE(first && first->kind == EventKind::kOpenWindow);
   }
