@@ -32,8 +32,13 @@ int DefaultBusyTimeout();
 class Connection {
  public:
   // The connection of the file, opened if none is open in this process.
-  // create: make the file when missing. Returns nullptr with *error set.
-  static std::shared_ptr<Connection> Acquire(const std::string& path, bool create, Error* error);
+  // create: make the file when missing; readOnly: a connection of its own
+  // that cannot write the file (never with create). Every connection runs
+  // SQLite defensive, trusting nothing in a file's schema, so a crafted file
+  // cannot make it run functions or write its schema. Returns nullptr with
+  // *error set.
+  static std::shared_ptr<Connection> Acquire(const std::string& path, bool create, Error* error,
+                                             bool readOnly = false);
 
   ~Connection();
   Connection(const Connection&) = delete;
@@ -89,6 +94,9 @@ class StatementReset {
  private:
   sqlite3_stmt* statement_;
 };
+
+// Where every operation of the table layer leaves its error (LastError()).
+Error& GlobalLastError();
 
 // The name of the wrapping VFS every connection uses (see fault.h).
 const char* FaultVfsName();

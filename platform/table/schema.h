@@ -32,6 +32,11 @@ std::string SelectList(const TableDef& def);
 // comma-separated; with direction " DESC" appended to each when descending.
 std::string KeyTerms(const TableDef& def, const KeyDef& key, const char* direction = "");
 
+// The table that records every table's layout, and its statement as the
+// file's schema holds it.
+inline constexpr const char* kLayoutTableName = "velmor_layout";
+std::string LayoutTableSql();
+
 using KeyValue = std::variant<int64_t, std::string>;
 // The key's component values as held in the record (strings clipped).
 std::vector<KeyValue> KeyValuesOf(const TableDef& def, const KeyDef& key, const uint8_t* record);

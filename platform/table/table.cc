@@ -15,16 +15,11 @@
 #include "platform/table/schema.h"
 
 namespace velmor::table {
-namespace {
-
 // Never destroyed, for the same reason as the connection registry.
 Error& GlobalLastError() {
   static auto* error = new Error;
   return *error;
 }
-
-
-}  // namespace
 
 const Error& LastError() { return GlobalLastError(); }
 
@@ -170,8 +165,8 @@ sqlite3_stmt* Table::Prepared(int id, const std::function<std::string()>& sql, i
 // ---- file operations
 
 namespace {
-// 0 when path is a regular file that can be read and written.
-Error CheckFile(const std::string& path) {
+// 0 when path is a regular file that can be read and (unless readOnly) written.
+Error CheckFile(const std::string& path, bool readOnly = false) {
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return MakeError(kFileNotFound);
@@ -179,7 +174,7 @@ Error CheckFile(const std::string& path) {
     return MakeFileSystemError(errno, path);
   }
   if (!S_ISREG(info.st_mode)) return MakeFileSystemError(S_ISDIR(info.st_mode) ? EISDIR : EINVAL, path);
-  if (access(path.c_str(), R_OK | W_OK) != 0) {
+  if (access(path.c_str(), readOnly ? R_OK : R_OK | W_OK) != 0) {
     if (errno == EACCES || errno == EROFS || errno == EPERM) return MakeError(kAccessDenied);
     return MakeFileSystemError(errno, path);
   }
@@ -191,9 +186,10 @@ int Table::Open(OpenMode mode) {
   if (IsOpen()) return Fail(kAlreadyOpen);
   if (std::string problem = Validate(def_); !problem.empty()) return Fail(kLayoutMismatch, problem);
   std::string path = FilePath();
-  if (Error error = CheckFile(path); error.code != 0) return Fail(error);
+  const bool readOnly = mode == OpenMode::kReadOnly;
+  if (Error error = CheckFile(path, readOnly); error.code != 0) return Fail(error);
   Error error;
-  std::shared_ptr<Connection> connection = Connection::Acquire(path, false, &error);
+  std::shared_ptr<Connection> connection = Connection::Acquire(path, false, &error, readOnly);
   if (!connection) return Fail(error);
   int wait = std::max(DefaultBusyTimeout(), recoverSeconds_ * 1000);
   connection->SetBusyTimeout(wait);
