@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libsqlite3-dev qt6-base-dev qt6-base-dev-tools nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  poppler-utils xvfb xauth fonts-liberation2 fonts-dejavu-core time
+  poppler-utils xvfb xauth fonts-liberation2 fonts-dejavu-core time dpkg-dev file
 )
 missing=()
 for p in "${packages[@]}"; do

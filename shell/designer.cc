@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/help.h"
 #include "shell/main_window.h"
 #include "shell/services.h"
 #include "store/open.h"
@@ -26,6 +27,7 @@ struct PopupItem {
 
 void Designer::Run(int32_t openDesign) {
   support::FillCatalogue();
+  ui::CurrentToolkit().SetHelpDocument(DesignerHelp());
   if (!DesignerServices().updateDatabase()) {
     ui::MessageRequest request;
     request.text = Text("MsgImportFailure");

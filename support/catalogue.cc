@@ -228,6 +228,11 @@ constexpr std::array kEntries = std::to_array<CatalogueEntry>({
     {"MsgLastImportFailed", "Last import did not complete sucessfully.  Do you want to restore the original file?", 255},
     {"MsgThisImportFailed", "The import did not complete sucessfully.  Do you want to restore the original file?", 255},
     {"MsgRestoreFailed", "Could not restore backup.  Error reported: ", 255},
+    // Texts of later commands follow; the 200 above keep their order.
+    // Help window
+    {"HelpWindowCaption", "Velmor help", 60},
+    {"HelpWindowFind", "Find", 40},
+    // New-reports update, later texts
     {"MsgBackupNotWhole", "The backup is not a whole store and was not restored; the store was left as it is.  The backup was kept as: ", 255},
 });
 // clang-format on

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/table/schema.h"
+#include "platform/table/sqlite/schema.h"
 #include "platform/table/table.h"
 
 namespace velmor::table {

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <set>
 
-#include "platform/table/schema.h"
+#include "platform/table/sqlite/schema.h"
 #include "platform/table/table.h"
 
 namespace velmor::table {

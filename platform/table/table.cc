@@ -9,10 +9,10 @@
 #include <cstring>
 #include <map>
 
-#include "platform/table/connection.h"
+#include "platform/table/sqlite/connection.h"
 #include "platform/table/cursor.h"
 #include "platform/table/position.h"
-#include "platform/table/schema.h"
+#include "platform/table/sqlite/schema.h"
 
 namespace velmor::table {
 // Never destroyed, for the same reason as the connection registry.

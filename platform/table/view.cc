@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "platform/table/connection.h"
+#include "platform/table/sqlite/connection.h"
 #include "platform/table/cursor.h"
 #include "platform/table/position.h"
 #include "platform/table/table.h"

@@ -34,6 +34,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ui/help.h"
 #include "platform/ui/message.h"
 
 namespace velmor::ui {
@@ -378,6 +379,13 @@ class Toolkit {
   // Process working directory; the file dialogs may change it.
   virtual std::string WorkingDirectory() const;
   virtual bool SetWorkingDirectory(const std::string& path);
+
+  // The document the standard help actions show (help.h).
+  void SetHelpDocument(HelpDocument document) { help_ = std::move(document); }
+  const HelpDocument& helpDocument() const { return help_; }
+
+ private:
+  HelpDocument help_;
 };
 
 // The toolkit of the current library context: the headless one unless a

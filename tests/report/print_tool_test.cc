@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -59,8 +60,9 @@ class PrintTool : public ::testing::Test {
   static void TearDownTestSuite() { fs::remove_all(dir_); }
 
   // Runs velmor-print in the test directory; returns the exit code.
-  int Print(const std::string& arguments) {
-    std::string command = "cd '" + dir_.string() + "' && QT_QPA_PLATFORM=offscreen '" + kPrint +
+  // `prefix` goes before the program, for example to change its environment.
+  int Print(const std::string& arguments, const std::string& prefix = "") {
+    std::string command = "cd '" + dir_.string() + "' && " + prefix + "env QT_QPA_PLATFORM=offscreen '" + kPrint +
                           "' --store store " + arguments + " >out.txt 2>err.txt";
     int status = std::system(command.c_str());
     out_ = ReadAll(dir_ / "out.txt");
@@ -98,6 +100,32 @@ TEST_F(PrintTool, PrintsTheSampleInvoiceOverTwoPages) {
   EXPECT_NE(text.find("18.12.2026"), std::string::npos);               // date through @d6.
   EXPECT_NE(text.find("EUR    2,307.18"), std::string::npos) << text;  // @n~EUR ~-14.2
   EXPECT_EQ(err_.find("warning"), std::string::npos) << err_;
+}
+
+// A total that filled every digit slot printed as "1234,567.89", and a blank
+// number as "#" marks.
+TEST_F(PrintTool, PrintsFullTotalsGroupedAndBlankNumbersBlank) {
+  WriteData(R"({"report": {"InvoiceNo": "INV-1", "NetTotal": 1234567.89, "VatAmount": "",
+                           "TotalDue": -9999999.99},
+                "records": [{"detail": 2, "values": {"LinePos": 1, "Quantity": " ",
+                                                     "LineAmount": 999999.99}},
+                            {"detail": "InvoiceTotals"}]})");
+  ASSERT_EQ(Print("--type Invoice --data data.json --output totals.pdf"), 0) << err_;
+  std::string text = Poppler("pdftotext -layout", "totals.pdf", "-");
+  EXPECT_NE(text.find("1,234,567.89"), std::string::npos) << text;
+  EXPECT_NE(text.find("999,999.99"), std::string::npos) << text;
+  EXPECT_EQ(text.find("1234,567"), std::string::npos) << text;
+  // The total due does not fit @n~EUR ~-14.2 with its marks; nothing else
+  // prints "#".
+  EXPECT_NE(text.find("##############"), std::string::npos) << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '#'), 14) << text;
+}
+
+// Qt's "XDG_RUNTIME_DIR not set" notice once opened every run.
+TEST_F(PrintTool, SaysNothingAboutTheRuntimeDirectory) {
+  ASSERT_EQ(Print("--type 3 --output note.pdf", "env -u XDG_RUNTIME_DIR "), 0) << err_;
+  EXPECT_EQ(err_.find("XDG_RUNTIME_DIR"), std::string::npos) << err_;
+  EXPECT_NE(err_.find("page(s) to"), std::string::npos) << err_;
 }
 
 TEST_F(PrintTool, PaperOptionOverridesTheDesignsPaperButNotItsOrientation) {

@@ -118,6 +118,11 @@ std::string ToValue(const json& given, const FieldInfo& field, const std::string
   }
   if (!given.is_string()) return "must be a text, number, boolean or object";
   text = given.get<std::string>();
+  // Blank text is no value and prints blank, whatever the picture.
+  if (text.find_first_not_of(' ') == std::string::npos) {
+    *value = text;
+    return {};
+  }
   switch (kind) {
     case 'N': {
       double number = 0;

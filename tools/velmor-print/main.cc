@@ -32,6 +32,7 @@
 #include "platform/halt.h"
 #include "platform/report/describe.h"
 #include "platform/report/printer.h"
+#include "platform/report/qt_messages.h"
 #include "tools/velmor-print/data.h"
 #include "tools/velmor-print/host.h"
 
@@ -175,6 +176,7 @@ int Run(int argc, char** argv) {
     return Fail(kNotFound, "cannot enter the store directory " + options.store);
   }
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  report::internal::SilenceRuntimeDirNotice();
   QGuiApplication application(argc, argv);
 
   print::Host host;

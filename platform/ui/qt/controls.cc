@@ -19,6 +19,7 @@
 #include <QMainWindow>
 #include <algorithm>
 
+#include "platform/ui/qt/help_window.h"
 #include "platform/ui/qt/icons.h"
 #include "platform/ui/qt/input.h"
 #include "platform/ui/qt/qt_toolkit.h"
@@ -268,6 +269,11 @@ void QtWindow::ConnectSignals(Control& control) {
     const Control* self = Find(number);
     const int action = self && self->ints.count(Prop::kStd) ? self->ints.at(Prop::kStd) : kStdNone;
     if (action == kStdNone) return Queue(Event{EventKind::kAccepted, number});
+    const HelpDocument& document = toolkit_.helpDocument();
+    if (!document.markdown.empty()) {
+      ShowHelpWindow(top_, document, action, helpTopic_);
+      return;
+    }
     ui::MessageRequest help;
     help.caption = "Help";
     help.text = action == kStdHelpWindow && !helpTopic_.empty() ? "Help on: " + helpTopic_

@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/table/connection.h"
+#include "platform/table/sqlite/connection.h"
 #include "platform/table/table.h"
 
 namespace velmor::table {

@@ -1,4 +1,4 @@
-#include "platform/table/schema.h"
+#include "platform/table/sqlite/schema.h"
 
 #include <functional>
 #include <map>

@@ -3,9 +3,9 @@
 
 #include <functional>
 
-#include "platform/table/connection.h"
+#include "platform/table/sqlite/connection.h"
 #include "platform/table/cursor.h"
-#include "platform/table/schema.h"
+#include "platform/table/sqlite/schema.h"
 #include "platform/table/table.h"
 
 namespace velmor::table {

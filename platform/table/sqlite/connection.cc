@@ -1,4 +1,4 @@
-#include "platform/table/connection.h"
+#include "platform/table/sqlite/connection.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

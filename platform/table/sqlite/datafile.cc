@@ -12,8 +12,8 @@
 #include <string>
 
 #include "platform/files.h"
-#include "platform/table/connection.h"
-#include "platform/table/schema.h"
+#include "platform/table/sqlite/connection.h"
+#include "platform/table/sqlite/schema.h"
 #include "platform/table/table.h"
 
 namespace velmor::table {
