@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "platform/table/backend.h"
 #include "platform/table/sqlite/connection.h"
 #include "platform/table/sqlite/schema.h"
 #include "platform/table/table.h"
