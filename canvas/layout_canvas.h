@@ -184,10 +184,17 @@ class LayoutCanvas {
   // Rendering (render.cc).
   void PlaceElement(Element& element, int32_t originX, int32_t originY, int32_t x, int32_t y,
                     int32_t width, int32_t height, int32_t defaultWidth, int32_t defaultHeight);
+  // The size part of PlaceElement: writes width and height, reads them back.
+  void SizeElement(Element& element, int32_t width, int32_t height, int32_t defaultWidth,
+                   int32_t defaultHeight);
   int32_t Tolerance() const { return handleSize_ > 10 ? 6 : 0; }
   bool ApplyWindowFont();
   void RecreateTextControls();
   void ApplyBandMode(BandEntry& band, ControlMode mode);
+  // Re-creates or re-styles a control's window control where it differs.
+  void SyncControlWindow(ControlEntry& control);
+  // Brings a band's controls up to date and sized, before its height.
+  void SizeBandControls(BandEntry& band);
   void CreateControlWindow(ControlEntry& control);
   void ApplyControlProperties(ControlEntry& control);
   ControlDiff CompareControl(const ControlEntry& control);

@@ -100,6 +100,7 @@ void LayoutCanvas::NewDesign() {
 void LayoutCanvas::LoadDesign() {
   if (!HasDesign()) return;
   char unitBefore = unitCode_;
+  std::vector<bool> bandLoaded(bands_.size());
   for (const store::ContentRecord& record : ReadDesignRecords()) {
     store::DecodedRecord decoded = store::Decode(record);
     if (auto* settings = std::get_if<store::ReportSettings>(&decoded)) {
@@ -109,8 +110,9 @@ void LayoutCanvas::LoadDesign() {
       paper_.height = settings->paperHeight;
       detailArea_.x = settings->detailLeft;
       detailArea_.y = settings->detailTop;
-      detailArea_.width = settings->detailWidth;
-      detailArea_.height = settings->detailHeight;
+      // A negative size is a default size, as everywhere in the model.
+      detailArea_.width = settings->detailWidth < 0 ? -1 : settings->detailWidth;
+      detailArea_.height = settings->detailHeight < 0 ? -1 : settings->detailHeight;
       fontName_ = settings->fontName;
       fontStyle_ = settings->fontStyle;
       fontSize_ = settings->fontSize;
@@ -122,6 +124,7 @@ void LayoutCanvas::LoadDesign() {
         continue;
       }
       band->present = 1;
+      bandLoaded[bandRecord->bandIndex - 1] = true;
       band->element.x = bandRecord->left;
       band->element.y = bandRecord->top;
       band->element.width = bandRecord->width < 0 ? -1 : bandRecord->width;
@@ -150,6 +153,12 @@ void LayoutCanvas::LoadDesign() {
     Win().SetUnit(millimetres);
     handleSize_ = millimetres ? kHandleSizeMillimetres : kHandleSizeThousandths;
     step_ = millimetres ? StepToMillimetres(kStepThousandths) : kStepThousandths;
+    // The bands the design does not hold still have the values they were
+    // built with, in the old unit; an inserted one must land where it
+    // would in a design built in this unit.
+    for (size_t i = 0; i < bands_.size(); ++i) {
+      if (!bandLoaded[i]) ConvertElement(bands_[i].element, millimetres);
+    }
   }
   selectionState_ = kSelectPaper;
   currentBand_ = 0;

@@ -10,8 +10,6 @@
 namespace velmor::table {
 namespace {
 
-int gBusyTimeoutMs = 1000;
-
 struct Entry {
   std::weak_ptr<Connection> connection;
   long pid = 0;
@@ -41,12 +39,10 @@ int SystemErrno(sqlite3* db, int fallback) {
 
 }  // namespace
 
-int DefaultBusyTimeout() { return gBusyTimeoutMs; }
-void SetBusyTimeout(int milliseconds) {
-  gBusyTimeoutMs = milliseconds < 0 ? 0 : milliseconds;
+void ApplyBusyTimeoutToFiles(int milliseconds) {
   for (auto& [path, entry] : Registry()) {
     if (entry.pid != static_cast<long>(getpid())) continue;
-    if (auto connection = entry.connection.lock()) connection->SetBusyTimeout(gBusyTimeoutMs);
+    if (auto connection = entry.connection.lock()) connection->SetBusyTimeout(milliseconds);
   }
 }
 
@@ -108,7 +104,7 @@ std::shared_ptr<Connection> Connection::Acquire(const std::string& path, bool cr
     return nullptr;
   }
   sqlite3_extended_result_codes(db, 1);
-  sqlite3_busy_timeout(db, gBusyTimeoutMs);
+  sqlite3_busy_timeout(db, DefaultBusyTimeout());
   std::shared_ptr<Connection> connection(new Connection(key, db));
   entry.connection = connection;
   entry.pid = static_cast<long>(getpid());

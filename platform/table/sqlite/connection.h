@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/table/backend.h"
 #include "platform/table/errors.h"
 
 namespace velmor::table {
@@ -26,8 +27,6 @@ namespace velmor::table {
 // appended to the text for the codes that carry detail.
 Error ErrorFromSqlite(sqlite3* db, int rc, std::string_view context = {});
 
-// The default busy timeout set by SetBusyTimeout.
-int DefaultBusyTimeout();
 
 class Connection {
  public:

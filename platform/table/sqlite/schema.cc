@@ -78,15 +78,6 @@ Error InTransaction(Connection& connection, const std::function<Error()>& work) 
 
 }  // namespace
 
-std::string Quote(std::string_view identifier) {
-  std::string quoted = "\"";
-  for (char c : identifier) {
-    quoted += c;
-    if (c == '"') quoted += '"';
-  }
-  return quoted + "\"";
-}
-
 std::string Column(const FieldDef& field) { return Quote(BareName(field.name)); }
 
 std::string IndexName(const TableDef& def, const KeyDef& key) {
@@ -124,22 +115,6 @@ std::string SelectList(const TableDef& def) {
   std::string list = "rowid";
   for (const FieldDef& field : def.fields) list += ", " + Column(field);
   return list;
-}
-
-std::vector<KeyValue> KeyValuesOf(const TableDef& def, const KeyDef& key, const uint8_t* record) {
-  std::vector<KeyValue> values;
-  values.reserve(key.components.size());
-  for (int component : key.components) {
-    const FieldDef& field = def.fields[component];
-    const uint8_t* p = record + field.offset;
-    switch (field.type) {
-      case FieldType::kLong: values.emplace_back(int64_t{ReadLong(p)}); break;
-      case FieldType::kShort: values.emplace_back(int64_t{ReadShort(p)}); break;
-      case FieldType::kByte: values.emplace_back(int64_t{ReadByte(p)}); break;
-      case FieldType::kString: values.emplace_back(ReadString(p, field.size)); break;
-    }
-  }
-  return values;
 }
 
 int BindValues(sqlite3_stmt* statement, int first, const std::vector<KeyValue>& values) {
