@@ -247,6 +247,8 @@ class LayoutCanvas {
   bool DragMove(int32_t mx, int32_t my);
   bool DragEnd(int32_t mx, int32_t my);
   int16_t PieceBits(const HandleBox& box, int32_t number) const;
+  // The mouse is on a handle of the box that a drag can start from.
+  bool OnUsableHandle(const HandleBox& box, int32_t mx, int32_t my) const;
   WindowRect DragRect(const Element& target, int32_t mx, int32_t my) const;
   void MoveOrResize(const Element& target, const WindowRect& rect, int16_t bits);
   bool StepSelection(int key);

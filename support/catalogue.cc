@@ -232,6 +232,8 @@ constexpr std::array kEntries = std::to_array<CatalogueEntry>({
     // Help window
     {"HelpWindowCaption", "Velmor help", 60},
     {"HelpWindowFind", "Find", 40},
+    // New-reports update, later texts
+    {"MsgBackupNotWhole", "The backup is not a whole store and was not restored; the store was left as it is.  The backup was kept as: ", 255},
     // Saving
     {"MsgLayoutSaveError", "The design could not be saved. It stays open with your changes.", 255},
     {"MsgLayoutSaveErrorCaption", "Design not saved", 40},
