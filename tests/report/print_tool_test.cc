@@ -156,6 +156,22 @@ TEST_F(PrintTool, ExplainListsTheCallsAndTheReport) {
   EXPECT_NE(out_.find("control 101 "), std::string::npos) << out_;
 }
 
+// A 100,000 deep list once overflowed the stack of velmor-print.
+TEST_F(PrintTool, RefusesDeeplyNestedDataWithAShortMessage) {
+  WriteData(R"({"records": [{"detail": )" + std::string(100000, '[') + std::string(100000, ']') + "}]}");
+  EXPECT_EQ(Print("--type 1 --data data.json --output deep.pdf"), 3);
+  EXPECT_NE(err_.find("deeper than 64 levels"), std::string::npos) << err_;
+  EXPECT_LT(err_.size(), 200u);
+  EXPECT_FALSE(fs::exists(dir_ / "deep.pdf"));
+}
+
+// Data from a pipe is read once, record by record, as it comes.
+TEST_F(PrintTool, PrintsDataFromAPipe) {
+  WriteData(R"({"report": {"InvoiceNo": "INV-PIPE"}, "records": [{"detail": 2, "values": {"LinePos": 1}}]})");
+  ASSERT_EQ(Print("--type 1 --data /dev/stdin --output pipe.pdf", "cat data.json | "), 0) << err_;
+  EXPECT_NE(Poppler("pdftotext -layout", "pipe.pdf", "-").find("INV-PIPE"), std::string::npos);
+}
+
 struct Failure {
   const char* name;
   const char* arguments;

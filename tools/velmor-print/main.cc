@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -189,10 +190,10 @@ int Run(int argc, char** argv) {
   if (std::string problem = host.FindDesign(type, options.design, &design); !problem.empty()) {
     return Fail(kNotFound, problem);
   }
-  print::PrintData data;
+  std::unique_ptr<print::DataReader> data;
   if (!dataPath.empty()) {
-    std::string problem = print::LoadData(dataPath, callerDir.string(), type, &data);
-    if (!problem.empty()) return Fail(kBadData, problem);
+    data = std::make_unique<print::DataReader>(type, callerDir.string());
+    if (std::string problem = data->Open(dataPath); !problem.empty()) return Fail(kBadData, problem);
   }
 
   report::Report report;
@@ -216,18 +217,21 @@ int Run(int argc, char** argv) {
   if (report::Status status = printer.Begin(printOptions); !status) {
     return Fail(kPrintFailed, status.message);
   }
-  size_t index = 0;
-  for (const print::DataRecord& record : data.records) {
-    ++index;
-    report.ClearValues();
-    for (const auto& [name, value] : data.reportValues) report.SetValue(name, value);
-    for (const auto& [name, value] : record.values) report.SetValue(name, value);
-    if (report::Status status = printer.PrintDetail(print::DetailBand(record.detail)); !status) {
-      return Fail(kPrintFailed, "record " + std::to_string(index) + ": " + status.message);
+  if (data) {
+    std::string printFailure;
+    std::string problem = data->ForEachRecord([&](const print::DataRecord& record) {
+      report.ClearValues();
+      for (const auto& [name, value] : data->reportValues()) report.SetValue(name, value);
+      for (const auto& [name, value] : record.values) report.SetValue(name, value);
+      report::Status status = printer.PrintDetail(print::DetailBand(record.detail));
+      if (!status) printFailure = "record " + std::to_string(record.index) + ": " + status.message;
+      return status.ok;
+    });
+    if (!printFailure.empty()) return Fail(kPrintFailed, printFailure);
+    if (!problem.empty()) return Fail(kBadData, problem);
+    if (data->recordCount() == 0) {
+      for (const auto& [name, value] : data->reportValues()) report.SetValue(name, value);
     }
-  }
-  if (data.records.empty()) {
-    for (const auto& [name, value] : data.reportValues) report.SetValue(name, value);
   }
   if (report::Status status = printer.End(); !status) return Fail(kPrintFailed, status.message);
   for (const std::string& warning : printer.warnings()) {
