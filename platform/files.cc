@@ -89,6 +89,19 @@ FileStatus CopyFile(std::string_view from, std::string_view to) {
   return {};
 }
 
+FileStatus RenameNoReplace(std::string_view from, std::string_view to) {
+  std::string source(from);
+  std::string target(to);
+  // A hard link claims the new name atomically and fails when it is taken.
+  if (link(source.c_str(), target.c_str()) != 0) return FromErrno(errno, target);
+  if (unlink(source.c_str()) != 0) {
+    const int err = errno;
+    unlink(target.c_str());
+    return FromErrno(err, source);
+  }
+  return {};
+}
+
 FileStatus RemoveFile(std::string_view path) {
   std::string name(path);
   if (unlink(name.c_str()) != 0) return FromErrno(errno, name);

@@ -26,6 +26,9 @@ struct FileStatus {
 // the tables of a data file before replacing it).
 FileStatus CopyFile(std::string_view from, std::string_view to);
 
+// Renames from to to unless to exists (then EEXIST, code 90, nothing moved).
+FileStatus RenameNoReplace(std::string_view from, std::string_view to);
+
 // Removes the file. A missing file is code 2.
 FileStatus RemoveFile(std::string_view path);
 
