@@ -112,6 +112,9 @@ class Backend {
   virtual Error Spoiled() const = 0;
 };
 
+// Where every operation of the table layer leaves its error (LastError()).
+Error& GlobalLastError();
+
 // The busy timeout set by SetBusyTimeout.
 int DefaultBusyTimeout();
 // Gives open data files a new busy timeout.

@@ -9,13 +9,14 @@
 #include "platform/table/position.h"
 
 namespace velmor::table {
-namespace {
 
 // Never destroyed, for the same reason as the connection registry.
 Error& GlobalLastError() {
   static auto* error = new Error;
   return *error;
 }
+
+namespace {
 
 int gBusyTimeoutMs = 1000;
 

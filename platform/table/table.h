@@ -149,7 +149,8 @@ std::string RedactConnection(std::string_view connection);
 
 enum class OpenMode {
   kShared,    // read/write, others may read and write
-  kDenyWrite  // read/write, others may read but not write while open
+  kDenyWrite, // read/write, others may read but not write while open
+  kReadOnly   // read only (a data file, through a connection of its own): every write is 5
 };
 
 // Copies the data file from onto to as one transaction on to, page by page
@@ -161,6 +162,44 @@ enum class OpenMode {
 // copy. 2 from missing; 47 from is not a table file; 32 to is in use (busy
 // timeout); 90 file system error.
 Error CopyDataFile(std::string_view from, std::string_view to);
+
+// Makes a backup of the data file from at to: the copy is written to a
+// temporary file beside to, flushed, and renamed into place only when it is
+// whole, so to is its old self or the complete copy, never a part. A
+// temporary copy left by a killed process is removed on the next backup to
+// the same name. Errors as CopyDataFile.
+Error BackupDataFile(std::string_view from, std::string_view to);
+
+// Copies the backup from onto to. In place as CopyDataFile does while to is
+// a table file; when to cannot be read as one (cut off, random bytes) it is
+// replaced whole as BackupDataFile does. Check from with VerifyDataFile
+// first: this copies whatever table file it is.
+Error RestoreDataFile(std::string_view from, std::string_view to);
+
+// Every problem of the data file at path: SQLite's full integrity check of
+// the file and all its keys, then each table of tables checked for presence,
+// layout and keys. Empty when the file is whole. readOnly: the file is not
+// changed in any way (a transaction a dead process left half-done counts as
+// a problem rather than being rolled back).
+std::vector<std::string> DataFileProblems(std::string_view path, const std::vector<TableDef>& tables,
+                                          bool readOnly);
+// 0 when DataFileProblems (read only) finds nothing; else 47 with the first.
+Error VerifyDataFile(std::string_view path, const std::vector<TableDef>& tables);
+
+// Checks a file someone else may have made before any of its tables is
+// opened: its schema must be exactly what Create makes for tables (the
+// tables with their columns and keys, their layout rows, and nothing else:
+// no other table, view, trigger or index). 0 when it is; 2 missing file, or
+// with requireAll a missing table; 47 anything else in the file (also a
+// value of another type or too long, with checkValues); 5, 32 (after
+// waitMs) and 90 as for Open. An empty file passes unless requireAll.
+struct ExchangeFileCheck {
+  bool requireAll = true;
+  bool checkValues = true;
+  bool readOnly = true;
+  int waitMs = 0;  // how long to wait for another process's lock
+};
+Error CheckExchangeFile(std::string_view path, const std::vector<TableDef>& tables, const ExchangeFileCheck& check);
 
 // The error of the most recent operation on any table of this process.
 const Error& LastError();

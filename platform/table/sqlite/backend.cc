@@ -87,8 +87,8 @@ std::string ReadSql(const TableDef& def, int key, ReadVariant variant, bool forw
 }
 
 
-// 0 when path is a regular file that can be read and written.
-Error CheckFile(const std::string& path) {
+// 0 when path is a regular file that can be read and (unless readOnly) written.
+Error CheckFile(const std::string& path, bool readOnly) {
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return MakeError(kFileNotFound);
@@ -96,7 +96,7 @@ Error CheckFile(const std::string& path) {
     return MakeFileSystemError(errno, path);
   }
   if (!S_ISREG(info.st_mode)) return MakeFileSystemError(S_ISDIR(info.st_mode) ? EISDIR : EINVAL, path);
-  if (access(path.c_str(), R_OK | W_OK) != 0) {
+  if (access(path.c_str(), readOnly ? R_OK : R_OK | W_OK) != 0) {
     if (errno == EACCES || errno == EROFS || errno == EPERM) return MakeError(kAccessDenied);
     return MakeFileSystemError(errno, path);
   }
@@ -125,8 +125,9 @@ class FileBackend final : public Backend {
   ~FileBackend() override { ClearStatements(); }
 
   Error Open(OpenMode mode, int waitMs) override {
-    if (Error error = CheckFile(path_); error.code != 0) return error;
-    if (Error error = Acquire(false); error.code != 0) return error;
+    const bool readOnly = mode == OpenMode::kReadOnly;
+    if (Error error = CheckFile(path_, readOnly); error.code != 0) return error;
+    if (Error error = Acquire(false, readOnly); error.code != 0) return error;
     connection_->SetBusyTimeout(waitMs);
     Error error = VerifyTable(*connection_, def_, true);
     if (error.code == 0 && mode == OpenMode::kDenyWrite) error = connection_->AcquireWrite();
@@ -150,7 +151,7 @@ class FileBackend final : public Backend {
 
   Error BuildKeys() override {
     if (!connection_) {
-      if (Error error = CheckFile(path_); error.code != 0) return error;
+      if (Error error = CheckFile(path_, false); error.code != 0) return error;
       if (Error error = Acquire(false); error.code != 0) return error;
     }
     Error error = VerifyTable(*connection_, def_, false);
@@ -253,9 +254,9 @@ class FileBackend final : public Backend {
   Error Remove(int64_t rowid) override { return Write(kDelete, nullptr, rowid); }
 
  private:
-  Error Acquire(bool create) {
+  Error Acquire(bool create, bool readOnly = false) {
     Error error;
-    connection_ = Connection::Acquire(path_, create, &error);
+    connection_ = Connection::Acquire(path_, create, &error, readOnly);
     return connection_ ? Error{} : error;
   }
 

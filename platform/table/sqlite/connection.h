@@ -31,8 +31,13 @@ Error ErrorFromSqlite(sqlite3* db, int rc, std::string_view context = {});
 class Connection {
  public:
   // The connection of the file, opened if none is open in this process.
-  // create: make the file when missing. Returns nullptr with *error set.
-  static std::shared_ptr<Connection> Acquire(const std::string& path, bool create, Error* error);
+  // create: make the file when missing; readOnly: a connection of its own
+  // that cannot write the file (never with create). Every connection runs
+  // SQLite defensive, trusting nothing in a file's schema, so a crafted file
+  // cannot make it run functions or write its schema. Returns nullptr with
+  // *error set.
+  static std::shared_ptr<Connection> Acquire(const std::string& path, bool create, Error* error,
+                                             bool readOnly = false);
 
   ~Connection();
   Connection(const Connection&) = delete;

@@ -29,6 +29,11 @@ std::string SelectList(const TableDef& def);
 // comma-separated; with direction " DESC" appended to each when descending.
 std::string KeyTerms(const TableDef& def, const KeyDef& key, const char* direction = "");
 
+// The table that records every table's layout, and its statement as the
+// file's schema holds it.
+inline constexpr const char* kLayoutTableName = "velmor_layout";
+std::string LayoutTableSql();
+
 // Binds values from parameter number first on; returns the next number.
 int BindValues(sqlite3_stmt* statement, int first, const std::vector<KeyValue>& values);
 
