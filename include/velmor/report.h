@@ -1,6 +1,7 @@
 // The report engine a host prints with: the report object that
-// RDREADTOREPORT arranges, and the printer that paginates it to PDF or PNG.
+// RDREADTOREPORT arranges (velmor/report/report.h) and the printer that
+// paginates it to PDF or PNG (velmor/report/printer.h).
 #pragma once
 
-#include "platform/report/printer.h"
-#include "platform/report/report.h"
+#include "velmor/report/printer.h"
+#include "velmor/report/report.h"

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "platform/ui/qt/help_window.h"
 #include "platform/ui/qt/widgets.h"
 #include "platform/ui/qt/window.h"
 
@@ -279,6 +280,10 @@ QAction* QtToolkit::RunMenu(QMenu& menu, QPoint where) { return menu.exec(where)
 
 void QtToolkit::Help(QtWindow& window, int action) {
   const std::string topic = window.GetText(kWindow, Prop::kHelpTopic);
+  if (!helpDocument().markdown.empty()) {
+    ShowHelpWindow(window.TopLevel(), helpDocument(), action, topic);
+    return;
+  }
   MessageRequest help;
   help.caption = "Help";
   help.text = action == kStdHelpWindow && !topic.empty() ? "Help on: " + topic : std::string("Help is not installed.");
@@ -293,6 +298,11 @@ std::string ChosenFileName(const std::string& path, const std::string& workingDi
 }
 
 QtToolkit& InstallQtToolkit(int& argc, char** argv, Options options) {
+  // Qt's accelerated move of an opaque widget first looks at every sibling
+  // above it; a lay-out that moves the tens of thousands of controls of a
+  // big design would take quadratic time. A moved widget is repainted
+  // instead. Read by Qt at the first move, so set before any window opens.
+  if (!qEnvironmentVariableIsSet("QT_NO_FAST_MOVE")) qputenv("QT_NO_FAST_MOVE", "1");
   if (!QApplication::instance()) {
     // Lives until the process ends: windows may open in any later call.
     new QApplication(argc, argv);

@@ -46,7 +46,7 @@ std::pair<int, Qt::KeyboardModifiers> QtKeyOf(int key) {
   if (key > 0 && key < 0x110000) {
     const QString text = QString::fromUcs4(reinterpret_cast<const char32_t*>(&key), 1);
     const QString upper = text.toUpper();
-    return {upper.size() == 1 ? upper.at(0).unicode() : Qt::Key_unknown, Qt::NoModifier};
+    return {upper.size() == 1 ? static_cast<int>(upper.at(0).unicode()) : static_cast<int>(Qt::Key_unknown), Qt::NoModifier};
   }
   return {Qt::Key_unknown, Qt::NoModifier};
 }
@@ -197,7 +197,7 @@ void QtWindowDriver::PressMenuItem(int control) {
         ClickWidget(bar, bar->actionGeometry(action).center());
         return;
       }
-      QMenu* menu = action->parentWidget() ? qobject_cast<QMenu*>(action->parentWidget()) : nullptr;
+      QMenu* menu = qobject_cast<QMenu*>(action->parent());
       for (QObject* owner : action->associatedObjects()) {
         if (auto* candidate = qobject_cast<QMenu*>(owner); candidate && candidate->isVisible()) menu = candidate;
       }

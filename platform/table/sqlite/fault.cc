@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/table/connection.h"
+#include "platform/table/sqlite/connection.h"
 
 namespace velmor::table {
 namespace {

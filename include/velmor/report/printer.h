@@ -1,0 +1,127 @@
+// Printing a report: pagination and painting to PDF or PNG pages.
+//
+// A Printer prints one run of a report: Begin, then PrintDetail once per data
+// record in the host's order (with the report's field values set for that
+// record), then End. A detail takes its values when it is printed. Each page
+// is painted and handed to the output as soon as its end is settled, so
+// memory does not grow with the page count: a page is held until the detail
+// that does not fit on it is known, and, when a detail band keeps with up to
+// n prior details, until n more details have come. The page form, header and
+// footer of a page print with the values current when the page is painted.
+//
+// Output never appears half-written: pages go to temporary files beside the
+// target ("<file>.part-<process id>"), renamed into place by a successful
+// End. A Printer destroyed without a successful End removes its temporary
+// files; a program's signal handler can remove them with
+// RemoveTemporaryOutputs; and those of a process that was killed are removed
+// when the same output is printed next.
+//
+// Pagination (positions in the report's unit, sizes from the page and the
+// report's print area):
+// - the page form prints on every page at its own position, then the page
+//   header, then the details, then the page footer, each page band at its
+//   own position on the page;
+// - details flow down the print area from its top, each at print area X plus
+//   its band X, below the previous one by its band Y; a detail fixed on the
+//   page prints at its own position and takes no room in the flow;
+// - page before / page after start a new page before / after the detail;
+// - a detail that does not fit in what is left of the print area goes to the
+//   next page, taking the details it must keep with (keep-with-prior,
+//   keep-with-next) along, unless that group would fill a page on its own;
+// - a detail taller than the whole print area prints at the top of a page of
+//   its own and is reported in warnings(), as is any other overflow.
+//
+// Requires a Qt GUI application object for fonts; Begin creates an offscreen
+// one when the process has none. Errors are values: every call returns a
+// Status and the Printer stays usable for End (which then fails).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "velmor/report/report.h"
+
+namespace velmor::report {
+
+struct Status {
+  bool ok = true;
+  std::string message;  // why it failed; empty when ok
+
+  static Status Ok() { return {}; }
+  static Status Error(std::string text) { return {false, std::move(text)}; }
+  explicit operator bool() const { return ok; }
+};
+
+enum class OutputFormat {
+  kPdf,   // one PDF file at `path`
+  kPng,   // one PNG per page; `path` with "%d" replaced by the page number,
+          // or "<stem>-<page>.png" when it has none
+  kNone,  // lay out only (page callback and counts), nothing written
+};
+
+// One item as placed on a page, for tests and diagnostics.
+struct PlacedItem {
+  int32_t bandNumber = 0;
+  int32_t controlNumber = 0;  // 0 = the band itself
+  ControlKind kind = ControlKind::kString;
+  double x = 0, y = 0, width = 0, height = 0;  // millimetres on the page
+  std::string text;                            // what was printed, for text-bearing controls
+};
+
+struct PageLayout {
+  int pageNumber = 0;
+  double widthMm = 0, heightMm = 0;
+  std::vector<PlacedItem> items;  // bands and controls in painting order
+};
+
+struct PrintOptions {
+  OutputFormat format = OutputFormat::kPdf;
+  std::string path;
+  int pngDpi = 150;
+  std::string title;  // PDF document title
+  // When not empty, image files are read only from inside this directory
+  // (links followed); others print nothing and are named in warnings(). For
+  // a service that prints designs and data from others.
+  std::string imagesWithin;
+  // Called with each page as it is finished (before the next starts).
+  std::function<void(const PageLayout&)> onPage;
+};
+
+class VELMOR_EXPORT Printer {
+ public:
+  explicit Printer(Report& report);
+  ~Printer();
+  Printer(const Printer&) = delete;
+  Printer& operator=(const Printer&) = delete;
+
+  // Opens the output. Fails for an empty path, an unwritable place, or a
+  // print area that does not lie on the page.
+  Status Begin(const PrintOptions& options);
+
+  // Prints the detail band with this host control number once, with the
+  // field values current now. Fails for an unknown or non-detail band.
+  Status PrintDetail(int32_t bandNumber);
+
+  // Finishes the last page (a report without details still prints one page
+  // with its page bands) and moves the output into place.
+  Status End();
+
+  int pageCount() const;
+  const std::vector<std::string>& warnings() const;
+  // Files written by a successful End, in page order for PNG.
+  const std::vector<std::string>& outputFiles() const;
+
+ private:
+  class Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Removes every temporary output file of the printers of this process.
+// Async-signal-safe: for a program's handler of SIGINT, SIGTERM and the like,
+// which then ends the program.
+VELMOR_EXPORT void RemoveTemporaryOutputs() noexcept;
+
+}  // namespace velmor::report
