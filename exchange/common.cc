@@ -50,7 +50,7 @@ bool UsableExchangeFile(bool forImport) {
   const std::string path = file.design.FilePath();
   table::ExchangeFileCheck check;
   check.requireAll = forImport;
-  check.checkValues = forImport;
+  check.checkValues = true;
   check.readOnly = forImport;
   check.refused = {kStoreFile};
   table::Error error = table::CheckExchangeFile(path, store::ExportDefs(), check);

@@ -310,7 +310,10 @@ Error CheckExchangeFile(std::string_view path, const std::vector<TableDef>& tabl
   std::vector<const TableDef*> held;
   for (const TableDef& def : tables) {
     if (!present.count(def.tableName)) {
-      if (check.requireAll) return result(MakeError(kFileNotFound, "no table " + def.tableName));
+      // Either all of the tables or (unless required) none of them.
+      if (check.requireAll || present.count(kLayoutTableName)) {
+        return result(MakeError(kFileNotFound, "no table " + def.tableName));
+      }
       continue;
     }
     for (const KeyDef& key : def.keys) {
