@@ -335,6 +335,12 @@ class Window {
   // Mouse position of the last mouse event, window unit.
   virtual int MouseX() const = 0;
   virtual int MouseY() const = 0;
+  // One screen pixel at the window's zoom, in the window unit, rounded up
+  // and at least 1: how far a mouse position read back from the screen may
+  // lie from the unit position drawn there. The headless window has no
+  // pixels and answers 1.
+  virtual int PixelWidth() const { return 1; }
+  virtual int PixelHeight() const { return 1; }
 
   // True while the toolkit walks all controls as the window closes; neither
   // back end runs such a pass, so it is false there.

@@ -50,6 +50,12 @@ class CanvasTest : public ::testing::Test {
     support::Acquire(tables.contents);
     support::Acquire(tables.layouts);
     support::Acquire(tables.lTypes);
+    window_ = ui::CurrentToolkit().OpenWindow(DesignerWindow());
+    ASSERT_NE(window_, nullptr);
+  }
+
+  // A main window with the designer's status zones, to build designs on.
+  static ui::WindowDef DesignerWindow() {
     ui::WindowDef def;
     def.name = "THEREPORTDESIGNER";
     def.title = "Report Designer";
@@ -58,8 +64,7 @@ class CanvasTest : public ::testing::Test {
     def.height = 3000;
     def.mainWindow = true;
     def.statusZones = {1000, -1};
-    window_ = ui::CurrentToolkit().OpenWindow(def);
-    ASSERT_NE(window_, nullptr);
+    return def;
   }
 
   // The back end the window is opened on; the headless one unless a

@@ -386,7 +386,10 @@ void QtWindow::Place(Control& control) {
   const QSize hint = widget->sizeHint().isValid() ? widget->sizeHint() : QSize(16, 16);
   const int width = def.width >= 0 ? scale_.ToPixelsX(def.x + def.width) - left + extra : hint.width();
   const int height = def.height >= 0 ? scale_.ToPixelsY(def.y + def.height) - top + extra : hint.height();
-  control.placed = QRect(left, top, std::max(0, width), std::max(0, height));
+  // A region is a hot spot: one of zero size (the frame around a line)
+  // still takes a press on the pixel the line is drawn on.
+  const int least = def.kind == ControlKind::kRegion ? 1 : 0;
+  control.placed = QRect(left, top, std::max(least, width), std::max(least, height));
   widget->setGeometry(control.placed);
   if (auto* text = dynamic_cast<QPlainTextEdit*>(widget)) {
     // A field a line or two high shows its text, not a squeezed scroll bar.

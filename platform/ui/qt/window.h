@@ -84,6 +84,8 @@ class QtWindow : public Window {
   void Redisplay(int control = 0) override;
   int MouseX() const override { return mouseX_; }
   int MouseY() const override { return mouseY_; }
+  int PixelWidth() const override;
+  int PixelHeight() const override;
   long long WriteCount() const override { return writes_; }
 
   // --- for the toolkit, programs and tests ---
