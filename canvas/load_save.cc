@@ -120,6 +120,9 @@ void LayoutCanvas::LoadDesign() {
       fontStyle_ = settings->fontStyle;
       fontSize_ = settings->fontSize;
       fontColour_ = settings->fontColour;
+      // The controls that follow are created under the design's font, so
+      // the first lay-out has no reason to create them all again.
+      ApplyWindowFont();
     } else if (auto* bandRecord = std::get_if<store::BandRecord>(&decoded)) {
       BandEntry* band = Band(bandRecord->bandIndex);
       if (!band) {
