@@ -11,7 +11,8 @@
 //
 // Output never appears half-written: pages go to temporary files beside the
 // target, renamed into place by a successful End. A Printer destroyed without
-// a successful End removes its temporary files.
+// a successful End removes its temporary files. A print queue receives the
+// job only at a successful End; until then it is held in this process.
 //
 // Pagination (positions in the report's unit, sizes from the page and the
 // report's print area):
@@ -57,7 +58,11 @@ enum class OutputFormat {
   kPng,   // one PNG per page; `path` with "%d" replaced by the page number,
           // or "<stem>-<page>.png" when it has none
   kNone,  // lay out only (page callback and counts), nothing written
+  kPrinter,  // a print queue (CUPS on Linux); `printer` names it
 };
+
+// Two-sided printing; kOff prints one side.
+enum class Duplex { kOff, kLongEdge, kShortEdge };
 
 // One item as placed on a page, for tests and diagnostics.
 struct PlacedItem {
@@ -78,10 +83,31 @@ struct PrintOptions {
   OutputFormat format = OutputFormat::kPdf;
   std::string path;
   int pngDpi = 150;
-  std::string title;  // PDF document title
+  std::string title;  // PDF document title; the job name on a printer
+  // Pages to print, by page number; 0 = from the first / to the last.
+  int firstPage = 0, lastPage = 0;
+  // kPrinter only: the queue (empty = the system's default queue), copies,
+  // and two-sided printing, used where the queue offers it (otherwise the
+  // report prints one-sided with a warning). The page goes to the queue in
+  // the report's paper size and orientation, unscaled.
+  std::string printer;
+  int copies = 1;
+  Duplex duplex = Duplex::kOff;
   // Called with each page as it is finished (before the next starts).
   std::function<void(const PageLayout&)> onPage;
 };
+
+// A print queue the system offers.
+struct PrinterInfo {
+  std::string name;
+  std::string description;
+  bool isDefault = false;
+  bool duplex = false;  // prints on both sides
+};
+
+// Every queue, the default one marked. Needs a Qt GUI application object,
+// like printing.
+VELMOR_EXPORT std::vector<PrinterInfo> ListPrinters();
 
 class VELMOR_EXPORT Printer {
  public:
@@ -90,8 +116,9 @@ class VELMOR_EXPORT Printer {
   Printer(const Printer&) = delete;
   Printer& operator=(const Printer&) = delete;
 
-  // Opens the output. Fails for an empty path, an unwritable place, or a
-  // print area that does not lie on the page.
+  // Opens the output. Fails for an empty path, an unwritable place, an
+  // unknown printer, copies below 1, a page range that ends before it starts,
+  // or a print area that does not lie on the page.
   Status Begin(const PrintOptions& options);
 
   // Prints the detail band with this host control number once, with the
@@ -102,7 +129,8 @@ class VELMOR_EXPORT Printer {
   // with its page bands) and moves the output into place.
   Status End();
 
-  int pageCount() const;
+  int pageCount() const;    // pages of the report, printed or not
+  int printedPages() const;  // pages in the page range, once End succeeded
   const std::vector<std::string>& warnings() const;
   // Files written by a successful End, in page order for PNG.
   const std::vector<std::string>& outputFiles() const;
