@@ -26,20 +26,6 @@ void SetDesignRect(Element& element, int32_t x, int32_t y, int32_t width, int32_
   element.height = height;
 }
 
-// Band and control values: only positive values are converted, so 0 and the
-// default size -1 stay what they are.
-int32_t ConvertPositive(int32_t value, bool toMillimetres) {
-  if (value <= 0) return value;
-  return toMillimetres ? ThousandthsToMillimetres(value) : MillimetresToThousandths(value);
-}
-
-void ConvertElement(Element& element, bool toMillimetres) {
-  element.x = ConvertPositive(element.x, toMillimetres);
-  element.y = ConvertPositive(element.y, toMillimetres);
-  element.width = ConvertPositive(element.width, toMillimetres);
-  element.height = ConvertPositive(element.height, toMillimetres);
-}
-
 }  // namespace
 
 LayoutCanvas::~LayoutCanvas() {
@@ -51,6 +37,8 @@ void LayoutCanvas::BuildDesign(ui::Window& window) {
   if (HasDesign()) ClearDesign();
   window_.emplace(window);
   changed_ = 0;
+  storedDesign_ = 0;
+  storedDigest_ = 0;
   unitCode_ = '1';
   viewCode_ = 'B';
   orientationCode_ = 'P';
@@ -176,10 +164,12 @@ void LayoutCanvas::SetUnit(char unitCode) {
     Win().SetUnit(false);
     unitCode_ = '1';
   }
-  for (Element* element : {&paper_, &detailArea_}) {
-    SetDesignRect(*element, convert(element->x), convert(element->y), convert(element->width),
-                  convert(element->height));
-  }
+  SetDesignRect(paper_, convert(paper_.x), convert(paper_.y), convert(paper_.width),
+                convert(paper_.height));
+  // A default (negative) detail area size stays default: -1 would become 0.
+  auto convertSize = [&](int32_t size) { return size < 0 ? -1 : convert(size); };
+  SetDesignRect(detailArea_, convert(detailArea_.x), convert(detailArea_.y),
+                convertSize(detailArea_.width), convertSize(detailArea_.height));
   handleSize_ = toMillimetres ? kHandleSizeMillimetres : kHandleSizeThousandths;
   step_ = toMillimetres ? StepToMillimetres(step_) : StepToThousandths(step_);
   PlaceElement(paper_, 0, 0, paper_.x, paper_.y, paper_.width, paper_.height, 0, 0);

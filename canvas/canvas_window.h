@@ -42,6 +42,9 @@ class CanvasWindow {
   int32_t WindowHeight() const;
   bool SetWindowSize(int32_t width, int32_t height, int32_t tolerance);
   bool IsMillimetres() const;
+  // One screen pixel in window units (at least 1), per axis.
+  int32_t PixelWidth() const { return window_->PixelWidth(); }
+  int32_t PixelHeight() const { return window_->PixelHeight(); }
   void SetUnit(bool millimetres);
   std::string FontName() const;
   int16_t FontStyle() const;

@@ -41,8 +41,9 @@ void LayoutCanvas::ReportProperties() {
   fontColour_ = record.fontColor;
   detailArea_.x = detailArea_.windowX = record.detailLeft;
   detailArea_.y = detailArea_.windowY = record.detailTop;
-  detailArea_.width = detailArea_.windowWidth = record.detailWidth;
-  detailArea_.height = detailArea_.windowHeight = record.detailHeight;
+  detailArea_.width = detailArea_.windowWidth = record.detailWidth < 0 ? -1 : record.detailWidth;
+  detailArea_.height = detailArea_.windowHeight =
+      record.detailHeight < 0 ? -1 : record.detailHeight;
 
   if (IsMillimetres(unitCode_) != IsMillimetres(unitBefore)) {
     // The dialog has converted the paper and the detail area already.

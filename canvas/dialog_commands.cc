@@ -7,11 +7,12 @@
 #include "dialogs/band_select.h"
 #include "dialogs/control_properties.h"
 #include "dialogs/transfer.h"
+#include "support/catalogue.h"
 
 namespace velmor::canvas {
 namespace {
 
-constexpr size_t kBandListLength = 500;
+constexpr size_t kBandListLength = 500;  // characters
 
 uint8_t BandClassBit(int16_t bandKind) {
   switch (bandKind) {
@@ -43,8 +44,9 @@ void LayoutCanvas::InsertBand() {
     list = list.empty() ? name : Trimmed(list) + "|" + name;
   }
   if (list.empty()) return;
-  // The list is a fixed text of the record format; names beyond it are cut.
-  if (list.size() > kBandListLength) list.resize(kBandListLength);
+  // The list is a fixed text of the record format; names beyond it are cut,
+  // at a whole character.
+  list = support::CutToLength(list, kBandListLength);
 
   ResetInteraction(kFullReset);
   dialogs::SelectBand(list);

@@ -16,9 +16,20 @@ constexpr int kRegisteredKeys[] = {
     ui::kKeyCtrlRight,  ui::kKeyCtrlUp,        ui::kKeyCtrlDown,
 };
 
-bool Contains(const Element& element, int64_t mx, int64_t my) {
-  return element.windowX <= mx && mx <= int64_t{element.windowX} + element.windowWidth &&
-         element.windowY <= my && my <= int64_t{element.windowY} + element.windowHeight;
+// The mouse position read back from a screen may lie a pixel off what is
+// drawn there (a line 0 high is drawn on a pixel that reads back a few
+// units above or below its y): every rectangle reaches out by a pixel.
+struct Reach {
+  int64_t x = 0, y = 0;
+};
+
+Reach PixelReach(const CanvasWindow& window) { return {window.PixelWidth(), window.PixelHeight()}; }
+
+bool Contains(const Element& element, int64_t mx, int64_t my, Reach reach) {
+  return element.windowX - reach.x <= mx &&
+         mx <= int64_t{element.windowX} + element.windowWidth + reach.x &&
+         element.windowY - reach.y <= my &&
+         my <= int64_t{element.windowY} + element.windowHeight + reach.y;
 }
 
 int64_t Area(const Element& element) {
@@ -72,35 +83,51 @@ bool LayoutCanvas::IsSecondaryTarget(int32_t controlNumber) const {
   });
 }
 
+bool LayoutCanvas::OnUsableHandle(const HandleBox& box, int32_t mx, int32_t my) const {
+  if (!box.created) return false;
+  const Reach reach = PixelReach(*window_);
+  for (const Element& handle : box.handles) {
+    if (PieceBits(box, handle.controlNumber) != 0 && Contains(handle, mx, my, reach)) return true;
+  }
+  return false;
+}
+
 Hit LayoutCanvas::HitTest(int32_t mx, int32_t my) const {
   const Hit current = CurrentHit();
+  const Reach reach = PixelReach(*window_);
+  // The handles belong to what they mark: a press on one drags it, also
+  // where the handle lies outside a control smaller than a handle or over
+  // a control of the band it marks.
+  if (OnUsableHandle(primary_, mx, my)) return current;
   if (const ControlEntry* selected = SelectedControl();
-      selected && Contains(selected->element, mx, my)) {
+      selected && Contains(selected->element, mx, my, reach)) {
     return current;
   }
   for (const HandleBox& box : secondaries_) {
-    if (box.target && Contains(*box.target, mx, my)) return current;
+    if (box.target && (Contains(*box.target, mx, my, reach) || OnUsableHandle(box, mx, my))) {
+      return current;
+    }
   }
   int bestBand = 0;
   int64_t bestArea = 0;
   for (int index = 1; index <= static_cast<int>(bands_.size()); ++index) {
     const Element& element = bands_[index - 1].element;
-    if (!IsSelectable(index) || !Contains(element, mx, my)) continue;
+    if (!IsSelectable(index) || !Contains(element, mx, my, reach)) continue;
     if (bestBand == 0 || Area(element) < bestArea) {
       bestBand = index;
       bestArea = Area(element);
     }
   }
   if (bestBand == 0) {
-    if (viewCode_ != 'F' && Contains(detailArea_, mx, my)) return {kSelectDetailArea, 0, 0};
-    if (Contains(paper_, mx, my)) return {kSelectPaper, 0, 0};
+    if (viewCode_ != 'F' && Contains(detailArea_, mx, my, reach)) return {kSelectDetailArea, 0, 0};
+    if (Contains(paper_, mx, my, reach)) return {kSelectPaper, 0, 0};
     return current;
   }
   int32_t bestControl = 0;
   bestArea = 0;
   for (const ControlEntry& control : bands_[bestBand - 1].controls) {
     const Element& element = control.element;
-    if (element.windowKind == WindowKind::kNone || !Contains(element, mx, my)) continue;
+    if (element.windowKind == WindowKind::kNone || !Contains(element, mx, my, reach)) continue;
     if (bestControl == 0 || Area(element) < bestArea) {
       bestControl = element.controlNumber;
       bestArea = Area(element);
@@ -201,12 +228,14 @@ bool LayoutCanvas::CtrlClick(int32_t mx, int32_t my) {
   // which would make a Ctrl+click on it indistinguishable from one on the
   // selected control; a secondary under the mouse is therefore looked up
   // first, so that the click takes it out of the selection.
+  const Reach reach = PixelReach(*window_);
   Hit hit;
-  if (selected && Contains(selected->element, mx, my)) {
+  if (selected && Contains(selected->element, mx, my, reach)) {
     hit = CurrentHit();
   } else if (auto box = std::find_if(secondaries_.begin(), secondaries_.end(),
                                      [&](const HandleBox& b) {
-                                       return b.target && Contains(*b.target, mx, my);
+                                       return b.target && (Contains(*b.target, mx, my, reach) ||
+                                                           OnUsableHandle(b, mx, my));
                                      });
              selected && box != secondaries_.end()) {
     int band = 0;

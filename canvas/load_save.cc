@@ -100,7 +100,11 @@ void LayoutCanvas::NewDesign() {
 void LayoutCanvas::LoadDesign() {
   if (!HasDesign()) return;
   char unitBefore = unitCode_;
-  for (const store::ContentRecord& record : ReadDesignRecords()) {
+  std::vector<bool> bandLoaded(bands_.size());
+  const std::vector<store::ContentRecord> stored = ReadDesignRecords();
+  storedDesign_ = store::R_Design().RECORD().DESIGNNUMBER();
+  storedDigest_ = store::DesignDigest(stored);
+  for (const store::ContentRecord& record : stored) {
     store::DecodedRecord decoded = store::Decode(record);
     if (auto* settings = std::get_if<store::ReportSettings>(&decoded)) {
       unitCode_ = settings->IsMillimetres() ? 'M' : '1';
@@ -109,12 +113,16 @@ void LayoutCanvas::LoadDesign() {
       paper_.height = settings->paperHeight;
       detailArea_.x = settings->detailLeft;
       detailArea_.y = settings->detailTop;
-      detailArea_.width = settings->detailWidth;
-      detailArea_.height = settings->detailHeight;
+      // A negative size is a default size, as everywhere in the model.
+      detailArea_.width = settings->detailWidth < 0 ? -1 : settings->detailWidth;
+      detailArea_.height = settings->detailHeight < 0 ? -1 : settings->detailHeight;
       fontName_ = settings->fontName;
       fontStyle_ = settings->fontStyle;
       fontSize_ = settings->fontSize;
       fontColour_ = settings->fontColour;
+      // The controls that follow are created under the design's font, so
+      // the first lay-out has no reason to create them all again.
+      ApplyWindowFont();
     } else if (auto* bandRecord = std::get_if<store::BandRecord>(&decoded)) {
       BandEntry* band = Band(bandRecord->bandIndex);
       if (!band) {
@@ -122,6 +130,7 @@ void LayoutCanvas::LoadDesign() {
         continue;
       }
       band->present = 1;
+      bandLoaded[bandRecord->bandIndex - 1] = true;
       band->element.x = bandRecord->left;
       band->element.y = bandRecord->top;
       band->element.width = bandRecord->width < 0 ? -1 : bandRecord->width;
@@ -150,6 +159,12 @@ void LayoutCanvas::LoadDesign() {
     Win().SetUnit(millimetres);
     handleSize_ = millimetres ? kHandleSizeMillimetres : kHandleSizeThousandths;
     step_ = millimetres ? StepToMillimetres(kStepThousandths) : kStepThousandths;
+    // The bands the design does not hold still have the values they were
+    // built with, in the old unit; an inserted one must land where it
+    // would in a design built in this unit.
+    for (size_t i = 0; i < bands_.size(); ++i) {
+      if (!bandLoaded[i]) ConvertElement(bands_[i].element, millimetres);
+    }
   }
   selectionState_ = kSelectPaper;
   currentBand_ = 0;
@@ -161,8 +176,7 @@ void LayoutCanvas::LoadDesign() {
   changed_ = 0;
 }
 
-bool LayoutCanvas::SaveDesign() {
-  if (!HasDesign()) return false;
+std::vector<store::ContentRecord> LayoutCanvas::DesignRecords() const {
   std::vector<store::ContentRecord> records;
   store::ReportSettings settings;
   settings.unitCode = std::string(1, unitCode_);
@@ -192,9 +206,28 @@ bool LayoutCanvas::SaveDesign() {
   }
   for (size_t n = 0; n < records.size(); ++n)
     records[n].sequenceNumber = static_cast<int32_t>(n + 1);
-  if (!WriteDesignRecords(records)) return false;
+  return records;
+}
+
+LayoutCanvas::SaveResult LayoutCanvas::SaveDesign(SaveMode mode) {
+  if (!HasDesign()) return {SaveOutcome::kFailed, table::MakeError(table::kFileNotOpen, "no design")};
+  const std::vector<store::ContentRecord> records = DesignRecords();
+  const int32_t designNumber = store::R_Design().RECORD().DESIGNNUMBER();
+  if (mode == SaveMode::kUnlessChangedElsewhere && designNumber == storedDesign_ && storedDesign_ != 0) {
+    const store::DesignWrite write = WriteDesignRecordsIfUnchanged(records, storedDigest_);
+    if (write.changedElsewhere) return {SaveOutcome::kChangedElsewhere, {}};
+    if (write.error.code != 0) return {SaveOutcome::kFailed, write.error};
+  } else if (table::Error error = WriteDesignRecords(records); error.code != 0) {
+    return {SaveOutcome::kFailed, error};
+  }
+  DesignSaved(records);
+  return {};
+}
+
+void LayoutCanvas::DesignSaved(const std::vector<store::ContentRecord>& records) {
+  storedDesign_ = store::R_Design().RECORD().DESIGNNUMBER();
+  storedDigest_ = store::DesignDigest(records);
   changed_ = 0;
-  return true;
 }
 
 }  // namespace velmor::canvas

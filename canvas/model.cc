@@ -33,6 +33,17 @@ int32_t StepToThousandths(int32_t step) {
   return static_cast<int32_t>(tens * 10);
 }
 
+void ConvertElement(Element& element, bool toMillimetres) {
+  auto convert = [&](int32_t value) {
+    if (value <= 0) return value;
+    return toMillimetres ? ThousandthsToMillimetres(value) : MillimetresToThousandths(value);
+  };
+  element.x = convert(element.x);
+  element.y = convert(element.y);
+  element.width = convert(element.width);
+  element.height = convert(element.height);
+}
+
 std::string Trimmed(const std::string& text) {
   size_t end = text.find_last_not_of(' ');
   return end == std::string::npos ? std::string() : text.substr(0, end + 1);

@@ -152,6 +152,10 @@ int32_t MillimetresToThousandths(int32_t value);
 int32_t StepToMillimetres(int32_t step);
 int32_t StepToThousandths(int32_t step);
 
+// Converts the design values of a band or control to the other unit; only
+// positive values change, so 0 and the default size -1 stay what they are.
+void ConvertElement(Element& element, bool toMillimetres);
+
 inline bool IsMillimetres(char unitCode) { return unitCode == 'M'; }
 
 // Sums of stored values are taken in 64 bits and clamped, so that a stored

@@ -1,7 +1,6 @@
 // Drawing the model on the window: placing elements, the lay-out of the
 // whole design, and the window controls of design controls.
 #include <algorithm>
-#include <cstdlib>
 
 #include "canvas/layout_canvas.h"
 #include "canvas/samples.h"
@@ -121,12 +120,21 @@ void LayoutCanvas::PlaceElement(Element& element, int32_t originX, int32_t origi
                                 int32_t defaultHeight) {
   element.x = std::max(0, x);
   element.y = std::max(0, y);
-  element.width = width;
-  element.height = height;
   int32_t number = element.controlNumber;
   int32_t tolerance = Tolerance();
   Win().SetNear(number, ui::Prop::kX, Clamped(int64_t{originX} + element.x), tolerance);
   Win().SetNear(number, ui::Prop::kY, Clamped(int64_t{originY} + element.y), tolerance);
+  SizeElement(element, width, height, defaultWidth, defaultHeight);
+  element.windowX = Win().Get(number, ui::Prop::kX);
+  element.windowY = Win().Get(number, ui::Prop::kY);
+}
+
+void LayoutCanvas::SizeElement(Element& element, int32_t width, int32_t height,
+                               int32_t defaultWidth, int32_t defaultHeight) {
+  element.width = width;
+  element.height = height;
+  int32_t number = element.controlNumber;
+  int32_t tolerance = Tolerance();
   int32_t windowWidth = width >= 0 ? width : defaultWidth;
   if (width >= 0 || defaultWidth != 0)
     Win().SetNear(number, ui::Prop::kWidth, windowWidth, tolerance);
@@ -136,8 +144,6 @@ void LayoutCanvas::PlaceElement(Element& element, int32_t originX, int32_t origi
   }
   element.windowWidth = Win().Get(number, ui::Prop::kWidth);
   element.windowHeight = Win().Get(number, ui::Prop::kHeight);
-  element.windowX = Win().Get(number, ui::Prop::kX);
-  element.windowY = Win().Get(number, ui::Prop::kY);
 }
 
 void LayoutCanvas::Relayout() {
@@ -156,7 +162,8 @@ void LayoutCanvas::Relayout() {
 
   int32_t runX = detailArea_.x;
   int32_t runY = detailArea_.y;
-  int32_t areaWidth = detailArea_.width;
+  // A detail area of default width gives the bands no default width.
+  int32_t areaWidth = std::max(0, detailArea_.width);
   for (BandEntry& band : bands_) {
     Element& element = band.element;
     switch (band.kind) {
@@ -170,6 +177,9 @@ void LayoutCanvas::Relayout() {
                      millimetres ? 20 : 800);
         break;
       default:
+        // The content height needs the heights the controls have once this
+        // lay-out has given them their properties, size and the unit.
+        SizeBandControls(band);
         if (band.fixedOnPage) {
           PlaceElement(element, 0, 0, element.x, element.y, element.width, element.height,
                        areaWidth, ContentHeight(band));
@@ -219,23 +229,24 @@ void LayoutCanvas::Relayout() {
   ShowSelection();
 }
 
-// The largest control bottom of a detail, from the window heights the
-// controls will have once placed (so the first lay-out after a load already
-// fits the band to its controls), with the margin of the unit.
+// The largest control bottom of a detail, from the window heights its
+// controls have after SizeBandControls, with the margin of the unit.
 int32_t LayoutCanvas::ContentHeight(const BandEntry& band) const {
-  int32_t tolerance = Tolerance();
   int64_t bottom = 0;
   for (const ControlEntry& control : band.controls) {
     const Element& element = control.element;
-    int32_t height = element.windowHeight;
-    if (element.windowKind != WindowKind::kNone && element.height >= 0 &&
-        std::abs(height - element.height) > tolerance) {
-      height = element.height;
-    }
-    bottom = std::max(bottom, int64_t{height} + std::max(0, element.y));
+    bottom = std::max(bottom, int64_t{element.windowHeight} + std::max(0, element.y));
   }
   if (IsMillimetres(unitCode_)) return bottom < 20 ? 20 : Clamped(bottom + 5);
   return bottom < 800 ? 800 : Clamped(bottom + 200);
+}
+
+void LayoutCanvas::SizeBandControls(BandEntry& band) {
+  for (ControlEntry& control : band.controls) {
+    SyncControlWindow(control);
+    Element& element = control.element;
+    SizeElement(element, element.width, element.height, 0, 0);
+  }
 }
 
 bool LayoutCanvas::ApplyWindowFont() {
@@ -257,19 +268,23 @@ void LayoutCanvas::RecreateTextControls() {
   }
 }
 
+void LayoutCanvas::SyncControlWindow(ControlEntry& control) {
+  switch (CompareControl(control)) {
+    case ControlDiff::kKindDiffers:
+      CreateControlWindow(control);
+      ApplyControlProperties(control);
+      break;
+    case ControlDiff::kAttributeDiffers:
+      ApplyControlProperties(control);
+      break;
+    case ControlDiff::kUpToDate:
+      break;
+  }
+}
+
 void LayoutCanvas::ApplyBandMode(BandEntry& band, ControlMode mode) {
   for (ControlEntry& control : band.controls) {
-    switch (CompareControl(control)) {
-      case ControlDiff::kKindDiffers:
-        CreateControlWindow(control);
-        ApplyControlProperties(control);
-        break;
-      case ControlDiff::kAttributeDiffers:
-        ApplyControlProperties(control);
-        break;
-      case ControlDiff::kUpToDate:
-        break;
-    }
+    SyncControlWindow(control);
     Element& element = control.element;
     PlaceElement(element, band.element.windowX, band.element.windowY, element.x, element.y,
                  element.width, element.height, 0, 0);

@@ -36,15 +36,6 @@ bool UsableInPaperMode(int piece) {
          piece == HandleBox::kRightMiddle;
 }
 
-// Cut to at most `length` bytes without splitting a UTF-8 character.
-std::string CutUtf8(std::string text, size_t length) {
-  if (text.size() <= length) return text;
-  size_t end = length;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  text.resize(end);
-  return text;
-}
-
 }  // namespace
 
 std::string LayoutCanvas::ControlDescription(const ControlEntry& control) {
@@ -80,7 +71,7 @@ std::string LayoutCanvas::ControlDescription(const ControlEntry& control) {
     default:
       break;
   }
-  return CutUtf8(std::move(description), kDescriptionLength);
+  return support::CutToLength(description, kDescriptionLength);
 }
 
 std::string LayoutCanvas::StatusText() const {

@@ -115,9 +115,37 @@ bool CarryPair(const Pair& pair, ProgressWindow& progress) {
   return ok;
 }
 
-// Copies the backup onto the store; false (after telling the user) on failure.
+// A free name beside the backup under which a broken one is kept for the user.
+std::string AsideName() {
+  std::string name = std::string(kBackupFile) + ".damaged";
+  for (int n = 2; platform::FileExists(name) || platform::FileExists(name + "-journal"); ++n) {
+    name = std::string(kBackupFile) + ".damaged-" + std::to_string(n);
+  }
+  return name;
+}
+
+// Moves a backup that is not a whole store out of the way (with the journal
+// it may have) and tells the user; the store is not touched.
+void KeepBrokenBackup() {
+  std::string kept = kBackupFile;
+  const std::string aside = AsideName();
+  if (platform::RenameNoReplace(kBackupFile, aside).ok()) {
+    kept = aside;
+    const std::string journal = std::string(kBackupFile) + "-journal";
+    if (platform::FileExists(journal)) platform::RenameNoReplace(journal, aside + "-journal");
+  }
+  ui::ShowMessage({Text("MsgBackupNotWhole") + " " + kept, Text("MsgCapImportError"), ui::Icon::kExclamation,
+                   ui::Buttons::kOk, ui::kButtonOk});
+}
+
+// Copies the backup onto the store, but only a backup that is a whole store;
+// false (after telling the user) when a whole backup could not be copied.
 bool Restore() {
-  table::Error error = table::CopyDataFile(kBackupFile, kStoreFile);
+  if (table::VerifyDataFile(kBackupFile, store::StoreDefs()).code != 0) {
+    KeepBrokenBackup();
+    return true;
+  }
+  table::Error error = table::RestoreDataFile(kBackupFile, kStoreFile);
   if (error.code == 0) return true;
   ui::ShowMessage({ErrorMessage("MsgRestoreFailed", error), Text("MsgCapImportError"), ui::Icon::kNone,
                    ui::Buttons::kOk, ui::kButtonOk});
@@ -129,14 +157,8 @@ bool AskRestore(const char* textKey) {
                           ui::kButtonYes}) == ui::kButtonYes;
 }
 
-// Makes the backup. A failed copy must not leave a file behind that a later
-// start would offer to restore over the store.
-bool MakeBackup() {
-  const bool existed = platform::FileExists(kBackupFile);
-  if (table::CopyDataFile(kStoreFile, kBackupFile).code == 0) return true;
-  if (!existed) platform::RemoveFile(kBackupFile);
-  return false;
-}
+// Makes the backup; it appears under its name only when complete.
+bool MakeBackup() { return table::BackupDataFile(kStoreFile, kBackupFile).code == 0; }
 
 int Run(const UpdateObserver& observer) {
   using dialogs::kResponseCancelled;
@@ -169,8 +191,10 @@ int Run(const UpdateObserver& observer) {
   toolkit.SetCursor(ui::kCursorNormal);
 
   if (ok) {
-    platform::RemoveFile(kUpdateFile);
+    // The backup goes first: a start after a kill between the two removals
+    // then runs the update again instead of restoring the old store.
     platform::RemoveFile(kBackupFile);
+    platform::RemoveFile(kUpdateFile);
     return kResponseCompleted;
   }
   if (AskRestore("MsgThisImportFailed")) Restore();

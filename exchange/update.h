@@ -4,7 +4,11 @@
 // VELMOR1.TPB of the whole store is made first and kept until the update
 // succeeds; a backup found at start means an earlier update went wrong, and
 // the user is asked whether to restore it. Backup and restore copy the data
-// file through the table layer, never byte by byte.
+// file through the table layer, never byte by byte: the backup appears under
+// its name only when complete, and only a backup that is a whole store is
+// restored (one that is not is kept aside as VELMOR1.TPB.damaged, the user is
+// told, and the store stays as it is). A store that is no table file any more
+// is replaced whole by the restore.
 //
 // Leaves dialogs::Shared().response: kResponseCompleted when there was nothing
 // to do or the update succeeded; kResponseCancelled when the update or a

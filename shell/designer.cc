@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/help.h"
 #include "shell/main_window.h"
 #include "shell/services.h"
 #include "store/open.h"
@@ -19,13 +20,13 @@ std::string Text(const char* key) { return support::Texts().Text(key); }
 struct PopupItem {
   int command;  // 0 = separator
   const char* key;
-  bool disabled;
 };
 
 }  // namespace
 
 void Designer::Run(int32_t openDesign) {
   support::FillCatalogue();
+  ui::CurrentToolkit().SetHelpDocument(DesignerHelp());
   if (!DesignerServices().updateDatabase()) {
     ui::MessageRequest request;
     request.text = Text("MsgImportFailure");
@@ -219,38 +220,37 @@ void Designer::RunCanvasCommand(int command) {
 void Designer::ContextMenu(int x, int y) {
   std::vector<PopupItem> items;
   if (canvas_.IsControlSelected()) {
-    const bool single = canvas_.SecondaryCount() == 0;
-    items = {{kItemControlProp, "DesignerItemControlProp", false},
-             {kItemInsControl, "DesignerItemInsControl", false},
-             {kItemDelControl, "DesignerItemDelControl", false},
-             {0, nullptr, false},
-             {kItemAlignTop, "DesignerItemAlignTop", single},
-             {kItemAlignBottom, "DesignerItemAlignBottom", single},
-             {kItemAlignLeft, "DesignerItemAlignLeft", single},
-             {kItemAlignRight, "DesignerItemAlignRight", single},
-             {0, nullptr, false},
-             {kItemSameSize, "DesignerItemSameSize", single},
-             {kItemSameHeight, "DesignerItemSameHeight", single},
-             {kItemSameWidth, "DesignerItemSameWidth", single}};
+    items = {{kItemControlProp, "DesignerItemControlProp"},
+             {kItemInsControl, "DesignerItemInsControl"},
+             {kItemDelControl, "DesignerItemDelControl"},
+             {0, nullptr},
+             {kItemAlignTop, "DesignerItemAlignTop"},
+             {kItemAlignBottom, "DesignerItemAlignBottom"},
+             {kItemAlignLeft, "DesignerItemAlignLeft"},
+             {kItemAlignRight, "DesignerItemAlignRight"},
+             {0, nullptr},
+             {kItemSameSize, "DesignerItemSameSize"},
+             {kItemSameHeight, "DesignerItemSameHeight"},
+             {kItemSameWidth, "DesignerItemSameWidth"}};
   } else if (canvas_.IsBandSelected()) {
-    items = {{kItemBandProp, "DesignerItemBandProp", false},
-             {kItemInsBand, "DesignerItemInsBand", false},
-             {kItemDelBand, "DesignerItemDelBand", false},
-             {0, nullptr, false},
-             {kItemInsControl, "DesignerItemInsControl", false}};
+    items = {{kItemBandProp, "DesignerItemBandProp"},
+             {kItemInsBand, "DesignerItemInsBand"},
+             {kItemDelBand, "DesignerItemDelBand"},
+             {0, nullptr},
+             {kItemInsControl, "DesignerItemInsControl"}};
   } else {
-    const bool millimetres = canvas_.UnitCode() == 'M';
-    const bool bandView = canvas_.ViewCode() == 'B';
-    items = {{kItemReportProp, "DesignerItemReportProp", false},
-             {0, nullptr, false},
-             {kItemScaleInch, "DesignerItemScaleInch", !millimetres},
-             {kItemScaleMM, "DesignerItemScaleMM", millimetres},
-             {0, nullptr, false},
-             {kItemBandView, "DesignerItemBandView", bandView},
-             {kItemFormView, "DesignerItemFormView", !bandView},
-             {0, nullptr, false},
-             {kItemInsBand, "DesignerItemInsBand", false}};
+    items = {{kItemReportProp, "DesignerItemReportProp"},
+             {0, nullptr},
+             {kItemScaleInch, "DesignerItemScaleInch"},
+             {kItemScaleMM, "DesignerItemScaleMM"},
+             {0, nullptr},
+             {kItemBandView, "DesignerItemBandView"},
+             {kItemFormView, "DesignerItemFormView"},
+             {0, nullptr},
+             {kItemInsBand, "DesignerItemInsBand"}};
   }
+  // Each item is enabled exactly as its twin in the menus, whose states
+  // the loop refreshed before handing on the click.
   std::string menu;
   std::vector<int> commands;
   for (const PopupItem& item : items) {
@@ -259,7 +259,7 @@ void Designer::ContextMenu(int x, int y) {
       menu += '-';
       continue;
     }
-    if (item.disabled) menu += '~';
+    if (window_->GetInt(item.command, ui::Prop::kDisabled)) menu += '~';
     menu += Text(item.key);
     commands.push_back(item.command);
   }

@@ -42,6 +42,24 @@ size_t SequenceLength(std::string_view text, size_t i) {
   return length;
 }
 
+// Windows-1252 for 0x80..0x9F; its five unassigned bytes keep their C1
+// code points. Every byte from 0xA0 up is the Latin-1 code point.
+constexpr uint16_t kWindows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+void AppendWindows1252(std::string& out, uint8_t byte) {
+  uint32_t code = byte < 0xA0 ? kWindows1252High[byte - 0x80] : byte;
+  if (code < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | code >> 6));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | code >> 12));
+    out.push_back(static_cast<char>(0x80 | (code >> 6 & 0x3F)));
+  }
+  out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+}
+
 }  // namespace
 
 std::string SanitizeUtf8(std::string_view text) {
@@ -50,7 +68,8 @@ std::string SanitizeUtf8(std::string_view text) {
   for (size_t i = 0; i < text.size();) {
     size_t length = SequenceLength(text, i);
     if (length == 0) {
-      out.push_back('?');
+      // Only a byte of 0x80 or above can fail to be UTF-8.
+      AppendWindows1252(out, static_cast<uint8_t>(text[i]));
       ++i;
     } else {
       out.append(text.substr(i, length));

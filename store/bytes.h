@@ -17,8 +17,10 @@ int16_t GetShort(const uint8_t* buffer, size_t offset);
 void PutLong(uint8_t* buffer, size_t offset, int32_t value);
 void PutShort(uint8_t* buffer, size_t offset, int16_t value);
 
-// The text of STRING(width) with trailing blanks removed. Bytes that do not
-// form valid UTF-8 are each replaced by '?', so the result is valid UTF-8.
+// The text of STRING(width) with trailing blanks removed. Stores hold UTF-8;
+// a byte that is not part of valid UTF-8 (text written by a program that
+// used a single-byte code page) is read as its Windows-1252 character, so
+// the result is valid UTF-8 and may be longer than `width` bytes.
 std::string GetString(const uint8_t* buffer, size_t offset, size_t width);
 
 // Writes `text` blank-padded to `width`; a text too long is cut at the last
@@ -29,7 +31,8 @@ void PutString(uint8_t* buffer, size_t offset, size_t width, std::string_view te
 // the middle of a UTF-8 character.
 std::string_view CutUtf8(std::string_view text, size_t width);
 
-// `text` with every byte that is not part of valid UTF-8 replaced by '?'.
+// `text` with every byte that is not part of valid UTF-8 replaced by its
+// Windows-1252 character.
 std::string SanitizeUtf8(std::string_view text);
 
 }  // namespace velmor::store::bytes

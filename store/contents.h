@@ -5,8 +5,9 @@
 // Encoding blanks the whole area (0x20) before filling the fields, so every
 // byte outside a layout is a blank. Decoding never fails: it reads whatever
 // bytes stand there and gives a defined value for each field:
-//   - strings have their trailing blanks removed; bytes that are not valid
-//     UTF-8 become '?', so a decoded text is always valid UTF-8;
+//   - strings have their trailing blanks removed; a byte that is not part of
+//     valid UTF-8 is read as its Windows-1252 character, so a decoded text is
+//     always valid UTF-8 (and may be longer than its field);
 //   - a negative width or height reads as -1 (default size);
 //   - codes are returned as stored; use the Is...() helpers to interpret them,
 //     which give an unknown code its default meaning.

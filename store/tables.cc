@@ -1,5 +1,7 @@
 #include "store/tables.h"
 
+#include <initializer_list>
+
 #include "platform/context.h"
 
 namespace velmor::store {
@@ -99,6 +101,21 @@ int SetExportFile(const std::string& path) {
   ExportTables& tables = Export();
   if (int code = tables.design.SetName(path + "\\!E_Design")) return code;
   return tables.content.SetName(path + "\\!E_Content");
+}
+
+std::vector<table::TableDef> StoreDefs() {
+  StoreTables& s = Store();
+  std::vector<table::TableDef> defs;
+  for (const table::Table* t : std::initializer_list<const table::Table*>{
+           &s.bonTypes, &s.contents, &s.layouts, &s.allFields, &s.fonTypes, &s.paperFor, &s.lTypes}) {
+    defs.push_back(t->Def());
+  }
+  return defs;
+}
+
+std::vector<table::TableDef> ExportDefs() {
+  ExportTables& e = Export();
+  return {e.design.Def(), e.content.Def()};
 }
 
 }  // namespace velmor::store

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/table/record.h"
 #include "platform/table/table.h"
@@ -256,5 +257,10 @@ StoreTable<Layouts>& R_Design();
 
 // Names both export tables after `path`. 52 when either is open.
 int SetExportFile(const std::string& path);
+
+// The definitions of the store's seven tables and of an export file's two,
+// for checks of a whole file.
+std::vector<table::TableDef> StoreDefs();
+std::vector<table::TableDef> ExportDefs();
 
 }  // namespace velmor::store

@@ -228,6 +228,20 @@ constexpr std::array kEntries = std::to_array<CatalogueEntry>({
     {"MsgLastImportFailed", "Last import did not complete sucessfully.  Do you want to restore the original file?", 255},
     {"MsgThisImportFailed", "The import did not complete sucessfully.  Do you want to restore the original file?", 255},
     {"MsgRestoreFailed", "Could not restore backup.  Error reported: ", 255},
+    // Texts of later commands follow; the 200 above keep their order.
+    // Help window
+    {"HelpWindowCaption", "Velmor help", 60},
+    {"HelpWindowFind", "Find", 40},
+    // New-reports update, later texts
+    {"MsgBackupNotWhole", "The backup is not a whole store and was not restored; the store was left as it is.  The backup was kept as: ", 255},
+    // Saving
+    {"MsgLayoutSaveError", "The design could not be saved. It stays open with your changes.", 255},
+    {"MsgLayoutSaveErrorCaption", "Design not saved", 40},
+    {"MsgLayoutChangedElsewhere",
+     "Someone else has saved this design since you opened it.|Yes: overwrite their changes with yours.|No: "
+     "save yours as a new design.|Cancel: do not save now.",
+     255},
+    {"MsgLayoutChangedElsewhereCaption", "Design changed by someone else", 40},
 });
 // clang-format on
 

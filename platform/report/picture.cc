@@ -222,8 +222,25 @@ bool ToDigits(const Value& value, Digits& digits) {
   return false;
 }
 
+// Blank text is no value, for numbers as for dates and times.
+bool IsBlankText(const Value& value) {
+  const std::string* text = std::get_if<std::string>(&value);
+  return text != nullptr && TrimBoth(*text).empty();
+}
+
+// Digits with a group mark before every third one from the right.
+std::string Grouped(const std::string& integer, char mark) {
+  std::string out;
+  for (std::size_t i = 0; i < integer.size(); ++i) {
+    if (i > 0 && (integer.size() - i) % 3 == 0) out += mark;
+    out += integer[i];
+  }
+  return out;
+}
+
 std::string FormatNumber(const Picture& picture, const Value& value) {
   const NumberPicture& number = picture.number;
+  if (IsBlankText(value)) return Blank(picture);
   Digits digits;
   if (!ToDigits(value, digits)) return Overflow(picture);
   Round(digits, number.places);
@@ -232,38 +249,31 @@ std::string FormatNumber(const Picture& picture, const Value& value) {
     if (number.blankWhenZero) return Blank(picture);
   }
   const int positions = number.IntegerPositions();
-  std::string integer(static_cast<std::size_t>(positions), ' ');
-  std::size_t remaining = digits.integer.size();
-  int firstSignificant = positions + 1;
-  for (int position = positions; position >= 1; --position) {
-    char& slot = integer[static_cast<std::size_t>(position - 1)];
-    if (number.IsGroupPosition(position)) {
-      if (remaining > 0) slot = number.GroupChar();
-    } else if (remaining > 0) {
-      slot = digits.integer[--remaining];
-      firstSignificant = position;
-    } else if (number.fill == '0') {
-      slot = '0';
-    }
-  }
-  if (remaining > 0) return Overflow(picture);
-
   std::string leadingSign = number.leadingMinus ? " " : "";
   std::string trailingSign = number.trailingMinus ? " " : "";
-  if (digits.negative) {
-    if (number.trailingMinus) {
-      trailingSign = "-";
-    } else if (number.fill == '0') {
-      if (number.leadingMinus) leadingSign = "-";
-      else if (firstSignificant > 1) integer[0] = '-';
+  std::string integer;
+  if (number.fill == '0') {
+    if (digits.integer.size() > static_cast<std::size_t>(positions)) return Overflow(picture);
+    integer = std::string(static_cast<std::size_t>(positions) - digits.integer.size(), '0') + digits.integer;
+    if (digits.negative) {
+      if (number.trailingMinus) trailingSign = "-";
+      else if (number.leadingMinus) leadingSign = "-";
+      else if (integer.size() > digits.integer.size()) integer[0] = '-';
       else return Overflow(picture);
-    } else if (firstSignificant > 1) {
-      integer[static_cast<std::size_t>(firstSignificant - 2)] = '-';
-    } else if (number.leadingMinus) {
-      leadingSign = "-";
-    } else {
-      return Overflow(picture);
     }
+  } else {
+    // The sign floats before the first digit, and the leading sign's place
+    // is room as well: a value is right-aligned in it, marks and all, or does
+    // not fit. Never a digit where the picture's grouping puts a mark.
+    std::string text = number.Grouped() ? Grouped(digits.integer, number.GroupChar()) : digits.integer;
+    if (digits.negative) {
+      if (number.trailingMinus) trailingSign = "-";
+      else text.insert(text.begin(), '-');
+    }
+    std::size_t room = static_cast<std::size_t>(positions) + leadingSign.size();
+    if (text.size() > room) return Overflow(picture);
+    integer = std::string(room - text.size(), ' ') + text;
+    leadingSign.clear();
   }
   std::string out = number.prefix + leadingSign + integer;
   if (number.places > 0) out += number.DecimalChar() + digits.fraction;
@@ -395,6 +405,7 @@ std::string FormatPattern(const Picture& picture, const Value& value) {
   const std::string& pattern = picture.pattern;
   std::size_t positions = static_cast<std::size_t>(std::count_if(
       pattern.begin(), pattern.end(), [](char c) { return c == '#' || c == '<'; }));
+  if (IsBlankText(value)) return Blank(picture);
   Digits digits;
   if (!ToDigits(value, digits)) return Overflow(picture);
   Round(digits, 0);

@@ -6,10 +6,14 @@
 //   it cannot read has kind kNone (the sample is then blank).
 // - Every Format* result has the shape of the picture's sample: the same
 //   length and the separators in the same places, with "<" positions blank
-//   while leading. A number that does not fit (too many digits, a minus with
-//   no room, not finite) prints as "#" marks of that length; it never prints
-//   a wrong number. Long month names (date picture 4) are the one place where
-//   the length follows the value.
+//   while leading. A grouped number has every group mark in place; it is
+//   right-aligned in the integer positions and the leading sign's place, so
+//   a value that is not negative may use the sign's place for its first
+//   digit. A number that does not fit (too many digits or marks, a minus
+//   with no room, not finite) prints as "#" marks of that length; it never
+//   prints a wrong or mis-grouped number. Blank text prints blank. Long month
+//   names (date picture 4) are the one place where the length follows the
+//   value.
 // - Results are at most kMaxPictureText bytes.
 // - Plain C++, no toolkit; pure functions, safe to call from anywhere.
 #pragma once

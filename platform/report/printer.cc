@@ -11,6 +11,7 @@
 #include "platform/report/layout.h"
 #include "platform/report/output.h"
 #include "platform/report/paint.h"
+#include "platform/report/qt_messages.h"
 
 namespace velmor::report {
 
@@ -29,6 +30,7 @@ bool EnsureGuiApplication(std::string* error) {
   // Printing opens no window, so the offscreen platform serves without a
   // display.
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  internal::SilenceRuntimeDirNotice();
   static int argc = 1;
   static char name[] = "velmor";
   static char* argv[] = {name, nullptr};
@@ -104,6 +106,7 @@ Status Printer::Impl::Begin(const PrintOptions& options) {
   std::string error;
   if (!EnsureGuiApplication(&error)) return Fail(error);
   options_ = options;
+  layouter_.SetImagesWithin(options.imagesWithin);
   bool landscape = report_.landscape();
   pageWidthMm_ = landscape ? report_.paperHeightMm() : report_.paperWidthMm();
   pageHeightMm_ = landscape ? report_.paperWidthMm() : report_.paperHeightMm();

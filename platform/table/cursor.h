@@ -1,5 +1,5 @@
 // Where a sequence of Next/Previous stands in one key order (or in table
-// order, key -1). Reads never keep a SQLite statement open between calls:
+// order, key -1). Reads never keep a statement open between calls:
 // each read seeks from the key values and rowid of the record read last, so
 // another process's changes in between are seen and no lock is kept.
 //
@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/table/sqlite/schema.h"
+#include "platform/table/backend.h"
 #include "platform/table/table.h"
 
 namespace velmor::table {
@@ -27,18 +27,6 @@ struct Table::Cursor {
   std::vector<KeyValue> values;
   int64_t rowid = 0;
   bool inclusive = false;  // kOnRecord: the record at (values, rowid) itself comes first
-};
-
-
-// Ids of the statements a Table keeps prepared.
-enum StatementId : int {
-  kInsert = 1,
-  kUpdate,
-  kDelete,
-  kCount,
-  kByRowid,
-  kGetBase = 100,    // + key
-  kReadBase = 1000,  // + 32 * (key + 1) + 16 * open-ended + 2 * variant + forward
 };
 
 }  // namespace velmor::table

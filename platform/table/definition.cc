@@ -3,7 +3,7 @@
 #include <cctype>
 #include <set>
 
-#include "platform/table/sqlite/schema.h"
+#include "platform/table/backend.h"
 #include "platform/table/table.h"
 
 namespace velmor::table {
@@ -36,6 +36,31 @@ int IndexOf(const std::vector<Named>& list, std::string_view name) {
 std::string_view BareName(std::string_view name) {
   size_t colon = name.find(':');
   return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+std::vector<KeyValue> KeyValuesOf(const TableDef& def, const KeyDef& key, const uint8_t* record) {
+  std::vector<KeyValue> values;
+  values.reserve(key.components.size());
+  for (int component : key.components) {
+    const FieldDef& field = def.fields[component];
+    const uint8_t* p = record + field.offset;
+    switch (field.type) {
+      case FieldType::kLong: values.emplace_back(int64_t{ReadLong(p)}); break;
+      case FieldType::kShort: values.emplace_back(int64_t{ReadShort(p)}); break;
+      case FieldType::kByte: values.emplace_back(int64_t{ReadByte(p)}); break;
+      case FieldType::kString: values.emplace_back(ReadString(p, field.size)); break;
+    }
+  }
+  return values;
+}
+
+std::string Quote(std::string_view identifier) {
+  std::string quoted = "\"";
+  for (char c : identifier) {
+    quoted += c;
+    if (c == '"') quoted += '"';
+  }
+  return quoted + "\"";
 }
 
 int TableDef::FieldIndex(std::string_view fieldName) const { return IndexOf(fields, fieldName); }
@@ -120,6 +145,7 @@ ResolvedName ResolveName(std::string_view name, std::string_view defaultTable) {
   } else {
     resolved.filePath = std::string(file);
   }
+  if (!hasDirectory && EqualNoCase(resolved.filePath, kStoreFileName)) resolved.server = StoreConnection();
   return resolved;
 }
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/table/sqlite/schema.h"
+#include "platform/table/backend.h"
 
 namespace velmor::table {
 

@@ -1,21 +1,14 @@
 #include "platform/table/table.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
-#include <cerrno>
 #include <climits>
 #include <cstring>
-#include <map>
 
-#include "platform/table/sqlite/connection.h"
+#include "platform/table/backend.h"
 #include "platform/table/cursor.h"
 #include "platform/table/position.h"
-#include "platform/table/sqlite/schema.h"
 
 namespace velmor::table {
-namespace {
 
 // Never destroyed, for the same reason as the connection registry.
 Error& GlobalLastError() {
@@ -23,22 +16,21 @@ Error& GlobalLastError() {
   return *error;
 }
 
+namespace {
+
+int gBusyTimeoutMs = 1000;
 
 }  // namespace
 
 const Error& LastError() { return GlobalLastError(); }
 
-struct Table::Statements {
-  std::map<int, sqlite3_stmt*> cache;
-  ~Statements() { Clear(); }
-  void Clear() {
-    for (auto& [id, statement] : cache) sqlite3_finalize(statement);
-    cache.clear();
-  }
-};
+int DefaultBusyTimeout() { return gBusyTimeoutMs; }
+void SetBusyTimeout(int milliseconds) {
+  gBusyTimeoutMs = milliseconds < 0 ? 0 : milliseconds;
+  ApplyBusyTimeoutToFiles(gBusyTimeoutMs);
+}
 
-Table::Table(TableDef def) : def_(std::move(def)), name_(def_.name), cursor_(std::make_unique<Cursor>()),
-                             statements_(std::make_unique<Statements>()) {
+Table::Table(TableDef def) : def_(std::move(def)), name_(def_.name), cursor_(std::make_unique<Cursor>()) {
   def_.tableName = ResolveName(name_, def_.tableName).tableName;
   ownBuffer_.assign(def_.recordSize, 0);
   buffer_ = ownBuffer_.data();
@@ -55,6 +47,22 @@ int Table::SetName(std::string name) {
 }
 
 std::string Table::FilePath() const { return ResolveName(name_, def_.tableName).filePath; }
+
+int Table::SetServer(std::string connection) {
+  if (IsOpen()) return Fail(kAlreadyOpen);
+  server_ = std::move(connection);
+  return SetOk();
+}
+
+std::string Table::Server() const {
+  return server_.empty() ? ResolveName(name_, def_.tableName).server : server_;
+}
+
+std::unique_ptr<Backend> Table::Locate() const {
+  std::string server = Server();
+  if (!server.empty()) return MakeServerBackend(def_, std::move(server));
+  return MakeFileBackend(def_, FilePath());
+}
 
 void Table::BindBuffer(uint8_t* external) {
   if (external == nullptr || external == buffer_) return;
@@ -146,63 +154,19 @@ int Table::Fail(const Error& error) {
   return error_.code;
 }
 
-int Table::FailStep(int rc, std::string_view context) {
-  Error error = ErrorFromSqlite(connection_ ? connection_->db() : nullptr, rc, context);
-  if (connection_) connection_->NoteFailure(rc, error);
-  return Fail(error);
-}
-
 int Table::RequireOpen() { return IsOpen() ? 0 : Fail(kFileNotOpen); }
 
-sqlite3_stmt* Table::Prepared(int id, const std::function<std::string()>& sql, int* code) {
-  auto found = statements_->cache.find(id);
-  if (found != statements_->cache.end()) return found->second;
-  sqlite3_stmt* statement = nullptr;
-  int rc = sqlite3_prepare_v3(connection_->db(), sql().c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
-  if (rc != SQLITE_OK) {
-    *code = FailStep(rc, "prepare");
-    return nullptr;
-  }
-  statements_->cache.emplace(id, statement);
-  return statement;
-}
-
 // ---- file operations
-
-namespace {
-// 0 when path is a regular file that can be read and written.
-Error CheckFile(const std::string& path) {
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return MakeError(kFileNotFound);
-    if (errno == EACCES) return MakeError(kAccessDenied);
-    return MakeFileSystemError(errno, path);
-  }
-  if (!S_ISREG(info.st_mode)) return MakeFileSystemError(S_ISDIR(info.st_mode) ? EISDIR : EINVAL, path);
-  if (access(path.c_str(), R_OK | W_OK) != 0) {
-    if (errno == EACCES || errno == EROFS || errno == EPERM) return MakeError(kAccessDenied);
-    return MakeFileSystemError(errno, path);
-  }
-  return {};
-}
-}  // namespace
 
 int Table::Open(OpenMode mode) {
   if (IsOpen()) return Fail(kAlreadyOpen);
   if (std::string problem = Validate(def_); !problem.empty()) return Fail(kLayoutMismatch, problem);
-  std::string path = FilePath();
-  if (Error error = CheckFile(path); error.code != 0) return Fail(error);
-  Error error;
-  std::shared_ptr<Connection> connection = Connection::Acquire(path, false, &error);
-  if (!connection) return Fail(error);
-  int wait = std::max(DefaultBusyTimeout(), recoverSeconds_ * 1000);
-  connection->SetBusyTimeout(wait);
-  error = VerifyTable(*connection, def_, true);
-  if (error.code == 0 && mode == OpenMode::kDenyWrite) error = connection->AcquireWrite();
-  connection->SetBusyTimeout(DefaultBusyTimeout());
+  std::unique_ptr<Backend> backend = Locate();
+  Error error = backend->Open(mode, std::max(DefaultBusyTimeout(), recoverSeconds_ * 1000));
   if (error.code != 0) return Fail(error);
   recoverSeconds_ = 0;
-  connection_ = std::move(connection);
+  backend_ = std::move(backend);
+  open_ = true;
   mode_ = mode;
   *cursor_ = Cursor{};
   lastRead_ = 0;
@@ -212,10 +176,8 @@ int Table::Open(OpenMode mode) {
 int Table::Create() {
   if (IsOpen()) return Fail(kAlreadyOpen);
   if (std::string problem = Validate(def_); !problem.empty()) return Fail(kLayoutMismatch, problem);
-  Error error;
-  std::shared_ptr<Connection> connection = Connection::Acquire(FilePath(), true, &error);
-  if (!connection) return Fail(error);
-  error = CreateTable(*connection, def_);
+  std::unique_ptr<Backend> backend = Locate();
+  Error error = backend->Create();
   return error.code != 0 ? Fail(error) : SetOk();
 }
 
@@ -224,14 +186,12 @@ int Table::Close() {
   Error first;
   if (holding_) {
     holding_ = holdPending_ = false;
-    first = connection_->ReleaseWrite();
+    first = backend_->Release();
   }
-  if (mode_ == OpenMode::kDenyWrite) {
-    Error released = connection_->ReleaseWrite();
-    if (first.code == 0) first = released;
-  }
-  statements_->Clear();
-  connection_.reset();
+  Error closed = backend_->Close(mode_);
+  if (first.code == 0) first = closed;
+  backend_.reset();
+  open_ = false;
   *cursor_ = Cursor{};
   lastRead_ = 0;
   return first.code != 0 ? Fail(first) : SetOk();
@@ -239,17 +199,13 @@ int Table::Close() {
 
 int Table::BuildKeys() {
   if (std::string problem = Validate(def_); !problem.empty()) return Fail(kLayoutMismatch, problem);
-  std::shared_ptr<Connection> connection = connection_;
-  if (!connection) {
-    std::string path = FilePath();
-    if (Error error = CheckFile(path); error.code != 0) return Fail(error);
-    Error error;
-    connection = Connection::Acquire(path, false, &error);
-    if (!connection) return Fail(error);
+  std::unique_ptr<Backend> own;
+  Backend* backend = backend_.get();
+  if (backend == nullptr) {
+    own = Locate();
+    backend = own.get();
   }
-  Error error = VerifyTable(*connection, def_, false);
-  if (error.code == 0) error = RebuildKeys(*connection, def_);
-  if (error.code == 0) statements_->Clear();  // indexes changed under the cached plans
+  Error error = backend->BuildKeys();
   return error.code != 0 ? Fail(error) : SetOk();
 }
 
@@ -275,36 +231,33 @@ int Table::Send(std::string_view command) {
 
 int64_t Table::Records() {
   if (RequireOpen() != 0) return -1;
-  int code = 0;
-  sqlite3_stmt* statement = Prepared(kCount, [&] { return "SELECT count(*) FROM " + Quote(def_.tableName); }, &code);
-  if (statement == nullptr) return -1;
-  StatementReset reset(statement);
-  int rc = sqlite3_step(statement);
-  if (rc != SQLITE_ROW) {
-    FailStep(rc, "count");
+  int64_t count = 0;
+  Error error = backend_->Count(count);
+  if (error.code != 0) {
+    Fail(error);
     return -1;
   }
   SetOk();
-  return sqlite3_column_int64(statement, 0);
+  return count;
 }
 
 // ---- transactions
 
 int Table::BeginTransaction() {
   if (RequireOpen() != 0) return error_.code;
-  Error error = connection_->Begin();
+  Error error = backend_->Begin();
   return error.code != 0 ? Fail(error) : SetOk();
 }
 
 int Table::CommitTransaction() {
   if (RequireOpen() != 0) return error_.code;
-  Error error = connection_->Commit();
+  Error error = backend_->Commit();
   return error.code != 0 ? Fail(error) : SetOk();
 }
 
 int Table::RollbackTransaction() {
   if (RequireOpen() != 0) return error_.code;
-  Error error = connection_->Rollback();
+  Error error = backend_->Rollback();
   return error.code != 0 ? Fail(error) : SetOk();
 }
 
@@ -316,7 +269,7 @@ int Table::Hold() {
     holdPending_ = true;
     return SetOk();
   }
-  Error error = connection_->AcquireWrite();
+  Error error = backend_->Hold();
   if (error.code == kFileLocked) return Fail(kRecordHeld);
   if (error.code != 0) return Fail(error);
   holding_ = holdPending_ = true;
@@ -328,7 +281,7 @@ int Table::Release() {
   if (!holding_) return SetOk();
   holding_ = holdPending_ = false;
   heldRowid_ = 0;
-  Error error = connection_->ReleaseWrite();
+  Error error = backend_->Release();
   return error.code != 0 ? Fail(error) : SetOk();
 }
 

@@ -1,22 +1,29 @@
-// Keyed tables over SQLite.
+// Keyed tables: one interface over two stores. By default a multi-table
+// file is one SQLite database (sqlite/); the store VELMOR1.TPS may instead
+// live on a PostgreSQL server (postgres/), named by StoreConnection(). Both
+// give the same tables, keys, orders, locks and error codes; where they
+// differ is said below.
 //
-// A multi-table file is one SQLite database; each keyed table is one SQLite
-// table with a column per field, each key a real index in component order
-// (UNIQUE where the key is unique, COLLATE NOCASE on the string components of
-// a case-insensitive key), and rows carry a rowid that breaks ties between
-// duplicate key values (so duplicates read in the order they were added).
-// The table layout is recorded in the file's `velmor_layout` table, which is
-// how open tells a file written with another layout (47).
+// In a data file each keyed table is one SQLite table with a column per
+// field, each key a real index in component order (UNIQUE where the key is
+// unique, COLLATE NOCASE on the string components of a case-insensitive key),
+// and rows carry a rowid that breaks ties between duplicate key values (so
+// duplicates read in the order they were added). The table layout is
+// recorded in the file's `velmor_layout` table, which is how open tells a
+// file written with another layout (47). A server store keeps the same
+// shape in its database's current schema.
 //
 // Names: "Velmor1\!Contents" is table Contents of file VELMOR1.TPS in the
 // working directory (a bare file name is upper-cased and gets ".TPS" when it
-// has no extension); "<path>\!E_Design" is table E_Design of the file <path>
-// exactly; a name without "\!" names the file and the table is the
-// definition's table name.
+// has no extension), or of the server store when one is set; "<path>\!E_Design"
+// is table E_Design of the file <path> exactly; a name without "\!" names the
+// file and the table is the definition's table name.
 //
 // Errors are values: every operation sets the table's GetError() (code and text
 // in the runtime's numbering, see errors.h) and LastError(), and returns the
-// code. Nothing here shows a window or ends the process.
+// code. Nothing here shows a window or ends the process. A server's failure
+// is a 90 whose file error text is the server's message (never the
+// connection string, which may hold a password).
 //
 // Record buffer: every Table owns (or is bound to) one buffer of exactly
 // def.recordSize bytes. Reads fill it, writes take it. A failed read leaves it
@@ -24,25 +31,28 @@
 // Next or Previous seeks afresh from the record read last, so changes made by
 // others in between are seen and nobody is kept waiting by a reader.
 //
-// Sharing and locking: a process keeps one SQLite connection per file, shared
-// by every Table of that file, so two tables of one file never lock each other
-// out. Locks are SQLite's file locks (rollback journal), which die with their
-// process:
-//  - Hold() begins a write transaction (BEGIN IMMEDIATE) on the connection and
-//    marks the record read next as held. While any table of the file holds a
-//    record (or is open deny-write, or a transaction is running), this
-//    process owns SQLite's RESERVED lock: other processes can still read, but
-//    their Hold() fails with 43 and their Add/Put/Delete with 32 once their
-//    busy timeout has passed. Changes made while holding become durable when
+// Sharing and locking: a process keeps one connection per file (or server
+// store), shared by every Table of it, so two tables of one file never lock
+// each other out. In a data file locks are SQLite's file locks (rollback
+// journal), which die with their process; on a server they are the server's
+// row and table locks, which die with the client's session:
+//  - Hold() begins a write transaction on the connection and marks the record
+//    read next as held. In a data file the whole file is then held (SQLite's
+//    RESERVED lock): other processes can still read, but their Hold() fails
+//    with 43 and their Add/Put/Delete with 32 once their busy timeout has
+//    passed. On a server only the record read next is held: another client's
+//    read of it under a hold fails with 43, its Put or Delete of it with 32,
+//    after the busy timeout. Changes made while holding become durable when
 //    the last hold on the file is released (Release, Close) — not before.
 //  - A second Hold() on the same table moves the hold to the next record read
 //    and keeps the transaction, so a hold/read/delete loop is one atomic change.
-//  - OpenMode::kDenyWrite keeps the same write transaction open from Open to
-//    Close: readers elsewhere go on, writers elsewhere get 32.
+//  - OpenMode::kDenyWrite keeps a write transaction open from Open to Close
+//    (on a server with the table locked against writers): readers elsewhere
+//    go on, writers elsewhere get 32.
 //  - Send("Recover=N") makes the next Open wait up to N seconds for a lock
 //    held by another process. A process that died left no lock behind; its
-//    half-written transaction (a hot journal) is rolled back by SQLite on the
-//    next read.
+//    half-written transaction is rolled back (by SQLite on the next read, by
+//    the server at once).
 //
 // Thread safety: none; all use is from one thread. After fork() a child
 // never reuses its parent's connections (they are keyed by process id).
@@ -57,8 +67,6 @@
 
 #include "platform/table/errors.h"
 #include "platform/table/record.h"
-
-struct sqlite3_stmt;  // SQLite's prepared statement
 
 namespace velmor::table {
 
@@ -125,12 +133,24 @@ std::string Validate(const TableDef& def);
 struct ResolvedName {
   std::string filePath;
   std::string tableName;
+  std::string server;  // connection string when the file is the server store
 };
 ResolvedName ResolveName(std::string_view name, std::string_view defaultTable);
 
+// The store's file name in the working directory, and where the store lives
+// instead when a server holds it: the environment variable VELMOR_STORE, or
+// else `Connection=` of the section [Store] in velmors.ini of the working
+// directory; a PostgreSQL URI or key/value connection string. "" (no
+// setting): the store is the file.
+inline constexpr const char* kStoreFileName = "VELMOR1.TPS";
+std::string StoreConnection();
+// The connection string without its password, for messages.
+std::string RedactConnection(std::string_view connection);
+
 enum class OpenMode {
   kShared,    // read/write, others may read and write
-  kDenyWrite  // read/write, others may read but not write while open
+  kDenyWrite, // read/write, others may read but not write while open
+  kReadOnly   // read only (a data file, through a connection of its own): every write is 5
 };
 
 // Copies the data file from onto to as one transaction on to, page by page
@@ -143,6 +163,46 @@ enum class OpenMode {
 // timeout); 90 file system error.
 Error CopyDataFile(std::string_view from, std::string_view to);
 
+// Makes a backup of the data file from at to: the copy is written to a
+// temporary file beside to, flushed, and renamed into place only when it is
+// whole, so to is its old self or the complete copy, never a part. A
+// temporary copy left by a killed process is removed on the next backup to
+// the same name. Errors as CopyDataFile.
+Error BackupDataFile(std::string_view from, std::string_view to);
+
+// Copies the backup from onto to. In place as CopyDataFile does while to is
+// a table file; when to cannot be read as one (cut off, random bytes) it is
+// replaced whole as BackupDataFile does. Check from with VerifyDataFile
+// first: this copies whatever table file it is.
+Error RestoreDataFile(std::string_view from, std::string_view to);
+
+// Every problem of the data file at path: SQLite's full integrity check of
+// the file and all its keys, then each table of tables checked for presence,
+// layout and keys. Empty when the file is whole. readOnly: the file is not
+// changed in any way (a transaction a dead process left half-done counts as
+// a problem rather than being rolled back).
+std::vector<std::string> DataFileProblems(std::string_view path, const std::vector<TableDef>& tables,
+                                          bool readOnly);
+// 0 when DataFileProblems (read only) finds nothing; else 47 with the first.
+Error VerifyDataFile(std::string_view path, const std::vector<TableDef>& tables);
+
+// Checks a file someone else may have made before any of its tables is
+// opened: its schema must be exactly what Create makes for tables (the
+// tables with their columns and keys, their layout rows, and nothing else:
+// no other table, view, trigger or index). 0 when it is; 2 missing file, or
+// when requireAll or the file holds any of them, a missing table; 47 anything else in the file (also a
+// value of another type or too long, with checkValues); 5 when the file is
+// one of refused (compared as files, so through links too); 5, 32 (after
+// waitMs) and 90 as for Open. An empty file passes unless requireAll.
+struct ExchangeFileCheck {
+  bool requireAll = true;
+  bool checkValues = true;
+  bool readOnly = true;
+  int waitMs = 0;  // how long to wait for another process's lock
+  std::vector<std::string> refused;
+};
+Error CheckExchangeFile(std::string_view path, const std::vector<TableDef>& tables, const ExchangeFileCheck& check);
+
 // The error of the most recent operation on any table of this process.
 const Error& LastError();
 
@@ -151,7 +211,8 @@ const Error& LastError();
 // open.
 void SetBusyTimeout(int milliseconds);
 
-class Connection;  // shared per file; see connection.h
+class Backend;
+class RowSource;
 
 class Table {
  public:
@@ -172,7 +233,12 @@ class Table {
   // The file as opened or to be opened, relative to the working directory
   // when no path was given.
   std::string FilePath() const;
-  bool IsOpen() const { return connection_ != nullptr; }
+  // Puts the table on this server store for the next open, whatever its
+  // name says ("" goes back to the name); 52 while open.
+  int SetServer(std::string connection);
+  // The server store the table opens on; "" for a data file.
+  std::string Server() const;
+  bool IsOpen() const { return open_; }
 
   // Record buffer.
   uint8_t* Buffer() { return buffer_; }
@@ -274,31 +340,32 @@ class Table {
  private:
   friend class View;
   struct Cursor;
-  struct Statements;
 
   int SetOk();
   int Fail(int code, std::string detail = {});
   int Fail(const Error& error);
-  int FailStep(int sqliteCode, std::string_view context);
   int RequireOpen();
-  // The cached statement id, prepared from sql() on first use; nullptr with
-  // *code set on failure.
-  sqlite3_stmt* Prepared(int id, const std::function<std::string()>& sql, int* code);
+  // A back end for where the table lives now.
+  std::unique_ptr<Backend> Locate() const;
   // Reads the record after the cursor into the buffer; with more, goes on
   // reading (one statement) while more() says so after each record.
   int Read(bool forward, Cursor& cursor, const std::function<bool()>& more = {});
-  int64_t LoadRow(sqlite3_stmt* statement);
-  void BindRecord(sqlite3_stmt* statement) const;
-  int Write(int id, bool withRowid);
+  void LoadRow(const RowSource& row);
+  // A read under a pending hold: the record read is held, or the read fails
+  // and the buffer is as before.
+  int HoldRead(const std::vector<uint8_t>& before);
+  enum class WriteKind { kAdd, kPut, kDelete };
+  int Write(WriteKind kind);
 
   TableDef def_;
   std::string name_;
+  std::string server_;  // explicit server store; "" follows the name
   std::vector<uint8_t> ownBuffer_;
   uint8_t* buffer_ = nullptr;
   Error error_;
-  std::shared_ptr<Connection> connection_;
+  std::unique_ptr<Backend> backend_;
+  bool open_ = false;
   std::unique_ptr<Cursor> cursor_;
-  std::unique_ptr<Statements> statements_;
   OpenMode mode_ = OpenMode::kShared;
   int64_t lastRead_ = 0;  // rowid of the record last read or added; 0 none
   bool holding_ = false;

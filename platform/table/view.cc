@@ -1,9 +1,7 @@
-#include <sqlite3.h>
-
 #include <charconv>
 #include <cstring>
 
-#include "platform/table/sqlite/connection.h"
+#include "platform/table/backend.h"
 #include "platform/table/cursor.h"
 #include "platform/table/position.h"
 #include "platform/table/table.h"
@@ -142,9 +140,9 @@ int View::ReadPage(int count, bool forward, std::vector<PageRow>& page) {
   int taken = 0;
   auto take = [&] {
     if (Accepts()) {
-      position_ = EncodePosition(table_.def_, key_, table_.buffer_, cursor_->rowid);
+      position_ = EncodePosition(table_.def_, key_, table_.buffer_, table_.lastRead_);
       page.push_back({std::vector<uint8_t>(table_.buffer_, table_.buffer_ + size), position_});
-      lastRowid = cursor_->rowid;
+      lastRowid = table_.lastRead_;
       ++taken;
     }
     return taken < count;
@@ -164,18 +162,11 @@ int View::Fetch(std::string_view position) {
   if (table_.RequireOpen() != 0) return table_.error_.code;
   std::optional<DecodedPosition> decoded = DecodePosition(table_.def_, key_, position);
   if (!decoded) return table_.Fail(kEntryNotFound, "position");
-  int code = 0;
-  sqlite3_stmt* statement = table_.Prepared(kByRowid, [&] {
-    return "SELECT " + SelectList(table_.def_) + " FROM " + Quote(table_.def_.tableName) + " WHERE rowid = ?1";
-  }, &code);
-  if (statement == nullptr) return code;
-  StatementReset reset(statement);
-  sqlite3_bind_int64(statement, 1, decoded->rowid);
-  int rc = sqlite3_step(statement);
-  if (rc == SQLITE_DONE) return table_.Fail(kRecordNotFound);
-  if (rc != SQLITE_ROW) return table_.FailStep(rc, "fetch");
-  table_.LoadRow(statement);
-  return table_.SetOk();
+  Error error = table_.backend_->ByRowid(decoded->rowid, [&](const RowSource& row) {
+    table_.LoadRow(row);
+    return false;
+  });
+  return error.code != 0 ? table_.Fail(error) : table_.SetOk();
 }
 
 }  // namespace velmor::table

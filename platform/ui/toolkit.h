@@ -34,6 +34,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ui/help.h"
 #include "platform/ui/message.h"
 
 namespace velmor::ui {
@@ -334,6 +335,12 @@ class Window {
   // Mouse position of the last mouse event, window unit.
   virtual int MouseX() const = 0;
   virtual int MouseY() const = 0;
+  // One screen pixel at the window's zoom, in the window unit, rounded up
+  // and at least 1: how far a mouse position read back from the screen may
+  // lie from the unit position drawn there. The headless window has no
+  // pixels and answers 1.
+  virtual int PixelWidth() const { return 1; }
+  virtual int PixelHeight() const { return 1; }
 
   // True while the toolkit walks all controls as the window closes; neither
   // back end runs such a pass, so it is false there.
@@ -378,6 +385,13 @@ class Toolkit {
   // Process working directory; the file dialogs may change it.
   virtual std::string WorkingDirectory() const;
   virtual bool SetWorkingDirectory(const std::string& path);
+
+  // The document the standard help actions show (help.h).
+  void SetHelpDocument(HelpDocument document) { help_ = std::move(document); }
+  const HelpDocument& helpDocument() const { return help_; }
+
+ private:
+  HelpDocument help_;
 };
 
 // The toolkit of the current library context: the headless one unless a

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -43,12 +44,18 @@ class CanvasTest : public ::testing::Test {
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
     Context::Reset();
-    toolkit_ = &ui::UseHeadless();
+    toolkit_ = dynamic_cast<ui::HeadlessToolkit*>(&InstallToolkit());
     auto& tables = store::Store();
     support::Acquire(tables.bonTypes);
     support::Acquire(tables.contents);
     support::Acquire(tables.layouts);
     support::Acquire(tables.lTypes);
+    window_ = ui::CurrentToolkit().OpenWindow(DesignerWindow());
+    ASSERT_NE(window_, nullptr);
+  }
+
+  // A main window with the designer's status zones, to build designs on.
+  static ui::WindowDef DesignerWindow() {
     ui::WindowDef def;
     def.name = "THEREPORTDESIGNER";
     def.title = "Report Designer";
@@ -57,9 +64,12 @@ class CanvasTest : public ::testing::Test {
     def.height = 3000;
     def.mainWindow = true;
     def.statusZones = {1000, -1};
-    window_ = toolkit_->OpenWindow(def);
-    ASSERT_NE(window_, nullptr);
+    return def;
   }
+
+  // The back end the window is opened on; the headless one unless a
+  // fixture overrides it (toolkit_ is then null).
+  virtual ui::Toolkit& InstallToolkit() { return ui::UseHeadless(); }
 
   void TearDown() override {
     if (canvas_.HasDesign()) canvas_.ClearDesign();
@@ -153,6 +163,9 @@ class CanvasTest : public ::testing::Test {
   struct Rect {
     int x, y, width, height;
     bool operator==(const Rect&) const = default;
+    friend std::ostream& operator<<(std::ostream& out, const Rect& r) {
+      return out << "{" << r.x << ", " << r.y << ", " << r.width << ", " << r.height << "}";
+    }
   };
   Rect WindowRect(int32_t number) const {
     return {window_->GetInt(number, ui::Prop::kX), window_->GetInt(number, ui::Prop::kY),

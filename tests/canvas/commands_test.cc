@@ -90,9 +90,23 @@ TEST_F(CommandsTest, ControlDescriptionsUseTheCatalogueTexts) {
     control.fieldName = c.field;
     EXPECT_EQ(LayoutCanvas::ControlDescription(control), c.expected);
   }
-  ControlEntry longText;
-  longText.text = std::string(100, 'x');
-  EXPECT_EQ(LayoutCanvas::ControlDescription(longText).size(), 64u);
+  // At most 64 characters, cut at a whole one whatever their bytes.
+  // Regression: the cut was at 64 bytes ("… · Bristol" showed "… · Brist").
+  const struct {
+    std::string text, expected;
+  } lengths[] = {
+      {std::string(100, 'x'), "String: " + std::string(56, 'x')},
+      {"Müller & Söhne · Großhandel · Königsweg 1 · Bristol",
+       "String: Müller & Söhne · Großhandel · Königsweg 1 · Bristol"},
+      {"Müller & Söhne · Großhandel · Königsweg 1 · Bristol · Straße",
+       "String: Müller & Söhne · Großhandel · Königsweg 1 · Bristol · St"},
+      {std::string(55, 'x') + "ßß", "String: " + std::string(55, 'x') + "ß"},
+  };
+  for (const auto& c : lengths) {
+    ControlEntry control;
+    control.text = c.text;
+    EXPECT_EQ(LayoutCanvas::ControlDescription(control), c.expected);
+  }
 }
 
 TEST_F(CommandsTest, HandlesSitInsideTheTargetInThePieceOrder) {

@@ -1,5 +1,6 @@
 // Inserting, deleting and editing bands and controls through their dialogs.
 #include "editing_fixture.h"
+#include "support/catalogue.h"
 
 namespace velmor::canvas::testing {
 namespace {
@@ -174,6 +175,29 @@ TEST_F(Edit, DoubleClickEditsTheControlAndItsWindowKindFollows) {
   toolkit_->Queue("window CONTROLPROPORTIES\ntype ?Text \"Lost\"\npress ?Cancel\n");
   canvas_.ControlProperties();
   EXPECT_EQ(Control(a_).text, "@N10`2,3");
+}
+
+// Regression: the band list was cut at 500 bytes, so with non-ASCII names
+// the later ones were lost and the last one split, garbled and useless.
+TEST_F(CanvasTest, InsertBandListIsCutByCharactersNotBytes) {
+  std::vector<DetailSpec> details;
+  std::string items = "PageHeader|PageFooter";
+  for (int n = 1; n <= 25; ++n) {
+    std::string name = "ÄÖÜäöüß-Zeile " + std::to_string(10 + n);
+    details.push_back({name});
+    items += "|" + name;
+  }
+  ASSERT_GT(items.size(), 500u) << "bytes";
+  ASSERT_EQ(support::CutToLength(items, 500), items) << "at most 500 characters";
+  AddReportType(details);
+  StoreDesign({Settings("1", 8500, 11700, 800, 1600, 6900, 8500)});
+  BuildAndLoad();
+  toolkit_->Queue("window SELECTBAND\nexpect ?BandList Items \"" + items +
+                  "\"\nchoose ?BandList \"ÄÖÜäöüß-Zeile 35\"\npress ?Ok\n");
+  canvas_.InsertBand();
+  ASSERT_FALSE(toolkit_->Failed()) << toolkit_->TraceText();
+  EXPECT_EQ(BandAt(28).present, 1) << "the last band of the list was inserted";
+  EXPECT_EQ(canvas_.CurrentBandIndex(), 28);
 }
 
 }  // namespace

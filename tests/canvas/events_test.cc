@@ -146,6 +146,71 @@ TEST_F(Events, HandleOfASecondaryResizesTheWholeSelection) {
   EXPECT_EQ(canvas_.SecondaryCount(), 1);
 }
 
+// Regression: the hit test wanted the mouse exactly on a line 0 high, and
+// the handles of a control smaller than a handle lay outside what counted
+// as the control, so neither could be dragged.
+TEST_F(Events, ThinAndSmallControlsTakeTheMouseWithinAPixel) {
+  ControlEntry line;
+  line.kind = kLine;
+  line.element = {0, WindowKind::kNone, 3000, 600, 2000, 0};  // window y 2200
+  const int32_t across = canvas_.AppendControl(4, line)->element.controlNumber;
+  ControlEntry dot;
+  dot.kind = kBox;
+  dot.element = {0, WindowKind::kNone, 5500, 100, 20, 20};  // window (6300, 1700)
+  const int32_t small = canvas_.AppendControl(4, dot)->element.controlNumber;
+  canvas_.Relayout();
+  ASSERT_EQ(window_->PixelHeight(), 1) << "the headless window has no pixels";
+
+  Run("click 4000 2201");
+  EXPECT_EQ(Selection(), (Hit{kSelectControl, 4, across})) << "one pixel below the line";
+  Run("click 5000 2000\nclick 4000 2202");
+  EXPECT_EQ(Selection(), (Hit{kSelectBand, 4, 0})) << "two pixels below it";
+  Run("click 4000 2199\ndrag 4000 2200 4000 2500");
+  EXPECT_EQ(DesignRect(across), (Rect{3000, 900, 2000, 0})) << "moved by its frame";
+
+  Run("click 6310 1710");
+  ASSERT_EQ(Selection(), (Hit{kSelectControl, 4, small}));
+  // The handles of a box 20 x 20 overlap and reach 50 beyond it; left of
+  // the box the right-middle handle lies uppermost.
+  const Element& handle = canvas_.Primary().handles[HandleBox::kRightMiddle];
+  ASSERT_LT(handle.windowX + handle.windowWidth / 2, 6300 - 1);
+  Run("drag " + PieceAt(HandleBox::kRightMiddle) + " 6585 1710");  // 300 right
+  EXPECT_EQ(Selection(), (Hit{kSelectControl, 4, small})) << "the press went to the handle";
+  EXPECT_EQ(DesignRect(small), (Rect{5500, 100, 20 + 300, 20}));
+}
+
+// Regression: a band's own handle over one of its controls selected the
+// control instead of starting the band's drag.
+TEST_F(Events, BandHandleOverItsControlDragsTheBand) {
+  ControlEntry corner;
+  corner.kind = kBox;
+  corner.element = {0, WindowKind::kNone, 0, 0, 400, 300};
+  const int32_t under = canvas_.AppendControl(4, corner)->element.controlNumber;
+  canvas_.Relayout();
+  Run("click 5000 2000");
+  ASSERT_EQ(Selection(), (Hit{kSelectBand, 4, 0}));
+  Run("drag " + PieceAt(HandleBox::kBottomLeft) + " 835 2865");  // 300 down, the band's bottom-left
+  Run("drag " + PieceAt(HandleBox::kTopLeft) + " 1035 1635");    // 200 right
+  EXPECT_EQ(Selection(), (Hit{kSelectBand, 4, 0}));
+  EXPECT_EQ(BandAt(4).element.x, 200);
+  EXPECT_EQ(BandAt(4).element.height, 1300);
+  EXPECT_EQ(DesignRect(under), (Rect{0, 0, 400, 300}));
+}
+
+// The frame of a selected band moves it; its top-middle handle sizes it
+// from the top.
+TEST_F(Events, BandFrameMovesAndTopHandleSizes) {
+  Run("click 5000 1200");
+  ASSERT_EQ(Selection(), (Hit{kSelectBand, 2, 0}));
+  Run("drag 5000 1200 5000 900");
+  EXPECT_EQ(BandAt(2).element.y, 500);
+  EXPECT_EQ(BandAt(2).element.height, -1) << "a default height stays default";
+  EXPECT_EQ(WindowRect(BandAt(2).element.controlNumber), (Rect{800, 500, 6900, 800}));
+  Run("drag " + PieceAt(HandleBox::kTopMiddle) + " 4285 335");  // 200 up
+  EXPECT_EQ(BandAt(2).element.y, 300);
+  EXPECT_EQ(BandAt(2).element.height, 1000);
+}
+
 TEST_F(Events, PaperResizesOnlyFromItsRightAndBottom) {
   const HandleBox& box = canvas_.Primary();
   ASSERT_EQ(canvas_.SelectionState(), kSelectPaper);

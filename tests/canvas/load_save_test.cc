@@ -2,6 +2,8 @@
 #include "canvas_fixture.h"
 #include "platform/table/fault.h"
 
+#include <cstdlib>
+
 namespace velmor::canvas::testing {
 namespace {
 
@@ -201,5 +203,74 @@ TEST_F(LoadSaveTest, ControlOfAnUnknownKindHasNoWindowControl) {
   EXPECT_EQ(window_->WriteCount(), writes);
 }
 
+
+// Regression: a Latin-1 byte in stored text was read as "?" and saved so.
+TEST_F(LoadSaveTest, TextThatIsNotUtf8IsReadAsWindows1252AndSavedAsUtf8) {
+  StoreDesign({Settings("1", 8500, 11700, 800, 1600, 6900, 8500),
+               Band(kDetail, 4, "Lines", 0, 0, -1, -1),
+               Control(kString, 4, 0, 0, -1, -1, "M\xFCller \x80 5")});
+  BuildAndLoad();
+  ASSERT_EQ(BandAt(4).controls.size(), 1u);
+  EXPECT_EQ(FirstControl(4).text, "Müller € 5");
+  EXPECT_EQ(window_->GetText(FirstControl(4).element.controlNumber, ui::Prop::kText),
+            "Müller € 5");
+  ASSERT_TRUE(canvas_.SaveDesign());
+  auto records = Stored();
+  ASSERT_EQ(records.size(), 3u);
+  const store::DataArea& data = records[2].data;
+  std::string raw(reinterpret_cast<const char*>(data.data()), data.size());
+  EXPECT_NE(raw.find("M\xC3\xBCller \xE2\x82\xAC 5"), std::string::npos) << "stored as UTF-8";
+}
+
+// The sample store, loaded by velmor-store into the test's store.
+class SampleStoreTest : public CanvasTest {
+ protected:
+  void SetUp() override {
+    CanvasTest::SetUp();
+    std::string command = std::string(VELMOR_BINARY_DIR) + "/tools/velmor-store/velmor-store load " +
+                          VELMOR_SOURCE_DIR + "/samples/store.json >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  }
+  // Design `design` of report type `type`, as the file commands would pick it.
+  void Pick(int32_t type, int32_t design) {
+    store::R_Types().RECORD().SetTYPENUMBER(type);
+    store::R_Design().RECORD().SetDESIGNNUMBER(design);
+  }
+};
+
+// Regression: a millimetre design kept the thousandths its absent bands were
+// built with, so an inserted page form lay at x 800 mm, 6900 mm wide.
+TEST_F(SampleStoreTest, MillimetreDesignHoldsItsAbsentBandsInMillimetres) {
+  Pick(2, 2);  // "Customers by region": millimetres, no page form
+  // Where the bands lie in a design of the type built in millimetres.
+  canvas_.BuildDesign(*window_);
+  canvas_.NewDesign();
+  canvas_.SetUnit('M');
+  std::vector<Element> built;
+  for (const BandEntry& band : canvas_.Bands()) built.push_back(band.element);
+  canvas_.ClearDesign();
+
+  BuildAndLoad();
+  ASSERT_EQ(canvas_.UnitCode(), 'M');
+  ASSERT_EQ(BandAt(1).present, 0);
+  int absent = 0;
+  for (size_t i = 0; i < built.size(); ++i) {
+    const Element& element = canvas_.Bands()[i].element;
+    if (canvas_.Bands()[i].present) continue;
+    ++absent;
+    EXPECT_EQ((Rect{element.x, element.y, element.width, element.height}),
+              (Rect{built[i].x, built[i].y, built[i].width, built[i].height}))
+        << canvas_.Bands()[i].name;
+  }
+  EXPECT_GE(absent, 1);
+
+  canvas_.SetView('F');
+  toolkit_->Queue("window SELECTBAND\nexpect ?BandList Items \"PageForm\"\npress ?Ok\n");
+  canvas_.InsertBand();
+  ASSERT_FALSE(toolkit_->Failed()) << toolkit_->TraceText();
+  ASSERT_EQ(BandAt(1).present, 1);
+  EXPECT_EQ(WindowRect(BandAt(1).element.controlNumber), (Rect{20, 20, 175, 257}));
+  EXPECT_LE(BandAt(1).element.windowX + BandAt(1).element.windowWidth, canvas_.Paper().width);
+}
 }  // namespace
 }  // namespace velmor::canvas::testing

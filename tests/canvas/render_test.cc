@@ -288,5 +288,43 @@ TEST_F(RenderTest, ControlPropertiesReachTheWindowControl) {
   EXPECT_EQ(window_->GetInt(groupNumber, ui::Prop::kJustify), ui::kJustifyCentre);
 }
 
+// Regression: a stored detail area of negative width was written to the
+// window again by every lay-out, so none was ever write-free.
+TEST_F(RenderTest, NegativeDetailAreaSizeIsADefaultSizeAndWritesNothingAgain) {
+  struct Case {
+    const char* unit;
+    int32_t width, height;
+  };
+  const Case cases[] = {{"1", -500, 8500}, {"1", 6900, -3}, {"M", -20, 216}, {"M", 175, -1},
+                        {"M", -7, -7}};
+  for (const Case& c : cases) {
+    bool mm = c.unit[0] == 'M';
+    auto records = PageBands(c.unit);
+    records[0] = Settings(c.unit, mm ? 216 : 8500, mm ? 297 : 11700, mm ? 20 : 800,
+                          mm ? 40 : 1600, c.width, c.height);
+    records.push_back(Band(kDetail, 4, "First", 0, 0, -1, -1));
+    records.push_back(Control(kBox, 4, 0, 0, 50, 10));
+    StoreDesign(records);
+    BuildAndLoad();
+    std::string name = std::string(c.unit) + " " + std::to_string(c.width) + " x " +
+                       std::to_string(c.height);
+    EXPECT_EQ(canvas_.DetailArea().width, c.width < 0 ? -1 : c.width) << name;
+    EXPECT_EQ(canvas_.DetailArea().height, c.height < 0 ? -1 : c.height) << name;
+    for (char view : {'B', 'F'}) {
+      canvas_.SetView(view);
+      long long writes = window_->WriteCount();
+      canvas_.Relayout();
+      EXPECT_EQ(window_->WriteCount(), writes) << name << " view " << view;
+    }
+    canvas_.SetUnit(mm ? '1' : 'M');
+    EXPECT_EQ(canvas_.DetailArea().width < 0, c.width < 0) << name << ": default after a switch";
+    EXPECT_EQ(canvas_.DetailArea().height < 0, c.height < 0) << name << ": default after a switch";
+    long long writes = window_->WriteCount();
+    canvas_.Relayout();
+    EXPECT_EQ(window_->WriteCount(), writes) << name << " after a switch";
+    canvas_.ClearDesign();
+  }
+}
+
 }  // namespace
 }  // namespace velmor::canvas::testing

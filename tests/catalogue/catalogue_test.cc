@@ -67,7 +67,11 @@ TEST_F(CatalogueTest, KeysAreUniqueExceptTheTwoDoubleEntries) {
     if (entry.place == Place::kReportProperties) doubles.push_back(entry.key);
   }
   EXPECT_EQ(doubles, (std::vector<std::string>{"TextsPaper", "TextsDetailArea"}));
-  EXPECT_EQ(CatalogueEntries().size(), 200u);
+  // The 200 texts of the designer's windows come first, in catalogue order;
+  // the texts of later commands follow them.
+  ASSERT_GE(CatalogueEntries().size(), 200u);
+  EXPECT_STREQ(CatalogueEntries()[0].key, "DesignerMenuFiles");
+  EXPECT_STREQ(CatalogueEntries()[199].key, "MsgRestoreFailed");
 }
 
 TEST_F(CatalogueTest, DoubleKeysHaveTwoDefaultsAndOneOverride) {

@@ -1,6 +1,12 @@
 #include "exchange/update.h"
 
+#include <sqlite3.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -239,21 +245,150 @@ TEST_F(UpdateTest, BackupLeftFromAFailedUpdate) {
   EXPECT_FALSE(Exists(kUpdateFile));
 }
 
+// Ways a backup can be broken: each must be kept aside, never restored.
+struct BrokenBackup {
+  const char* name;
+  std::function<void()> damage;  // applied to a whole VELMOR1.TPB
+};
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string RandomBytes(size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  std::string bytes(size, '\0');
+  for (char& c : bytes) c = static_cast<char>(random());
+  return bytes;
+}
+
+void Sql(const std::string& path, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  char* message = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "");
+  sqlite3_free(message);
+  sqlite3_close(db);
+}
+
+TEST_F(UpdateTest, BackupThatIsNotAWholeStoreIsKeptAsideAndNeverRestored) {
+  const std::vector<BrokenBackup> cases{
+      {"empty", [] { WriteBytes(kBackupFile, ""); }},
+      {"empty with the journal of a killed copy",
+       [] {
+         WriteBytes(std::string(kBackupFile) + "-journal", FileBytes(kBackupFile));
+         WriteBytes(kBackupFile, "");
+       }},
+      {"cut to 100 bytes", [] { std::filesystem::resize_file(kBackupFile, 100); }},
+      {"cut in the middle",
+       [] { std::filesystem::resize_file(kBackupFile, std::filesystem::file_size(kBackupFile) / 2); }},
+      {"random bytes", [] { WriteBytes(kBackupFile, RandomBytes(8192, 7)); }},
+      {"a page overwritten",
+       [] {
+         std::string bytes = FileBytes(kBackupFile);
+         const std::string noise = RandomBytes(4096, 11);
+         bytes.replace(bytes.size() - 4096, 4096, noise);
+         WriteBytes(kBackupFile, bytes);
+       }},
+      {"a store table missing", [] { Sql(kBackupFile, "DROP TABLE \"Contents\""); }},
+      {"a key missing", [] { Sql(kBackupFile, "DROP INDEX \"Layouts:TypeKey\""); }},
+  };
+  for (const BrokenBackup& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    MakeStore();
+    for (int i = 0; i < 200; ++i) {  // a few pages, so that a cut loses some
+      AddRow<store::Contents>(store::Contents::kName, "R_C", [&](store::Contents::Record r) {
+        r.SetDESIGNNUMBER(10);
+        r.SetSEQUENCENUMBER(2 + i);
+        r.SetRECORDTYPE("C");
+      });
+    }
+    ASSERT_EQ(table::CopyDataFile(kStoreFile, kBackupFile).code, 0);
+    // The store as a failed update left it.
+    AddRow<LTypes>(LTypes::kName, "R_T", [](LTypes::Record r) { r.SetTYPENUMBER(99); });
+    const auto store = StoreSnapshot();
+    c.damage();
+    const std::string broken = FileBytes(kBackupFile);
+    WriteBytes(std::string(kBackupFile) + ".damaged", "an earlier one");
+
+    Script("answer yes");
+    UpdateDatabase();
+
+    EXPECT_EQ(StoreSnapshot(), store) << "the store stays as it is";
+    ASSERT_EQ(MessageTexts().size(), 2u);
+    EXPECT_EQ(MessageTexts()[0], kLastFailed);
+    const auto& box = toolkit_->Messages()[1].request;
+    EXPECT_EQ(box.text,
+              "The backup is not a whole store and was not restored; the store was left as it is.  "
+              "The backup was kept as: VELMOR1.TPB.damaged-2");
+    EXPECT_EQ(box.caption, "Error during import");
+    EXPECT_EQ(box.icon, ui::Icon::kExclamation);
+    EXPECT_FALSE(Exists(kBackupFile)) << "the next start does not ask again";
+    EXPECT_EQ(FileBytes("VELMOR1.TPB.damaged-2"), broken);
+    EXPECT_EQ(FileBytes("VELMOR1.TPB.damaged"), "an earlier one") << "nothing the user has is overwritten";
+    EXPECT_EQ(Response(), dialogs::kResponseCompleted) << "the designer starts on the store as it is";
+  }
+}
+
+// A restore exists for a store that is no longer readable: it is replaced whole.
+TEST_F(UpdateTest, RestoreReplacesADamagedStore) {
+  const std::vector<BrokenBackup> cases{
+      {"empty", [] { WriteBytes(kStoreFile, ""); }},
+      {"cut to 100 bytes", [] { std::filesystem::resize_file(kStoreFile, 100); }},
+      {"random bytes", [] { WriteBytes(kStoreFile, RandomBytes(20000, 3)); }},
+      {"random bytes and a journal",
+       [] {
+         WriteBytes(kStoreFile, RandomBytes(20000, 5));
+         WriteBytes(std::string(kStoreFile) + "-journal", RandomBytes(3000, 9));
+       }},
+  };
+  for (const BrokenBackup& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    MakeStore();
+    const auto original = StoreSnapshot();
+    ASSERT_EQ(table::CopyDataFile(kStoreFile, kBackupFile).code, 0);
+    c.damage();
+
+    Script("answer yes");
+    UpdateDatabase();
+
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{kLastFailed});
+    EXPECT_EQ(Response(), dialogs::kResponseCompleted);
+    EXPECT_EQ(StoreSnapshot(), original);
+    EXPECT_TRUE(table::DataFileProblems(kStoreFile, store::StoreDefs(), true).empty());
+    EXPECT_FALSE(Exists((std::string(kStoreFile) + "-journal").c_str()));
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+      EXPECT_EQ(entry.path().filename().string().find(".part-"), std::string::npos) << entry.path();
+    }
+  }
+}
+
 TEST_F(UpdateTest, RestoreThatFailsIsReportedWithTheError) {
   MakeStore();
   ASSERT_EQ(table::CopyDataFile(kStoreFile, kBackupFile).code, 0);
-  // A backup that is not a table file cannot be copied back.
-  std::filesystem::resize_file(kBackupFile, 100);
+  AddRow<LTypes>(LTypes::kName, "R_T", [](LTypes::Record r) { r.SetTYPENUMBER(99); });
+  const auto store = StoreSnapshot();
   Script("answer yes");
+  table::fault::FailNthWrite(1, /*persistent=*/true, ENOSPC);
   UpdateDatabase();
+  table::fault::Clear();
   EXPECT_EQ(Response(), dialogs::kResponseCancelled);
   ASSERT_EQ(toolkit_->Messages().size(), 2u);
   const auto& box = toolkit_->Messages()[1].request;
-  EXPECT_EQ(box.text.rfind("Could not restore backup.  Error reported: ", 0), 0u) << box.text;
-  EXPECT_GT(box.text.size(), std::string("Could not restore backup.  Error reported: ").size() + 3);
-  EXPECT_NE(box.text.find(", "), std::string::npos);
+  EXPECT_EQ(box.text.rfind("Could not restore backup.  Error reported: 28, ", 0), 0u) << box.text;
   EXPECT_EQ(box.caption, "Error during import");
   EXPECT_EQ(box.icon, ui::Icon::kNone);
+  EXPECT_EQ(StoreSnapshot(), store);
+  EXPECT_TRUE(Exists(kBackupFile));
 }
 
 // A write failing anywhere in the update: the user restores, and the store is

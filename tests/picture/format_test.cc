@@ -34,7 +34,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FormatCase{"@N-12.2", -1234.5, "   -1,234.50"}, FormatCase{"@N-12.2", 1234.5, "    1,234.50"},
         FormatCase{"@N-12.2", -12345678.0, "############"},
-        FormatCase{"@N-12.2", -1234567.0, "-1234,567.00"},
+        // A value that fills every digit slot has all its group marks or does not fit.
+        FormatCase{"@N-12.2", 1234567.89, "1,234,567.89"}, FormatCase{"@N-12.2", -9999999.99, "############"},
+        FormatCase{"@N-12.2", -1234567.0, "############"}, FormatCase{"@N-12.2", 999999.99, "  999,999.99"},
+        FormatCase{"@N-12.2", -999999.99, " -999,999.99"}, FormatCase{"@N12.2", 1234567.89, "1,234,567.89"},
+        FormatCase{"@N12.2", 12345678.9, "############"}, FormatCase{"@N8", 1234567.0, "########"},
+        FormatCase{"@N8", 234567.0, " 234,567"}, FormatCase{"@N-8", 1234567.0, "########"},
+        FormatCase{"@N4", 1234.0, "####"}, FormatCase{"@N4", 999.0, " 999"}, FormatCase{"@N-4", -999.0, "-999"},
+        FormatCase{"@N5", 1234.0, "1,234"}, FormatCase{"@N-6", 12345.0, "12,345"},
+        FormatCase{"@N~EUR ~-14.2", 1234567.89, "##############"},
+        FormatCase{"@N~EUR ~-14.2", 123456.78, "EUR 123,456.78"}, FormatCase{"@N~EUR ~-14.2", -123456.78, "EUR-123,456.78"},
+        FormatCase{"@N10`2", 1234567.0, "##########"}, FormatCase{"@N12`2", 1234567.0, "1.234.567,00"},
+        FormatCase{"@N-_8", 12345678.0, "12345678"}, FormatCase{"@N-04", -123.0, "-123"},
+        FormatCase{"@N04.1", -0.5, "-0.5"}, FormatCase{"@N03.1", -0.5, "###"},
         FormatCase{"@N10`2", 12345.678, " 12.345,68"}, FormatCase{"@N10,2", 0.5, "      0,50"},
         FormatCase{"@N12-", -1234567.0, "  1,234,567-"}, FormatCase{"@N12-", 42.0, "         42 "},
         FormatCase{"@N9", 1234567.0, "1,234,567"}, FormatCase{"@N9", 12345678.0, "#########"},
@@ -58,6 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"@N-27", Decimal{std::numeric_limits<int64_t>::min(), 0}, " -9,223,372,036,854,775,808"},
         FormatCase{"@N9", Decimal{1, 19}, "#########"}, FormatCase{"@N12.2", std::string(" 1234.565 "), "    1,234.57"},
         FormatCase{"@N12.2", std::string("12a"), "############"},
+        // Blank text is no value, as for dates and times.
+        FormatCase{"@N-12.2", std::string(""), "            "}, FormatCase{"@N05", std::string("  "), "     "},
+        FormatCase{"@P(###)###-####P", std::string(" "), "             "},
         FormatCase{"@N6", std::numeric_limits<double>::infinity(), "######"},
         FormatCase{"@N6", std::nan(""), "######"}, FormatCase{"@N6", 1e300, "######"},
         FormatCase{"@N6", Date{2024, 1, 1}, "######"}));

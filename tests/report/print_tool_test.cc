@@ -3,13 +3,19 @@
 #ifdef VELMOR_HAVE_PRINT_TOOL
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -59,8 +65,9 @@ class PrintTool : public ::testing::Test {
   static void TearDownTestSuite() { fs::remove_all(dir_); }
 
   // Runs velmor-print in the test directory; returns the exit code.
-  int Print(const std::string& arguments) {
-    std::string command = "cd '" + dir_.string() + "' && QT_QPA_PLATFORM=offscreen '" + kPrint +
+  // `prefix` goes before the program, for example to change its environment.
+  int Print(const std::string& arguments, const std::string& prefix = "") {
+    std::string command = "cd '" + dir_.string() + "' && " + prefix + "env QT_QPA_PLATFORM=offscreen '" + kPrint +
                           "' --store store " + arguments + " >out.txt 2>err.txt";
     int status = std::system(command.c_str());
     out_ = ReadAll(dir_ / "out.txt");
@@ -100,6 +107,32 @@ TEST_F(PrintTool, PrintsTheSampleInvoiceOverTwoPages) {
   EXPECT_EQ(err_.find("warning"), std::string::npos) << err_;
 }
 
+// A total that filled every digit slot printed as "1234,567.89", and a blank
+// number as "#" marks.
+TEST_F(PrintTool, PrintsFullTotalsGroupedAndBlankNumbersBlank) {
+  WriteData(R"({"report": {"InvoiceNo": "INV-1", "NetTotal": 1234567.89, "VatAmount": "",
+                           "TotalDue": -9999999.99},
+                "records": [{"detail": 2, "values": {"LinePos": 1, "Quantity": " ",
+                                                     "LineAmount": 999999.99}},
+                            {"detail": "InvoiceTotals"}]})");
+  ASSERT_EQ(Print("--type Invoice --data data.json --output totals.pdf"), 0) << err_;
+  std::string text = Poppler("pdftotext -layout", "totals.pdf", "-");
+  EXPECT_NE(text.find("1,234,567.89"), std::string::npos) << text;
+  EXPECT_NE(text.find("999,999.99"), std::string::npos) << text;
+  EXPECT_EQ(text.find("1234,567"), std::string::npos) << text;
+  // The total due does not fit @n~EUR ~-14.2 with its marks; nothing else
+  // prints "#".
+  EXPECT_NE(text.find("##############"), std::string::npos) << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '#'), 14) << text;
+}
+
+// Qt's "XDG_RUNTIME_DIR not set" notice once opened every run.
+TEST_F(PrintTool, SaysNothingAboutTheRuntimeDirectory) {
+  ASSERT_EQ(Print("--type 3 --output note.pdf", "env -u XDG_RUNTIME_DIR "), 0) << err_;
+  EXPECT_EQ(err_.find("XDG_RUNTIME_DIR"), std::string::npos) << err_;
+  EXPECT_NE(err_.find("page(s) to"), std::string::npos) << err_;
+}
+
 TEST_F(PrintTool, PaperOptionOverridesTheDesignsPaperButNotItsOrientation) {
   // The customer list is an A4 landscape design.
   ASSERT_EQ(Print("--type 2 --output list.pdf"), 0) << err_;
@@ -126,6 +159,68 @@ TEST_F(PrintTool, ExplainListsTheCallsAndTheReport) {
   EXPECT_NE(out_.find("unit: millimetres"), std::string::npos) << out_;
   EXPECT_NE(out_.find("band 11 detail 1"), std::string::npos) << out_;
   EXPECT_NE(out_.find("control 101 "), std::string::npos) << out_;
+}
+
+// A 100,000 deep list once overflowed the stack of velmor-print.
+TEST_F(PrintTool, RefusesDeeplyNestedDataWithAShortMessage) {
+  WriteData(R"({"records": [{"detail": )" + std::string(100000, '[') + std::string(100000, ']') + "}]}");
+  EXPECT_EQ(Print("--type 1 --data data.json --output deep.pdf"), 3);
+  EXPECT_NE(err_.find("deeper than 64 levels"), std::string::npos) << err_;
+  EXPECT_LT(err_.size(), 200u);
+  EXPECT_FALSE(fs::exists(dir_ / "deep.pdf"));
+}
+
+// Data from a pipe is read once, record by record, as it comes.
+TEST_F(PrintTool, PrintsDataFromAPipe) {
+  WriteData(R"({"report": {"InvoiceNo": "INV-PIPE"}, "records": [{"detail": 2, "values": {"LinePos": 1}}]})");
+  ASSERT_EQ(Print("--type 1 --data /dev/stdin --output pipe.pdf", "cat data.json | "), 0) << err_;
+  EXPECT_NE(Poppler("pdftotext -layout", "pipe.pdf", "-").find("INV-PIPE"), std::string::npos);
+}
+
+// A killed velmor-print once left its temporary output behind. Stopped by
+// SIGTERM it removes it at once; after kill -9 the next print of the same
+// output does.
+TEST_F(PrintTool, LeavesNoTemporaryOutputWhenStoppedOrKilled) {
+  const fs::path feed = dir_ / "feed";
+  fs::remove(feed);
+  ASSERT_EQ(::mkfifo(feed.c_str(), 0600), 0);
+  auto partFiles = [&] {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      std::string name = entry.path().filename().string();
+      if (name.rfind("killed.pdf", 0) == 0) found.push_back(name);
+    }
+    return found;
+  };
+  for (int signal : {SIGTERM, SIGKILL}) {
+    pid_t child = ::fork();
+    if (child == 0) {
+      if (::chdir(dir_.c_str()) != 0) ::_exit(126);
+      ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+      int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 2);
+      ::execl(kPrint.c_str(), kPrint.c_str(), "--store", "store", "--type", "1", "--data", "feed",
+              "--output", "killed.pdf", nullptr);
+      ::_exit(127);
+    }
+    ASSERT_GT(child, 0);
+    // It waits for data from the FIFO with its output begun.
+    const std::string part = "killed.pdf.part-" + std::to_string(child);
+    for (int i = 0; i < 200 && !fs::exists(dir_ / part); ++i) ::usleep(50000);
+    ASSERT_TRUE(fs::exists(dir_ / part)) << signal;
+    ::kill(child, signal);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    if (signal == SIGTERM) {
+      EXPECT_TRUE(partFiles().empty()) << partFiles().front();
+    } else {
+      EXPECT_EQ(partFiles(), std::vector<std::string>{part});
+    }
+  }
+  ASSERT_EQ(Print("--type 1 --output killed.pdf"), 0) << err_;
+  EXPECT_EQ(partFiles(), std::vector<std::string>{"killed.pdf"});
+  fs::remove(feed);
 }
 
 struct Failure {

@@ -169,6 +169,26 @@ TEST_F(DesignerTest, ContextMenuAndCommandsFollowTheSelection) {
             "~Align Left|~Align Right|-|~Same size|~Same height|~Same width");
 }
 
+// Regression: the context menus offered Insert band enabled when no band
+// was left to insert, and choosing it did nothing.
+TEST_F(DesignerTest, ContextMenuItemsAreEnabledAsTheirMenuTwins) {
+  dialogs_.openDesign = kStandard;
+  // Page-form view with the page form inserted: nothing is left to insert.
+  Then("press 3\npress 15\npress 18\nwindow SELECTBAND\nchoose ?BandList \"PageForm\"\npress ?Ok");
+  Then("window THEREPORTDESIGNER");
+  Inspect([](ui::HeadlessWindow& window) {
+    EXPECT_EQ(Enabled(window, {kItemInsBand, kButtonBandNew, kItemBandProp}), "001");
+  });
+  Then("rclick 10 10\npopup 0\nkey Tab\nrclick 10 10\npopup 0\nclose\nanswer no");
+  Run();
+  ASSERT_EQ(toolkit_->Popups().size(), 2u);
+  EXPECT_EQ(toolkit_->Popups()[0].items,
+            "Band &properties|~&Insert band|&Delete band|-|&Insert control");
+  EXPECT_EQ(toolkit_->Popups()[1].items,
+            "Report &properties|-|~Scale 1/1000 &inch|Scale &milimeter|-|&Band view|~&Form view|-|"
+            "~&Insert band");
+}
+
 TEST_F(DesignerTest, StepBoxValueGoesToTheCanvas) {
   dialogs_.openDesign = kStandard;
   // The refresh after Form view copies the canvas's step back into the box,

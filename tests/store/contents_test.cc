@@ -193,17 +193,23 @@ TEST(ContentsCodec, NegativeSizesReadAndWriteAsDefault) {
   EXPECT_EQ(control.height, -1);
 }
 
-TEST(ContentsCodec, InvalidUtf8DecodesToValidText) {
+// Regression: such bytes became "?" and the loss was saved back.
+TEST(ContentsCodec, InvalidUtf8IsReadAsWindows1252) {
   struct Case {
     const char* stored;
     const char* decoded;
   };
   const Case cases[] = {
-      {"Rechnung\xFF", "Rechnung?"},
-      {"\xC3", "?"},                    // lead byte without its continuation
-      {"\xC0\xAF", "??"},               // overlong slash
-      {"\xED\xA0\x80x", "???x"},        // surrogate
-      {"Gr\xC3\xBC\xC3\x9F""e", "Grüße"},  // valid text is kept
+      {"M\xFCller", "Müller"},
+      {"Rechnung\xFF", "Rechnungÿ"},
+      {"\x80 \x9F \xA0|", "€ Ÿ \u00A0|"},          // the 0x80 row and the first Latin-1 byte
+      {"\x81\x8D\x8F\x90\x9D", "\u0081\u008D\u008F\u0090\u009D"},  // unassigned: C1
+      {"\xC3", "Ã"},                              // lead byte without its continuation
+      {"\xC0\xAF", "À¯"},                         // overlong slash
+      {"\xED\xA0\x80x", "í\u00A0€x"},             // surrogate
+      {"\xE2\x82", "â‚"},                         // sequence cut short
+      {"Gr\xC3\xBC\xC3\x9F""e", "Grüße"},           // valid text is kept
+      {"\xC3\xBC\xFC", "üü"},                     // both kinds in one text
   };
   for (const Case& c : cases) {
     DataArea data;

@@ -21,8 +21,9 @@ struct ToolRun {
   std::string out;
 };
 
-ToolRun VelmorStore(const std::string& arguments) {
-  std::string command = std::string(VELMOR_BINARY_DIR) + "/tools/velmor-store/velmor-store " + arguments + " 2>&1";
+// `prefix` goes before the program, for example to change its environment.
+ToolRun VelmorStore(const std::string& arguments, const std::string& prefix = "") {
+  std::string command = prefix + std::string(VELMOR_BINARY_DIR) + "/tools/velmor-store/velmor-store " + arguments + " 2>&1";
   ToolRun run;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
@@ -161,6 +162,56 @@ TEST_F(VelmorStoreTool, DamagedStoreFailsEveryCommand) {
     ToolRun run = VelmorStore(command);
     EXPECT_EQ(run.exitCode, 2) << command << ": " << run.out;
     EXPECT_NE(run.out.find("velmor-store: Invalid File!"), std::string::npos) << command << ": " << run.out;
+  }
+}
+
+// list and check once reported on the store, with exit code 0, whatever
+// --file named, even a file that did not exist.
+TEST_F(VelmorStoreTool, ListAndCheckReportOnTheFileNamedOrRefuse) {
+  ASSERT_EQ(VelmorStore("create").exitCode, 0);
+  ASSERT_EQ(VelmorStore("load " + sample_).exitCode, 0);
+  ASSERT_EQ(VelmorStore("--file export.tps create").exitCode, 0);
+  struct Case {
+    const char* arguments;
+    int exitCode;
+    const char* shown;  // in the output
+  };
+  const Case cases[] = {
+      {"--file missing.tps check", 2, "there is no file missing.tps"},
+      {"--file missing.tps list", 1, "store VELMOR1.TPS only"},
+      {"--file export.tps list", 1, "store VELMOR1.TPS only"},
+      {"--file RptNew1 check", 2, "there is no file RPTNEW1.TPS"},
+      {"--file export.tps check", 0, "E_Content: ok, 0 rows"},
+      {"--file Velmor1 list", 0, "Report type 1: Invoice"},
+      {"check", 0, "Contents: ok"},
+  };
+  for (const Case& c : cases) {
+    ToolRun run = VelmorStore(c.arguments);
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments << ": " << run.out;
+    EXPECT_NE(run.out.find(c.shown), std::string::npos) << c.arguments << ": " << run.out;
+    if (c.exitCode != 0) {
+      EXPECT_EQ(run.out.find("ok,"), std::string::npos) << c.arguments << ": " << run.out;
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists("missing.tps"));
+  EXPECT_FALSE(std::filesystem::exists("RPTNEW1.TPS"));
+  // A read-only command makes no store where there is none.
+  std::filesystem::create_directory("empty");
+  std::filesystem::current_path("empty");
+  EXPECT_EQ(VelmorStore("check").exitCode, 2);
+  EXPECT_EQ(VelmorStore("list").exitCode, 2);
+  EXPECT_FALSE(std::filesystem::exists("VELMOR1.TPS"));
+}
+
+// Qt's "XDG_RUNTIME_DIR not set" notice once opened every run.
+TEST_F(VelmorStoreTool, SaysNothingAboutTheRuntimeDirectory) {
+  ASSERT_EQ(VelmorStore("create").exitCode, 0);
+  ASSERT_EQ(VelmorStore("load " + sample_).exitCode, 0);
+  for (const char* command : {"list", "check", "dump LTypes"}) {
+    ToolRun run = VelmorStore(command, "env -u XDG_RUNTIME_DIR ");
+    EXPECT_EQ(run.exitCode, 0) << command;
+    EXPECT_EQ(run.out.find("XDG_RUNTIME_DIR"), std::string::npos) << command << ": " << run.out;
+    EXPECT_EQ(run.out, VelmorStore(command).out) << command;
   }
 }
 

@@ -24,6 +24,8 @@ TEST_F(GeometryTest, DefinitionBecomesWidgetsAtPixelRectangles) {
       {Unit::kThousandths, ControlKind::kLine, {0, 0, 1000, 0}, {0, 0, 97, 1}},
       {Unit::kMillimetres, ControlKind::kBox, {10, 5, 20, 15}, {38, 19, 75, 57}},
       {Unit::kMillimetres, ControlKind::kRegion, {0, 0, 254, 100}, {0, 0, 960, 378}},
+      // A region of no size still takes a press on one pixel.
+      {Unit::kThousandths, ControlKind::kRegion, {1000, 1450, 2000, 0}, {96, 139, 192, 1}},
   };
   for (const PlacementCase& c : cases) {
     WindowDef def = Dialog(c.unit, 3000, 3000);
@@ -43,6 +45,29 @@ TEST_F(GeometryTest, ZoomScalesThePixels) {
   auto window = Open(def);
   EXPECT_EQ(window->WidgetOf(1)->geometry(), QRect(96, 48, 192, 24));
   EXPECT_EQ(window->Client()->size(), QSize(384, 384));
+}
+
+TEST_F(GeometryTest, PixelSizeInUnitsFollowsUnitAndZoom) {
+  struct Case {
+    double zoom;
+    Unit unit;
+    int pixel;  // units, rounded up
+  };
+  const Case cases[] = {
+      {1.0, Unit::kThousandths, 11},  // 10.4
+      {2.0, Unit::kThousandths, 6},   // 5.2
+      {1.0, Unit::kMillimetres, 1},   // 0.26
+      {0.5, Unit::kMillimetres, 1},   // 0.53
+  };
+  for (const Case& c : cases) {
+    Install(Options{c.zoom, 96});
+    auto window = Open(Dialog(c.unit, 1000, 1000));
+    EXPECT_EQ(window->PixelWidth(), c.pixel) << c.zoom;
+    EXPECT_EQ(window->PixelHeight(), c.pixel) << c.zoom;
+  }
+  auto window = Open(Dialog(Unit::kMillimetres, 100, 100));
+  window->SetInt(kWindow, Prop::kUnit, static_cast<int>(Unit::kThousandths));
+  EXPECT_EQ(window->PixelHeight(), 21) << "after a unit switch, at zoom 0.5";
 }
 
 TEST_F(GeometryTest, WrittenPositionsReadBackWithoutDrift) {

@@ -21,6 +21,19 @@
 
 namespace velmor::ui::qt {
 
+// Mouse input at a pixel position on the client area.
+inline void SendMouse(QtWindow& window, QEvent::Type type, QPoint clientPixels,
+                      Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QWidget* top = window.TopLevel();
+  const QPointF local = window.Client()->mapTo(top, clientPixels);
+  const QPointF global = top->mapToGlobal(local);
+  const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton
+                                : type == QEvent::MouseMove        ? Qt::MouseButtons(Qt::LeftButton)
+                                                                   : Qt::MouseButtons(button);
+  QMouseEvent event(type, local, global, type == QEvent::MouseMove ? Qt::NoButton : button, held, modifiers);
+  QCoreApplication::sendEvent(top->windowHandle(), &event);
+}
+
 class QtFixture : public ::testing::Test {
  protected:
   void SetUp() override { Install(Options{1.0, 96}); }
@@ -53,17 +66,9 @@ class QtFixture : public ::testing::Test {
     return events;
   }
 
-  // Mouse input at a pixel position on the client area.
   static void Mouse(QtWindow& window, QEvent::Type type, QPoint clientPixels, Qt::MouseButton button = Qt::LeftButton,
                     Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QWidget* top = window.TopLevel();
-    const QPointF local = window.Client()->mapTo(top, clientPixels);
-    const QPointF global = top->mapToGlobal(local);
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton
-                                  : type == QEvent::MouseMove        ? Qt::MouseButtons(Qt::LeftButton)
-                                                                     : Qt::MouseButtons(button);
-    QMouseEvent event(type, local, global, type == QEvent::MouseMove ? Qt::NoButton : button, held, modifiers);
-    QCoreApplication::sendEvent(top->windowHandle(), &event);
+    SendMouse(window, type, clientPixels, button, modifiers);
   }
 
   // A click on the middle of a control.

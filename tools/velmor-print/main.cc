@@ -2,7 +2,8 @@
 //
 //   velmor-print --type T [--design D] [--store DIR] [--data FILE]
 //                [--output FILE] [--format pdf|png] [--dpi N]
-//                [--paper A4|A5|Letter|Legal|WxH] [--explain]
+//                [--paper A4|A5|Letter|Legal|WxH] [--images-within DIR]
+//                [--explain]
 //                [--printer NAME|-] [--copies N] [--duplex long|short] [--pages FROM-TO]
 //   velmor-print --list-printers
 //
@@ -15,9 +16,10 @@
 // call and the report as the design left it; without --output it prints
 // nothing else. The store is VELMOR1.TPS in DIR (default: the current
 // directory), which is also the working directory for images named in the
-// design. Output appears only when the whole print succeeded. --printer
-// sends the report to a print queue ("-": the system's default) instead of
-// a file; --list-printers names the queues.
+// design. --images-within DIR reads image files only from inside DIR.
+// Output appears only when the whole print succeeded. --printer sends the
+// report to a print queue ("-": the system's default) instead of a file;
+// --list-printers names the queues.
 //
 // Exit codes: 0 done; 1 usage; 2 store damaged or unreadable, or report
 // type, design or field not found; 3 data file unreadable or data that does
@@ -25,17 +27,20 @@
 #include <unistd.h>
 
 #include <QGuiApplication>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/halt.h"
 #include "platform/report/describe.h"
 #include "platform/report/printer.h"
+#include "platform/report/qt_messages.h"
 #include "tools/velmor-print/data.h"
 #include "tools/velmor-print/host.h"
 
@@ -56,6 +61,7 @@ struct Options {
   std::string format;
   int dpi = 150;
   std::string paper;
+  std::string imagesWithin;
   bool explain = false;
   std::string printer;  // "-" = the default queue
   int copies = 1;
@@ -67,7 +73,8 @@ int Usage(const std::string& problem) {
   if (!problem.empty()) std::cerr << "velmor-print: " << problem << "\n";
   std::cerr << "usage: velmor-print --type T [--design D] [--store DIR] [--data FILE]\n"
                "                    [--output FILE] [--format pdf|png] [--dpi N]\n"
-               "                    [--paper A4|A5|Letter|Legal|WxH] [--explain]\n"
+               "                    [--paper A4|A5|Letter|Legal|WxH] [--images-within DIR]\n"
+               "                    [--explain]\n"
                "                    [--printer NAME|-] [--copies N] [--duplex long|short]\n"
                "                    [--pages FROM-TO]\n"
                "       velmor-print --list-printers\n";
@@ -160,6 +167,8 @@ int Run(int argc, char** argv) {
       ok = value(&options.format);
     else if (arg == "--paper")
       ok = value(&options.paper);
+    else if (arg == "--images-within")
+      ok = value(&options.imagesWithin);
     else if (arg == "--explain")
       options.explain = true;
     else if (arg == "--printer")
@@ -234,6 +243,13 @@ int Run(int argc, char** argv) {
   std::string dataPath = options.data.empty() ? "" : fs::absolute(options.data).string();
   std::string outputPath = options.output.empty() ? "" : fs::absolute(options.output).string();
   std::error_code error;
+  std::string imagesWithin;
+  if (!options.imagesWithin.empty()) {
+    if (!fs::is_directory(options.imagesWithin, error)) {
+      return Usage("--images-within " + options.imagesWithin + " is not a directory");
+    }
+    imagesWithin = fs::absolute(options.imagesWithin).string();
+  }
   if (!fs::is_directory(options.store, error)) {
     return Fail(kNotFound, "the store directory " + options.store + " does not exist");
   }
@@ -244,6 +260,7 @@ int Run(int argc, char** argv) {
     return Fail(kNotFound, "cannot enter the store directory " + options.store);
   }
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  report::internal::SilenceRuntimeDirNotice();
   QGuiApplication application(argc, argv);
 
   print::Host host;
@@ -256,10 +273,10 @@ int Run(int argc, char** argv) {
   if (std::string problem = host.FindDesign(type, options.design, &design); !problem.empty()) {
     return Fail(kNotFound, problem);
   }
-  print::PrintData data;
+  std::unique_ptr<print::DataReader> data;
   if (!dataPath.empty()) {
-    std::string problem = print::LoadData(dataPath, callerDir.string(), type, &data);
-    if (!problem.empty()) return Fail(kBadData, problem);
+    data = std::make_unique<print::DataReader>(type, callerDir.string());
+    if (std::string problem = data->Open(dataPath); !problem.empty()) return Fail(kBadData, problem);
   }
 
   report::Report report;
@@ -287,22 +304,26 @@ int Run(int argc, char** argv) {
   printOptions.lastPage = options.lastPage;
   printOptions.path = outputPath;
   printOptions.pngDpi = options.dpi;
+  printOptions.imagesWithin = imagesWithin;
   printOptions.title = type.name + " - " + design.name;
   if (report::Status status = printer.Begin(printOptions); !status) {
     return Fail(kPrintFailed, status.message);
   }
-  size_t index = 0;
-  for (const print::DataRecord& record : data.records) {
-    ++index;
-    report.ClearValues();
-    for (const auto& [name, value] : data.reportValues) report.SetValue(name, value);
-    for (const auto& [name, value] : record.values) report.SetValue(name, value);
-    if (report::Status status = printer.PrintDetail(print::DetailBand(record.detail)); !status) {
-      return Fail(kPrintFailed, "record " + std::to_string(index) + ": " + status.message);
+  if (data) {
+    std::string printFailure;
+    std::string problem = data->ForEachRecord([&](const print::DataRecord& record) {
+      report.ClearValues();
+      for (const auto& [name, value] : data->reportValues()) report.SetValue(name, value);
+      for (const auto& [name, value] : record.values) report.SetValue(name, value);
+      report::Status status = printer.PrintDetail(print::DetailBand(record.detail));
+      if (!status) printFailure = "record " + std::to_string(record.index) + ": " + status.message;
+      return status.ok;
+    });
+    if (!printFailure.empty()) return Fail(kPrintFailed, printFailure);
+    if (!problem.empty()) return Fail(kBadData, problem);
+    if (data->recordCount() == 0) {
+      for (const auto& [name, value] : data->reportValues()) report.SetValue(name, value);
     }
-  }
-  if (data.records.empty()) {
-    for (const auto& [name, value] : data.reportValues) report.SetValue(name, value);
   }
   if (report::Status status = printer.End(); !status) return Fail(kPrintFailed, status.message);
   for (const std::string& warning : printer.warnings()) {
@@ -314,7 +335,15 @@ int Run(int argc, char** argv) {
   return 0;
 }
 
+// Ends the program as the signal would, without the temporary output.
+void OnSignal(int number) {
+  report::RemoveTemporaryOutputs();
+  std::signal(number, SIG_DFL);
+  std::raise(number);
+}
+
 int main(int argc, char** argv) {
+  for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) std::signal(number, OnSignal);
   // The library halts with exit code 0, as its host would end; for this
   // program a store that cannot be used is a failure.
   velmor::platform::SetHaltHandler([](int, const std::string& text) {

@@ -5,7 +5,7 @@
 //   velmor-store [--file FILE] load FILE.json add the rows of a JSON file
 //   velmor-store [--file FILE] load TABLE FILE add rows written by dump
 //   velmor-store [--file FILE] dump TABLE     rows as JSON, one a line
-//   velmor-store check                        checked open of every store table
+//   velmor-store [--file FILE] check          checked open of every table of FILE
 //   velmor-store list                         report types and their designs
 //
 // FILE: "Velmor1" (the store, default), "RptNew1" (the new-reports file) or
@@ -13,6 +13,7 @@
 // docs/store-json.md. Exit code 0 on success, 1 on a usage or data error, 2
 // when a table could not be opened.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -36,6 +37,8 @@ namespace support = velmor::support;
 
 // The tables of the chosen file, by the names a JSON file and `dump` use.
 struct FileTables {
+  std::string path;    // the file on disk
+  bool store = false;  // the store VELMOR1.TPS itself
   std::vector<std::pair<std::string, Table*>> tables;
 
   Table* Find(const std::string& name) const {
@@ -56,15 +59,19 @@ FileTables TablesOf(const std::string& file) {
   std::string lower;
   for (char c : file) lower += char(std::tolower(static_cast<unsigned char>(c)));
   if (lower == "velmor1" || lower == "velmor1.tps") {
+    result.path = "VELMOR1.TPS";
+    result.store = true;
     store::StoreTables& s = store::Store();
     result.tables = {{"PaperFor", &s.paperFor}, {"LTypes", &s.lTypes},     {"Contents", &s.contents},
                      {"FonTypes", &s.fonTypes}, {"AllFields", &s.allFields}, {"Layouts", &s.layouts},
                      {"BonTypes", &s.bonTypes}};
   } else if (lower == "rptnew1" || lower == "rptnew1.tps") {
+    result.path = "RPTNEW1.TPS";
     store::UpdateTables& u = store::Update();
     result.tables = {{"LTypes", &u.lTypes}, {"BonTypes", &u.bonTypes},
                      {"AllFields", &u.allFields}, {"FonTypes", &u.fonTypes}};
   } else {
+    result.path = file;
     store::SetExportFile(file);
     store::ExportTables& e = store::Export();
     result.tables = {{"E_Design", &e.design}, {"E_Content", &e.content}};
@@ -198,15 +205,26 @@ int Dump(const FileTables& file, const std::string& name) {
   return 0;
 }
 
-int Check() {
-  for (const auto& [name, table] : TablesOf("Velmor1").tables) {
+// Commands that only read never create the file they are asked about.
+bool Exists(const FileTables& file) {
+  std::error_code error;
+  if (std::filesystem::is_regular_file(file.path, error)) return true;
+  std::cerr << "velmor-store: there is no file " << file.path << "\n";
+  return false;
+}
+
+int Check(const FileTables& file) {
+  if (!Exists(file)) return 2;
+  for (const auto& [name, table] : file.tables) {
     OpenChecked(*table);
     std::cout << name << ": ok, " << table->Records() << " rows\n";
   }
   return 0;
 }
 
-int List() {
+int List(const FileTables& file) {
+  if (!file.store) return Fail("list shows the designs of the store VELMOR1.TPS only, not of " + file.path);
+  if (!Exists(file)) return 2;
   store::StoreTables& s = store::Store();
   OpenChecked(s.lTypes);
   OpenChecked(s.layouts);
@@ -249,7 +267,7 @@ int List() {
 
 int Usage() {
   std::cerr << "usage: velmor-store [--file FILE] create | load FILE.json | load TABLE ROWS.jsonl\n"
-               "       | dump TABLE | check | list\n"
+               "       | dump TABLE | check | list (the store only)\n"
                "  works on VELMOR1.TPS in the current directory; FILE may be RptNew1 or an export file\n";
   return 1;
 }
@@ -268,8 +286,8 @@ int Dispatch(std::vector<std::string> args) {
   if (command == "load" && args.size() == 2) return Load(tables, args[1]);
   if (command == "load" && args.size() == 3) return LoadLines(tables, args[1], args[2]);
   if (command == "dump" && args.size() == 2) return Dump(tables, args[1]);
-  if (command == "check" && args.size() == 1) return Check();
-  if (command == "list" && args.size() == 1) return List();
+  if (command == "check" && args.size() == 1) return Check(tables);
+  if (command == "list" && args.size() == 1) return List(tables);
   return Usage();
 }
 

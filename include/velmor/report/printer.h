@@ -10,9 +10,12 @@
 // footer of a page print with the values current when the page is painted.
 //
 // Output never appears half-written: pages go to temporary files beside the
-// target, renamed into place by a successful End. A Printer destroyed without
-// a successful End removes its temporary files. A print queue receives the
-// job only at a successful End; until then it is held in this process.
+// target ("<file>.part-<process id>"), renamed into place by a successful
+// End. A Printer destroyed without a successful End removes its temporary
+// files; a program's signal handler can remove them with
+// RemoveTemporaryOutputs; and those of a process that was killed are removed
+// when the same output is printed next. A print queue receives the job
+// only at a successful End; until then it is held in this process.
 //
 // Pagination (positions in the report's unit, sizes from the page and the
 // report's print area):
@@ -93,6 +96,10 @@ struct PrintOptions {
   std::string printer;
   int copies = 1;
   Duplex duplex = Duplex::kOff;
+  // When not empty, image files are read only from inside this directory
+  // (links followed); others print nothing and are named in warnings(). For
+  // a service that prints designs and data from others.
+  std::string imagesWithin;
   // Called with each page as it is finished (before the next starts).
   std::function<void(const PageLayout&)> onPage;
 };
@@ -139,5 +146,10 @@ class VELMOR_EXPORT Printer {
   class Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// Removes every temporary output file of the printers of this process.
+// Async-signal-safe: for a program's handler of SIGINT, SIGTERM and the like,
+// which then ends the program.
+VELMOR_EXPORT void RemoveTemporaryOutputs() noexcept;
 
 }  // namespace velmor::report

@@ -10,8 +10,6 @@
 namespace velmor::table {
 namespace {
 
-int gBusyTimeoutMs = 1000;
-
 struct Entry {
   std::weak_ptr<Connection> connection;
   long pid = 0;
@@ -41,12 +39,10 @@ int SystemErrno(sqlite3* db, int fallback) {
 
 }  // namespace
 
-int DefaultBusyTimeout() { return gBusyTimeoutMs; }
-void SetBusyTimeout(int milliseconds) {
-  gBusyTimeoutMs = milliseconds < 0 ? 0 : milliseconds;
+void ApplyBusyTimeoutToFiles(int milliseconds) {
   for (auto& [path, entry] : Registry()) {
     if (entry.pid != static_cast<long>(getpid())) continue;
-    if (auto connection = entry.connection.lock()) connection->SetBusyTimeout(gBusyTimeoutMs);
+    if (auto connection = entry.connection.lock()) connection->SetBusyTimeout(milliseconds);
   }
 }
 
@@ -93,22 +89,27 @@ Error ErrorFromSqlite(sqlite3* db, int rc, std::string_view context) {
   }
 }
 
-std::shared_ptr<Connection> Connection::Acquire(const std::string& path, bool create, Error* error) {
-  std::string key = CanonicalKey(path);
+std::shared_ptr<Connection> Connection::Acquire(const std::string& path, bool create, Error* error,
+                                                bool readOnly) {
+  const std::string file = CanonicalKey(path);
+  const std::string key = readOnly ? file + "\n(read only)" : file;
   Entry& entry = Registry()[key];
   if (entry.pid == static_cast<long>(getpid())) {
     if (auto existing = entry.connection.lock()) return existing;
   }
   sqlite3* db = nullptr;
-  int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
-  int rc = sqlite3_open_v2(key.c_str(), &db, flags, FaultVfsName());
+  int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+  int rc = sqlite3_open_v2(file.c_str(), &db, flags, FaultVfsName());
   if (rc != SQLITE_OK) {
     *error = ErrorFromSqlite(db, rc, "open");
     sqlite3_close_v2(db);
+    Registry().erase(key);
     return nullptr;
   }
   sqlite3_extended_result_codes(db, 1);
-  sqlite3_busy_timeout(db, gBusyTimeoutMs);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  sqlite3_busy_timeout(db, DefaultBusyTimeout());
   std::shared_ptr<Connection> connection(new Connection(key, db));
   entry.connection = connection;
   entry.pid = static_cast<long>(getpid());

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/table/backend.h"
 #include "platform/table/errors.h"
 
 namespace velmor::table {
@@ -26,14 +27,17 @@ namespace velmor::table {
 // appended to the text for the codes that carry detail.
 Error ErrorFromSqlite(sqlite3* db, int rc, std::string_view context = {});
 
-// The default busy timeout set by SetBusyTimeout.
-int DefaultBusyTimeout();
 
 class Connection {
  public:
   // The connection of the file, opened if none is open in this process.
-  // create: make the file when missing. Returns nullptr with *error set.
-  static std::shared_ptr<Connection> Acquire(const std::string& path, bool create, Error* error);
+  // create: make the file when missing; readOnly: a connection of its own
+  // that cannot write the file (never with create). Every connection runs
+  // SQLite defensive, trusting nothing in a file's schema, so a crafted file
+  // cannot make it run functions or write its schema. Returns nullptr with
+  // *error set.
+  static std::shared_ptr<Connection> Acquire(const std::string& path, bool create, Error* error,
+                                             bool readOnly = false);
 
   ~Connection();
   Connection(const Connection&) = delete;

@@ -6,9 +6,10 @@
 namespace velmor::table {
 namespace {
 
-constexpr const char* kLayoutTable =
-    "CREATE TABLE IF NOT EXISTS velmor_layout(tbl TEXT NOT NULL, pos INTEGER NOT NULL, "
-    "field TEXT NOT NULL, type TEXT NOT NULL, size INTEGER NOT NULL, PRIMARY KEY(tbl, pos))";
+constexpr const char* kLayoutColumns =
+    "(tbl TEXT NOT NULL, pos INTEGER NOT NULL, field TEXT NOT NULL, type TEXT NOT NULL, size INTEGER NOT NULL, "
+    "PRIMARY KEY(tbl, pos))";
+const std::string kLayoutTable = std::string("CREATE TABLE IF NOT EXISTS ") + kLayoutTableName + kLayoutColumns;
 
 const char* TypeName(FieldType type) {
   switch (type) {
@@ -78,14 +79,7 @@ Error InTransaction(Connection& connection, const std::function<Error()>& work) 
 
 }  // namespace
 
-std::string Quote(std::string_view identifier) {
-  std::string quoted = "\"";
-  for (char c : identifier) {
-    quoted += c;
-    if (c == '"') quoted += '"';
-  }
-  return quoted + "\"";
-}
+std::string LayoutTableSql() { return std::string("CREATE TABLE ") + kLayoutTableName + kLayoutColumns; }
 
 std::string Column(const FieldDef& field) { return Quote(BareName(field.name)); }
 
@@ -124,22 +118,6 @@ std::string SelectList(const TableDef& def) {
   std::string list = "rowid";
   for (const FieldDef& field : def.fields) list += ", " + Column(field);
   return list;
-}
-
-std::vector<KeyValue> KeyValuesOf(const TableDef& def, const KeyDef& key, const uint8_t* record) {
-  std::vector<KeyValue> values;
-  values.reserve(key.components.size());
-  for (int component : key.components) {
-    const FieldDef& field = def.fields[component];
-    const uint8_t* p = record + field.offset;
-    switch (field.type) {
-      case FieldType::kLong: values.emplace_back(int64_t{ReadLong(p)}); break;
-      case FieldType::kShort: values.emplace_back(int64_t{ReadShort(p)}); break;
-      case FieldType::kByte: values.emplace_back(int64_t{ReadByte(p)}); break;
-      case FieldType::kString: values.emplace_back(ReadString(p, field.size)); break;
-    }
-  }
-  return values;
 }
 
 int BindValues(sqlite3_stmt* statement, int first, const std::vector<KeyValue>& values) {
@@ -225,7 +203,7 @@ Error VerifyTable(Connection& connection, const TableDef& def, bool checkKeys) {
 
 Error CreateTable(Connection& connection, const TableDef& def) {
   return InTransaction(connection, [&]() -> Error {
-    if (Error error = connection.Exec(kLayoutTable); error.code != 0) return error;
+    if (Error error = connection.Exec(kLayoutTable.c_str()); error.code != 0) return error;
     {
       Statement drop(connection.db(), "DROP TABLE IF EXISTS " + Quote(def.tableName));
       if (Error error = Run(connection, drop, "create"); error.code != 0) return error;
@@ -269,6 +247,9 @@ Error ForgetIndexes(Connection& connection, const TableDef& def) {
     Statement read(db, "PRAGMA schema_version");
     if (read.Step() == SQLITE_ROW) version = sqlite3_column_int(read.get(), 0);
   }
+  // Defensive mode forbids writing the schema; this repair of our own file is
+  // the one place that must.
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
   Error error = connection.Exec("PRAGMA writable_schema = ON");
   if (error.code == 0) {
     Statement forget(db, "DELETE FROM sqlite_master WHERE type = 'index' AND tbl_name = ?1 COLLATE NOCASE "
@@ -280,6 +261,7 @@ Error ForgetIndexes(Connection& connection, const TableDef& def) {
   std::string bump = "PRAGMA schema_version = " + std::to_string(version + 1);
   if (error.code == 0) error = connection.Exec(bump.c_str());
   connection.Exec("PRAGMA writable_schema = OFF");
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   if (error.code != 0) {
     connection.Exec("ROLLBACK");
     return error;

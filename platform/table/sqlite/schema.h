@@ -13,15 +13,12 @@
 #include <variant>
 #include <vector>
 
+#include "platform/table/backend.h"
 #include "platform/table/sqlite/connection.h"
 #include "platform/table/table.h"
 
 namespace velmor::table {
 
-// A field name without its prefix ("R_C:DESIGNNUMBER" → "DESIGNNUMBER").
-std::string_view BareName(std::string_view name);
-// "name" with embedded quotes doubled.
-std::string Quote(std::string_view identifier);
 std::string Column(const FieldDef& field);  // quoted column of a field
 std::string IndexName(const TableDef& def, const KeyDef& key);
 std::string CreateTableSql(const TableDef& def);
@@ -32,9 +29,11 @@ std::string SelectList(const TableDef& def);
 // comma-separated; with direction " DESC" appended to each when descending.
 std::string KeyTerms(const TableDef& def, const KeyDef& key, const char* direction = "");
 
-using KeyValue = std::variant<int64_t, std::string>;
-// The key's component values as held in the record (strings clipped).
-std::vector<KeyValue> KeyValuesOf(const TableDef& def, const KeyDef& key, const uint8_t* record);
+// The table that records every table's layout, and its statement as the
+// file's schema holds it.
+inline constexpr const char* kLayoutTableName = "velmor_layout";
+std::string LayoutTableSql();
+
 // Binds values from parameter number first on; returns the next number.
 int BindValues(sqlite3_stmt* statement, int first, const std::vector<KeyValue>& values);
 

@@ -19,6 +19,7 @@
 #include <QMainWindow>
 #include <algorithm>
 
+#include "platform/ui/qt/help_window.h"
 #include "platform/ui/qt/icons.h"
 #include "platform/ui/qt/input.h"
 #include "platform/ui/qt/qt_toolkit.h"
@@ -188,8 +189,8 @@ bool QtWindow::CreateControl(const ControlDef& def) {
     if (watcher_) watcher_->Watch(control.widget);
   }
   // A prompt names the control created after it, for its mnemonic.
-  if (order_.size() >= 2) {
-    Control& previous = controls_.at(order_[order_.size() - 2]);
+  if (int previousNumber = order_.Previous(def.number)) {
+    Control& previous = controls_.at(previousNumber);
     if (previous.def.kind == ControlKind::kPrompt && control.widget) {
       static_cast<QLabel*>(previous.widget.data())->setBuddy(control.widget);
     }
@@ -254,7 +255,7 @@ void QtWindow::DestroyControl(int number) {
     if (control->widget == toolBar_) toolBar_ = nullptr;
     delete control->widget.data();
   }
-  std::erase(order_, number);
+  order_.erase(number);
   controls_.erase(number);
 }
 
@@ -268,6 +269,11 @@ void QtWindow::ConnectSignals(Control& control) {
     const Control* self = Find(number);
     const int action = self && self->ints.count(Prop::kStd) ? self->ints.at(Prop::kStd) : kStdNone;
     if (action == kStdNone) return Queue(Event{EventKind::kAccepted, number});
+    const HelpDocument& document = toolkit_.helpDocument();
+    if (!document.markdown.empty()) {
+      ShowHelpWindow(top_, document, action, helpTopic_);
+      return;
+    }
     ui::MessageRequest help;
     help.caption = "Help";
     help.text = action == kStdHelpWindow && !helpTopic_.empty() ? "Help on: " + helpTopic_
@@ -380,7 +386,10 @@ void QtWindow::Place(Control& control) {
   const QSize hint = widget->sizeHint().isValid() ? widget->sizeHint() : QSize(16, 16);
   const int width = def.width >= 0 ? scale_.ToPixelsX(def.x + def.width) - left + extra : hint.width();
   const int height = def.height >= 0 ? scale_.ToPixelsY(def.y + def.height) - top + extra : hint.height();
-  control.placed = QRect(left, top, std::max(0, width), std::max(0, height));
+  // A region is a hot spot: one of zero size (the frame around a line)
+  // still takes a press on the pixel the line is drawn on.
+  const int least = def.kind == ControlKind::kRegion ? 1 : 0;
+  control.placed = QRect(left, top, std::max(least, width), std::max(least, height));
   widget->setGeometry(control.placed);
   if (auto* text = dynamic_cast<QPlainTextEdit*>(widget)) {
     // A field a line or two high shows its text, not a squeezed scroll bar.

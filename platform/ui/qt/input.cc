@@ -130,6 +130,9 @@ QPoint QtWindow::ToUnits(QPointF windowPos) const {
   return QPoint(scale_.FromPixelsX(onClient.x()), scale_.FromPixelsY(onClient.y()));
 }
 
+int QtWindow::PixelWidth() const { return scale_.PixelUnitsX(); }
+int QtWindow::PixelHeight() const { return scale_.PixelUnitsY(); }
+
 void QtWindow::StartDrag(int control, QPoint unitPos) {
   dragSource_ = control;
   Queue(Event{EventKind::kDragStart, control, kKeyNone, unitPos.x(), unitPos.y()});

@@ -43,6 +43,16 @@ int UnitScale::ToPixelsY(int units) const { return Round(units * perUnitY_); }
 int UnitScale::FromPixelsX(int pixels) const { return Round(pixels / perUnitX_); }
 int UnitScale::FromPixelsY(int pixels) const { return Round(pixels / perUnitY_); }
 
+namespace {
+int UnitsPerPixel(double pixelsPerUnit) {
+  // The small allowance keeps an exact quotient from rounding up past itself.
+  return std::max(1, static_cast<int>(std::ceil(1.0 / pixelsPerUnit - 1e-9)));
+}
+}  // namespace
+
+int UnitScale::PixelUnitsX() const { return UnitsPerPixel(perUnitX_); }
+int UnitScale::PixelUnitsY() const { return UnitsPerPixel(perUnitY_); }
+
 QRect UnitScale::ToPixels(const QRect& units) const {
   // Edges are converted, not sizes, so that neighbouring controls that share
   // an edge in units share it in pixels too.

@@ -27,6 +27,9 @@ class UnitScale {
   int FromPixelsX(int pixels) const;
   int FromPixelsY(int pixels) const;
   QRect ToPixels(const QRect& units) const;
+  // Units one pixel spans, rounded up, at least 1.
+  int PixelUnitsX() const;
+  int PixelUnitsY() const;
 
   double pixelsPerUnitX() const { return perUnitX_; }
   double pixelsPerUnitY() const { return perUnitY_; }

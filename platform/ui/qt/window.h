@@ -30,6 +30,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/ui/creation_order.h"
 #include "platform/ui/qt/units.h"
 #include "platform/ui/toolkit.h"
 
@@ -84,6 +85,8 @@ class QtWindow : public Window {
   void Redisplay(int control = 0) override;
   int MouseX() const override { return mouseX_; }
   int MouseY() const override { return mouseY_; }
+  int PixelWidth() const override;
+  int PixelHeight() const override;
   long long WriteCount() const override { return writes_; }
 
   // --- for the toolkit, programs and tests ---
@@ -181,7 +184,7 @@ class QtWindow : public Window {
   std::vector<QLabel*> zones_;
 
   std::map<int, Control> controls_;
-  std::vector<int> order_;  // creation order
+  CreationOrder order_;
   std::unordered_map<const QWidget*, int> byWidget_;
   std::map<std::pair<int, int>, bool> keys_;  // (control, key) -> pre-alert
 
