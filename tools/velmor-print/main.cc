@@ -286,6 +286,9 @@ int Run(int argc, char** argv) {
   if (options.explain) {
     ExplainCalls(calls);
     std::cout << report::DescribeReport(report);
+    for (const std::string& warning : report::PlacementWarnings(report)) {
+      std::cout << "warning: " << warning << "\n";
+    }
   }
   if (!applied.empty()) return Fail(kNotFound, applied);
   if (outputPath.empty() && options.printer.empty()) return 0;
