@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPrintDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -317,6 +319,27 @@ TEST_F(DemoTest, DesignOpensTheChosenDesignAndTheDemoStillEndsWithItsWindow) {
   QTimer::singleShot(0, &window, [&] { window.close(); });
   QTimer::singleShot(10000, [] { QApplication::exit(99); });
   EXPECT_EQ(QApplication::exec(), 0);
+}
+
+TEST_F(DemoTest, PrintOpensTheSystemPrintDialog) {
+  DemoWindow window(QString::fromStdString(kSource + "/samples/data"));
+  ASSERT_TRUE(window.Select("Invoice"));
+  QPushButton* print = nullptr;
+  for (QPushButton* button : window.findChildren<QPushButton*>()) {
+    if (button->text() == QStringLiteral("Print…")) print = button;
+  }
+  ASSERT_NE(print, nullptr);
+  ASSERT_TRUE(print->isEnabled());
+  QString shown;
+  QTimer::singleShot(0, [&] {
+    if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
+      shown = dialog->windowTitle();
+      dialog->reject();
+    }
+  });
+  print->click();
+  EXPECT_EQ(shown, QStringLiteral("Print Standard invoice"));
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);  // no message after a cancel
 }
 
 }  // namespace

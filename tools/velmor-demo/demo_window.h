@@ -3,7 +3,8 @@
 // design; the list and a preview on show are renewed when it returns),
 // "Preview" (the
 // chosen design printed with its sample data as PNG pages, shown page by
-// page) and "Print to PDF…".
+// page), "Print…" (the system print dialog, then the chosen printer) and
+// "Print to PDF…".
 #pragma once
 
 #include <QLabel>
@@ -49,6 +50,7 @@ class DemoWindow : public QWidget {
   Choice Chosen() const;
   QString DataPath(const TypeRow& type) const;  // empty when there is none
   PrintJob JobFor(const Choice& choice) const;  // REQUIRES: choice.design
+  void Print();
   void PrintToPdf();
   void UpdateButtons();
   void Fail(const QString& text);
@@ -58,6 +60,7 @@ class DemoWindow : public QWidget {
   QTreeWidget* list_;
   QPushButton* design_;
   QPushButton* preview_;
+  QPushButton* print_;
   QPushButton* pdf_;
   QPushButton* previous_;
   QPushButton* next_;
