@@ -13,8 +13,8 @@
 // ("name-1.png", … or a name with %d). --explain lists every RDREADTOREPORT
 // call and the report as the design left it; without --output it prints
 // nothing else. The store is VELMOR1.TPS in DIR (default: the current
-// directory), which is also the working directory for images named in the
-// design. --images-within DIR reads image files only from inside DIR.
+// directory), or the server store that VELMOR_STORE or DIR/velmors.ini
+// names; DIR is also the working directory for images named in the design. --images-within DIR reads image files only from inside DIR.
 // Output appears only when the whole print succeeded.
 //
 // Exit codes: 0 done; 1 usage; 2 store damaged or unreadable, or report
@@ -34,6 +34,7 @@
 #include <string>
 
 #include "platform/halt.h"
+#include "platform/table/table.h"
 #include "platform/report/describe.h"
 #include "platform/report/printer.h"
 #include "platform/report/qt_messages.h"
@@ -184,11 +185,12 @@ int Run(int argc, char** argv) {
   if (!fs::is_directory(options.store, error)) {
     return Fail(kNotFound, "the store directory " + options.store + " does not exist");
   }
-  if (!fs::exists(fs::path(options.store) / "VELMOR1.TPS", error)) {
-    return Fail(kNotFound, "there is no store VELMOR1.TPS in " + options.store);
-  }
   if (::chdir(options.store.c_str()) != 0) {
     return Fail(kNotFound, "cannot enter the store directory " + options.store);
+  }
+  // A server store (VELMOR_STORE, or velmors.ini in DIR) has no file here.
+  if (velmor::table::StoreConnection().empty() && !fs::exists(velmor::table::kStoreFileName, error)) {
+    return Fail(kNotFound, "there is no store VELMOR1.TPS in " + options.store);
   }
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   report::internal::SilenceRuntimeDirNotice();
