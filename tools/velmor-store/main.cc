@@ -226,7 +226,11 @@ int Check(const FileTables& file) {
   if (!Exists(file)) return 2;
   std::vector<velmor::table::TableDef> defs;
   for (const auto& entry : file.tables) defs.push_back(entry.second->Def());
-  const std::vector<std::string> problems = velmor::table::DataFileProblems(file.path, defs, /*readOnly=*/false);
+  // A server store has no file to look into; its checked opens below verify
+  // each table.
+  const bool server = file.store && !velmor::table::StoreConnection().empty();
+  const std::vector<std::string> problems =
+      server ? std::vector<std::string>() : velmor::table::DataFileProblems(file.path, defs, /*readOnly=*/false);
   if (!problems.empty()) {
     for (const std::string& problem : problems) std::cout << file.path << ": " << problem << "\n";
     std::cerr << "velmor-store: " << file.path << " is damaged: " << problems.size()
