@@ -188,7 +188,9 @@ void Designer::Save() {
   using SaveMode = canvas::LayoutCanvas::SaveMode;
   using SaveOutcome = canvas::LayoutCanvas::SaveOutcome;
   // The save writes under the number in the buffer; make sure it is ours.
-  if (store::R_Design().RECORD().DESIGNNUMBER() != currentDesign_) ReadDesignRow(currentDesign_);
+  // A design someone else deleted meanwhile is saved anew under a name, not
+  // as records that no design row lists.
+  if (!ReadDesignRow(currentDesign_)) return SaveAs();
   auto result = canvas_.SaveDesign(SaveMode::kUnlessChangedElsewhere);
   if (result.outcome == SaveOutcome::kChangedElsewhere) {
     switch (ChangedElsewherePrompt()) {

@@ -10,11 +10,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 #include <string>
 #include <utility>
+
+#include "tests/common/programs.h"
 
 namespace {
 
@@ -23,26 +26,9 @@ using json = nlohmann::json;
 const std::string kSource = VELMOR_SOURCE_DIR;
 const std::string kScripts = kSource + "/samples/scripts/";
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-std::string Quoted(const std::string& word) { return "'" + word + "'"; }
-
-// Runs a command line; returns its exit status and standard output.
-std::pair<int, std::string> RunCommand(const std::string& command) {
-  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-  if (!pipe) return {-1, ""};
-  std::string output;
-  char buffer[4096];
-  size_t count;
-  while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, count);
-  int status = pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-}
+using velmor::test_support::Quoted;
+using velmor::test_support::ReadFile;
+using velmor::test_support::RunCommand;
 
 // Every Contents record as it is compared before and after the run: where a
 // save puts a record in the table is its own affair, so the sequence number
@@ -137,6 +123,70 @@ TEST_F(DesignerScriptTest, GivesTheCheckedInTraceAndSavesTheMove) {
   expected.insert(moved.dump());
   EXPECT_EQ(saved.design1, expected);
   EXPECT_EQ(saved.others, old.others);
+}
+
+
+// Several designers on one store doing Save as at the same moment took the
+// same design number: the later add failed with "Error 40, Duplicate key
+// value" and "Please contact the producer".
+TEST_F(DesignerScriptTest, SaveAsFromSeveralDesignersAtOnceGivesEveryOneItsOwnDesign) {
+  constexpr int kDesigners = 5;
+  constexpr int kCopies = 4;
+  auto [dumped, before] = Store("dump Contents");
+  ASSERT_EQ(dumped, 0);
+  const size_t invoiceRecords = Parse(before).design1.size();
+  ASSERT_GT(invoiceRecords, 0u);
+
+  std::string all;
+  for (int d = 0; d < kDesigners; ++d) {
+    const std::string script = dir_ + "/saveas" + std::to_string(d) + ".vhs";
+    std::ofstream out(script);
+    out << "run designer 1\nwindow THEREPORTDESIGNER\n";
+    for (int c = 0; c < kCopies; ++c) {
+      const std::string name = "Copy " + std::to_string(d) + "-" + std::to_string(c);
+      out << "press 4\nwindow DESIGNSAVEAS\ntype ?Name \"" << name << "\"\npress ?Ok\n"
+          << "window THEREPORTDESIGNER\nexpect window Text \"Report Designer (Invoice / " << name << ")\"\n";
+    }
+    out << "press \"Exit Designer\"\nmessages\n";
+    out.close();
+    const std::string trace = Quoted(script + ".trace");
+    all += "(" + Quoted(VELMOR_HEADLESS_TOOL) + " --dir " + Quoted(dir_) + " " + Quoted(script) + " > " + trace +
+           " 2>&1; echo $? >> " + trace + ") & ";
+  }
+  ASSERT_EQ(RunCommand(all + "wait").first, 0);
+  for (int d = 0; d < kDesigners; ++d) {
+    const std::string trace = ReadFile(dir_ + "/saveas" + std::to_string(d) + ".vhs.trace");
+    EXPECT_NE(trace.find("messages 0\n0\n"), std::string::npos) << "designer " << d << ":\n" << trace;
+  }
+
+  auto [listed, layouts] = Store("dump Layouts");
+  ASSERT_EQ(listed, 0);
+  std::set<int> numbers;
+  std::set<std::string> names;
+  std::istringstream rows(layouts);
+  std::string line;
+  while (std::getline(rows, line)) {
+    const json row = json::parse(line);
+    EXPECT_TRUE(numbers.insert(row["DESIGNNUMBER"].get<int>()).second) << line;
+    names.insert(row["DESIGNNAME"].get<std::string>());
+  }
+  EXPECT_EQ(numbers.size(), 4u + kDesigners * kCopies);
+  for (int d = 0; d < kDesigners; ++d) {
+    for (int c = 0; c < kCopies; ++c) {
+      EXPECT_EQ(names.count("Copy " + std::to_string(d) + "-" + std::to_string(c)), 1u);
+    }
+  }
+  // Every copy holds the whole invoice.
+  auto [dumpedAfter, after] = Store("dump Contents");
+  ASSERT_EQ(dumpedAfter, 0);
+  std::map<int, size_t> recordsOf;
+  std::istringstream records(after);
+  while (std::getline(records, line)) ++recordsOf[json::parse(line)["DESIGNNUMBER"].get<int>()];
+  for (int number : numbers) {
+    if (number > 4) {
+      EXPECT_EQ(recordsOf[number], invoiceRecords) << "design " << number;
+    }
+  }
 }
 
 }  // namespace

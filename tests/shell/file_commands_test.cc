@@ -311,5 +311,42 @@ TEST_F(DesignerTest, AfterOverwritingTheNextSaveAsksNothing) {
   EXPECT_EQ(StoredContents(kCompact).size(), 3u);
 }
 
+
+// A design deleted by another designer while it was open: Save wrote records
+// that no design row listed.
+TEST_F(DesignerTest, SavingADesignDeletedElsewhereSavesItUnderAName) {
+  dialogs_.openDesign = kCompact;
+  dialogs_.saveAsName = "Rescued";
+  Then("press 3\npress 13");
+  toolkit_->QueueCall([] {
+    pid_t other = fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+      store::StoreTable<store::Contents> contents;
+      store::StoreTable<store::Layouts> layouts;
+      if (contents.Open() != 0 || layouts.Open() != 0) _exit(1);
+      if (store::DeleteDesignContents(contents, kCompact).code != 0) _exit(2);
+      layouts.RECORD().SetDESIGNNUMBER(kCompact);
+      _exit(layouts.Get(store::Layouts::DesignNumberKey) == 0 && layouts.Delete() == 0 ? 0 : 3);
+    }
+    int status = 0;
+    waitpid(other, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  });
+  Then("press 5");
+  Inspect([](ui::HeadlessWindow& window) { EXPECT_EQ(Title(window), "Report Designer (Invoice / Rescued)"); });
+  Then("close");
+  Run();
+  EXPECT_THAT(dialogs_.calls, ElementsAre("open", "saveas"));
+  // The highest number was freed by the deletion and is the new design's.
+  auto& layouts = store::Store().layouts;
+  support::Acquire(layouts);
+  ASSERT_TRUE(ReadRow(layouts, kCompact));
+  EXPECT_EQ(layouts.RECORD().DESIGNNAME(), "Rescued");
+  support::Release(layouts);
+  EXPECT_EQ(StoredUnit(StoredContents(kCompact)), 'M');
+  EXPECT_EQ(StoredContents(kCompact).size(), 3u);
+}
+
 }  // namespace
 }  // namespace velmor::shell::testing

@@ -241,9 +241,12 @@ std::vector<std::string> DataFileProblems(std::string_view path, const std::vect
     if (!check.prepared()) return {ErrorFromSqlite(connection->db(), check.rc(), "integrity check").text};
     int rc;
     while ((rc = check.Step()) == SQLITE_ROW) {
-      if (std::string row = check.Text(0); row != "ok") problems.push_back(row);
+      std::string row = check.Text(0);
+      // The first problem comes after a heading line naming the database.
+      if (row.rfind("*** in database", 0) == 0) row.erase(0, row.find('\n') == std::string::npos ? row.size() : row.find('\n') + 1);
+      if (row != "ok" && !row.empty()) problems.push_back(row);
     }
-    if (rc != SQLITE_DONE) problems.push_back(ErrorFromSqlite(connection->db(), rc, "integrity check").text);
+    if (rc != SQLITE_DONE) problems.push_back(std::string("integrity check stopped: ") + sqlite3_errmsg(connection->db()));
   }
   for (const TableDef& def : tables) {
     if (Error verified = VerifyTable(*connection, def, true); verified.code != 0) {
@@ -266,6 +269,14 @@ Error CheckExchangeFile(std::string_view path, const std::vector<TableDef>& tabl
   };
   const std::string file(path);
   if (Error error = RegularFile(file); error.code != 0) return result(error);
+  struct stat info {};
+  stat(file.c_str(), &info);
+  for (const std::string& other : check.refused) {
+    struct stat otherInfo {};
+    if (stat(other.c_str(), &otherInfo) == 0 && otherInfo.st_dev == info.st_dev && otherInfo.st_ino == info.st_ino) {
+      return result(MakeError(kAccessDenied, "the file is " + other));
+    }
+  }
   Error error;
   std::shared_ptr<Connection> connection = Connection::Acquire(file, false, &error, check.readOnly);
   if (!connection) return result(Foreign(error));
@@ -302,7 +313,10 @@ Error CheckExchangeFile(std::string_view path, const std::vector<TableDef>& tabl
   std::vector<const TableDef*> held;
   for (const TableDef& def : tables) {
     if (!present.count(def.tableName)) {
-      if (check.requireAll) return result(MakeError(kFileNotFound, "no table " + def.tableName));
+      // Either all of the tables or (unless required) none of them.
+      if (check.requireAll || present.count(kLayoutTableName)) {
+        return result(MakeError(kFileNotFound, "no table " + def.tableName));
+      }
       continue;
     }
     for (const KeyDef& key : def.keys) {
