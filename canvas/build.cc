@@ -37,6 +37,8 @@ void LayoutCanvas::BuildDesign(ui::Window& window) {
   if (HasDesign()) ClearDesign();
   window_.emplace(window);
   changed_ = 0;
+  storedDesign_ = 0;
+  storedDigest_ = 0;
   unitCode_ = '1';
   viewCode_ = 'B';
   orientationCode_ = 'P';

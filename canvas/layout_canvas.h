@@ -23,6 +23,10 @@
 // band index is not in the band list are reported in a message box each and
 // skipped; SaveDesign returns the store's failure as a value.
 //
+// Saving and other writers: the canvas remembers the digest of the records
+// it loaded or last wrote, and under which design number, so that a checked
+// save can tell that another process saved the design meanwhile.
+//
 // Thread safety: none; the user-interface thread only.
 #pragma once
 
@@ -33,6 +37,8 @@
 
 #include "canvas/canvas_window.h"
 #include "canvas/model.h"
+#include "platform/table/errors.h"
+#include "store/contents.h"
 
 namespace velmor::canvas {
 
@@ -90,9 +96,30 @@ class LayoutCanvas {
   void NewDesign();
   // Fills the built model from the design in the Layouts record buffer.
   void LoadDesign();
-  // Writes the model as the design in the Layouts record buffer. Returns
-  // false (and keeps the changed flag) when the store could not write it.
-  bool SaveDesign();
+  // The model as the design's records, in writing order and numbered 1..N:
+  // what a save stores.
+  std::vector<store::ContentRecord> DesignRecords() const;
+
+  enum class SaveMode {
+    kOverwrite,               // write whatever the store holds now
+    kUnlessChangedElsewhere,  // write only while the store holds what this canvas loaded or saved
+  };
+  enum class SaveOutcome { kSaved, kChangedElsewhere, kFailed };
+  struct SaveResult {
+    SaveOutcome outcome = SaveOutcome::kSaved;
+    table::Error error;  // the store's error for kFailed
+    explicit operator bool() const { return outcome == SaveOutcome::kSaved; }
+  };
+  // Writes the model as the design in the Layouts record buffer and clears
+  // the changed flag. kUnlessChangedElsewhere checks only a design this
+  // canvas loaded or saved under that number (any other is written as with
+  // kOverwrite); when another writer changed it, nothing is written. On
+  // kFailed and kChangedElsewhere the changed flag stays set.
+  SaveResult SaveDesign(SaveMode mode = SaveMode::kOverwrite);
+  // Records that `records` (DesignRecords()) were stored by the caller under
+  // the number in the Layouts buffer, as a Save as that adds the design row
+  // with its contents does: clears the changed flag.
+  void DesignSaved(const std::vector<store::ContentRecord>& records);
 
   // --- Commands -------------------------------------------------------------
   void SetUnit(char unitCode);
@@ -243,6 +270,8 @@ class LayoutCanvas {
 
   std::optional<CanvasWindow> window_;
   uint8_t changed_ = 0;
+  int32_t storedDesign_ = 0;    // R_D:DESIGNNUMBER of the design last loaded or saved; 0 none
+  uint64_t storedDigest_ = 0;   // store::DesignDigest of its records then
   char unitCode_ = '1';
   char viewCode_ = 'B';
   char orientationCode_ = 'P';

@@ -101,7 +101,10 @@ void LayoutCanvas::LoadDesign() {
   if (!HasDesign()) return;
   char unitBefore = unitCode_;
   std::vector<bool> bandLoaded(bands_.size());
-  for (const store::ContentRecord& record : ReadDesignRecords()) {
+  const std::vector<store::ContentRecord> stored = ReadDesignRecords();
+  storedDesign_ = store::R_Design().RECORD().DESIGNNUMBER();
+  storedDigest_ = store::DesignDigest(stored);
+  for (const store::ContentRecord& record : stored) {
     store::DecodedRecord decoded = store::Decode(record);
     if (auto* settings = std::get_if<store::ReportSettings>(&decoded)) {
       unitCode_ = settings->IsMillimetres() ? 'M' : '1';
@@ -117,6 +120,9 @@ void LayoutCanvas::LoadDesign() {
       fontStyle_ = settings->fontStyle;
       fontSize_ = settings->fontSize;
       fontColour_ = settings->fontColour;
+      // The controls that follow are created under the design's font, so
+      // the first lay-out has no reason to create them all again.
+      ApplyWindowFont();
     } else if (auto* bandRecord = std::get_if<store::BandRecord>(&decoded)) {
       BandEntry* band = Band(bandRecord->bandIndex);
       if (!band) {
@@ -170,8 +176,7 @@ void LayoutCanvas::LoadDesign() {
   changed_ = 0;
 }
 
-bool LayoutCanvas::SaveDesign() {
-  if (!HasDesign()) return false;
+std::vector<store::ContentRecord> LayoutCanvas::DesignRecords() const {
   std::vector<store::ContentRecord> records;
   store::ReportSettings settings;
   settings.unitCode = std::string(1, unitCode_);
@@ -201,9 +206,28 @@ bool LayoutCanvas::SaveDesign() {
   }
   for (size_t n = 0; n < records.size(); ++n)
     records[n].sequenceNumber = static_cast<int32_t>(n + 1);
-  if (!WriteDesignRecords(records)) return false;
+  return records;
+}
+
+LayoutCanvas::SaveResult LayoutCanvas::SaveDesign(SaveMode mode) {
+  if (!HasDesign()) return {SaveOutcome::kFailed, table::MakeError(table::kFileNotOpen, "no design")};
+  const std::vector<store::ContentRecord> records = DesignRecords();
+  const int32_t designNumber = store::R_Design().RECORD().DESIGNNUMBER();
+  if (mode == SaveMode::kUnlessChangedElsewhere && designNumber == storedDesign_ && storedDesign_ != 0) {
+    const store::DesignWrite write = WriteDesignRecordsIfUnchanged(records, storedDigest_);
+    if (write.changedElsewhere) return {SaveOutcome::kChangedElsewhere, {}};
+    if (write.error.code != 0) return {SaveOutcome::kFailed, write.error};
+  } else if (table::Error error = WriteDesignRecords(records); error.code != 0) {
+    return {SaveOutcome::kFailed, error};
+  }
+  DesignSaved(records);
+  return {};
+}
+
+void LayoutCanvas::DesignSaved(const std::vector<store::ContentRecord>& records) {
+  storedDesign_ = store::R_Design().RECORD().DESIGNNUMBER();
+  storedDigest_ = store::DesignDigest(records);
   changed_ = 0;
-  return true;
 }
 
 }  // namespace velmor::canvas

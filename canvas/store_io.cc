@@ -40,12 +40,18 @@ std::vector<store::ContentRecord> ReadDesignRecords() {
   return records;
 }
 
-bool WriteDesignRecords(const std::vector<store::ContentRecord>& records) {
+table::Error WriteDesignRecords(const std::vector<store::ContentRecord>& records) {
   auto& contents = store::Store().contents;
-  if (!contents.IsOpen()) return false;
-  table::Error error =
-      store::WriteDesign(contents, store::R_Design().RECORD().DESIGNNUMBER(), records);
-  return error.code == 0;
+  if (!contents.IsOpen()) return table::MakeError(table::kFileNotOpen, contents.Name());
+  return store::WriteDesign(contents, store::R_Design().RECORD().DESIGNNUMBER(), records);
+}
+
+store::DesignWrite WriteDesignRecordsIfUnchanged(const std::vector<store::ContentRecord>& records,
+                                                 uint64_t expectedDigest) {
+  auto& contents = store::Store().contents;
+  if (!contents.IsOpen()) return {table::MakeError(table::kFileNotOpen, contents.Name()), false};
+  return store::WriteDesignIfUnchanged(contents, store::R_Design().RECORD().DESIGNNUMBER(), records,
+                                       expectedDigest);
 }
 
 }  // namespace velmor::canvas

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/table/errors.h"
 #include "store/contents.h"
+#include "store/design.h"
 
 namespace velmor::canvas {
 
@@ -36,7 +38,10 @@ std::vector<DetailBandRow> ReadDetailBands();
 std::vector<store::ContentRecord> ReadDesignRecords();
 
 // Writes the records as the design in the Layouts buffer, sequence numbers
-// 1 to N. Returns false when the store failed to write them.
-bool WriteDesignRecords(const std::vector<store::ContentRecord>& records);
+// 1 to N; the store's error when it failed to write them.
+table::Error WriteDesignRecords(const std::vector<store::ContentRecord>& records);
+// The same, only while the design's stored records have `expectedDigest`.
+store::DesignWrite WriteDesignRecordsIfUnchanged(const std::vector<store::ContentRecord>& records,
+                                                 uint64_t expectedDigest);
 
 }  // namespace velmor::canvas

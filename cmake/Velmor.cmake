@@ -11,16 +11,20 @@ function(velmor_library)
   target_link_libraries(velmor_${ARG_NAME} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# velmor_test(NAME <name> DEPS targets...)
+# velmor_test(NAME <name> [SERVER] DEPS targets...)
 # One GoogleTest executable from every .cc file in the calling folder,
-# registered with CTest test by test.
+# registered with CTest test by test. SERVER: its tests need the run's
+# throw-away PostgreSQL server (the CTest fixture "server").
 function(velmor_test)
-  cmake_parse_arguments(ARG "" "NAME" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SERVER" "NAME" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cc)
   add_executable(test_${ARG_NAME} ${sources})
   target_link_libraries(test_${ARG_NAME} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(test_${ARG_NAME} PRIVATE VELMOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                              VELMOR_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(test_${ARG_NAME} DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(ARG_SERVER)
+    list(APPEND properties FIXTURES_REQUIRED server)
+  endif()
+  gtest_discover_tests(test_${ARG_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()

@@ -284,21 +284,17 @@ void Dialog::OkSaveAs() {
     window_->Select(kName);
     return;
   }
-  // The new number is read immediately before the add; a number taken by
-  // someone else meanwhile fails the add on the unique key.
-  const int32_t number = store::NextDesignNumber(layouts_);
-  // No number: the read failed, or every number is taken; never a success.
-  int code = 0;
-  if (number == 0) {
-    code = layouts_.GetError().code != 0 ? layouts_.GetError().code : int{table::kDuplicateKey};
-  } else {
-    std::memcpy(layouts_.Buffer(), typed.data(), typed.size());
-    design.SetDESIGNNUMBER(number);
-    design.SetTYPENUMBER(callerType_);
-    code = layouts_.Add();
+  std::memcpy(layouts_.Buffer(), typed.data(), typed.size());
+  SaveAsContents& contents = Shared().saveAs;
+  if (contents.records.empty()) contents.records.push_back(store::ContentRecord::Of(store::ReportSettings{}));
+  // The number is taken and the row and records are added in one write
+  // transaction, so a designer saving at the same moment never takes the same
+  // number and nobody ever sees the row without its records.
+  const table::Error error = store::AddDesign(layouts_, store::Store().contents, contents.records);
+  if (error.code == 0) {
+    contents.added = true;
+    return Finish(kResponseCompleted);
   }
-  if (code == 0) return Finish(kResponseCompleted);
-  const table::Error& error = layouts_.GetError();
   Message(CatalogueText("SODMsgErrorAddText") + "||" + CatalogueText("TextError") + " " +
               std::to_string(error.code) + ", " + error.text,
           "SODMsgErrorAddCapt", ui::Icon::kStop, ui::Buttons::kOk, ui::kButtonOk);
@@ -313,10 +309,13 @@ void DesignSaveAs(int mode) {
   shared.request = kRequestNone;
   shared.response = kResponseNone;
   mode = mode == kDesignSaveAs ? kDesignSaveAs : kDesignOpen;
+  shared.saveAs.added = false;
   auto& tables = store::Store();
+  support::Acquire(tables.contents);
   support::Acquire(tables.layouts);
   support::Acquire(tables.lTypes);
   const int response = Dialog(mode).Run(selecting);
+  support::Release(tables.contents);
   support::Release(tables.layouts);
   support::Release(tables.lTypes);
   shared.response = response;

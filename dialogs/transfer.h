@@ -12,6 +12,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "store/contents.h"
 
 namespace velmor::dialogs {
 
@@ -89,12 +92,21 @@ struct ControlPropertyRecord {
   bool operator==(const ControlPropertyRecord&) const = default;
 };
 
+// Save as: the design to be saved, which the save-as dialog writes together
+// with a design row it adds, in one transaction, so that no design is ever
+// listed without its records.
+struct SaveAsContents {
+  std::vector<store::ContentRecord> records;  // in: what the store is to hold; empty = a report-settings record only
+  bool added = false;                         // out: a row was added and the records written with it
+};
+
 struct Transfer {
   int request = kRequestNone;
   int response = kResponseNone;
   ReportPropertyRecord report;
   BandPropertyRecord band;
   ControlPropertyRecord control;
+  SaveAsContents saveAs;
 };
 
 // The library's shared transfer values.

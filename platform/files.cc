@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -138,6 +139,68 @@ std::vector<std::string> ListFiles(std::string_view directory, std::string_view 
 bool FileExists(std::string_view path) {
   struct stat info {};
   return stat(std::string(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+namespace {
+
+FileStatus Refused(std::string text) {
+  FileStatus status;
+  status.code = 90;
+  status.text = std::move(text);
+  return status;
+}
+
+// The directory's own path, links followed, with a trailing slash.
+bool CanonicalDirectory(std::string_view directory, std::string* canonical) {
+  char* resolved = realpath(std::string(directory).c_str(), nullptr);
+  if (resolved == nullptr) return false;
+  *canonical = resolved;
+  std::free(resolved);
+  if (canonical->empty() || canonical->back() != '/') *canonical += '/';
+  return true;
+}
+
+}  // namespace
+
+FileStatus ReadRegularFile(std::string_view path, size_t maxBytes, std::string* bytes,
+                           std::string_view within) {
+  std::string name(path);
+  Descriptor file(open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (file.get() < 0) return FromErrno(errno, name);
+  struct stat info {};
+  if (fstat(file.get(), &info) != 0) return FromErrno(errno, name);
+  if (!S_ISREG(info.st_mode)) return Refused("not a regular file");
+  if (!within.empty()) {
+    // What was opened, not what the name pointed to a moment before.
+    std::string allowed;
+    char opened[4096];
+    std::string link = "/proc/self/fd/" + std::to_string(file.get());
+    ssize_t length = readlink(link.c_str(), opened, sizeof opened - 1);
+    if (!CanonicalDirectory(within, &allowed) || length <= 0 ||
+        std::string(opened, static_cast<size_t>(length)).rfind(allowed, 0) != 0) {
+      return Refused("outside " + std::string(within));
+    }
+  }
+  if (static_cast<unsigned long long>(info.st_size) > maxBytes) {
+    return Refused("larger than " + std::to_string(maxBytes) + " bytes");
+  }
+  bytes->clear();
+  bytes->reserve(static_cast<size_t>(info.st_size));
+  char buffer[65536];
+  for (;;) {
+    ssize_t got = read(file.get(), buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return FromErrno(errno, name);
+    }
+    if (got == 0) break;
+    // The file may grow while it is read.
+    if (bytes->size() + static_cast<size_t>(got) > maxBytes) {
+      return Refused("larger than " + std::to_string(maxBytes) + " bytes");
+    }
+    bytes->append(buffer, static_cast<size_t>(got));
+  }
+  return {};
 }
 
 }  // namespace velmor::platform

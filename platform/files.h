@@ -5,6 +5,7 @@
 // absolute). Thread safety: none needed beyond the C library's.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,5 +40,18 @@ std::vector<std::string> ListFiles(std::string_view directory, std::string_view 
 
 // True when path names an existing regular file.
 bool FileExists(std::string_view path);
+
+// Reads a whole file that someone else may have named (an image, a data
+// file): opened without blocking, so that a FIFO or device cannot hang the
+// program, and read only when it is a regular file of at most maxBytes.
+// With `within` not empty the file, after following every link, must lie
+// inside that directory. Codes as above; 90 for a file that is not regular
+// ("not a regular file"), too large ("larger than N bytes") or outside
+// `within` ("outside DIR"), with no errno.
+// Image files larger than this are not read, on the canvas or in print.
+inline constexpr size_t kMaxImageFileBytes = size_t{64} << 20;
+
+FileStatus ReadRegularFile(std::string_view path, size_t maxBytes, std::string* bytes,
+                           std::string_view within = {});
 
 }  // namespace velmor::platform

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "canvas/layout_canvas.h"
+#include "platform/table/errors.h"
 #include "platform/ui/toolkit.h"
 
 namespace velmor::shell {
@@ -52,6 +53,12 @@ class Designer {
   void Open();
   void SaveAs();
   void Save();
+  // The failed-save message with the store's error code and text; the design
+  // stays open and changed.
+  void ShowSaveError(const table::Error& error);
+  // Another writer saved the design since it was loaded: Yes overwrite, No
+  // save as a new design, Cancel neither.
+  int ChangedElsewherePrompt();
   void Delete();
   void StartDesign();
   void RestoreAfterCancel();

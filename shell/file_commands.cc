@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "dialogs/transfer.h"
 #include "shell/designer.h"
@@ -151,15 +152,26 @@ bool Designer::OpenStoredDesign(int32_t designNumber) {
 
 void Designer::SaveAs() {
   if (!loaded_) return;
+  dialogs::SaveAsContents& contents = dialogs::Shared().saveAs;
+  contents.records = canvas_.DesignRecords();
   dialogs::Shared().request = dialogs::kRequestSelect;
   DesignerServices().designSaveAs(kModeSaveAs);
+  const std::vector<store::ContentRecord> records = std::move(contents.records);
+  contents.records.clear();
   if (!Completed()) {
     RestoreAfterCancel();
     return;
   }
-  const bool saved = canvas_.SaveDesign();
+  if (contents.added) {
+    canvas_.DesignSaved(records);
+  } else if (const auto result = canvas_.SaveDesign(canvas::LayoutCanvas::SaveMode::kOverwrite); !result) {
+    // The design stays what it was, open and changed.
+    ShowSaveError(result.error);
+    RestoreAfterCancel();
+    return;
+  }
   currentDesign_ = store::R_Design().RECORD().DESIGNNUMBER();
-  if (closeAfterSave_ && saved) {
+  if (closeAfterSave_) {
     window_->Post(ui::Event{ui::EventKind::kCloseWindow});
   } else {
     Enable(kItemSave, true);
@@ -173,10 +185,45 @@ void Designer::SaveAs() {
 
 void Designer::Save() {
   if (!loaded_ || currentDesign_ == 0) return;
+  using SaveMode = canvas::LayoutCanvas::SaveMode;
+  using SaveOutcome = canvas::LayoutCanvas::SaveOutcome;
   // The save writes under the number in the buffer; make sure it is ours.
-  if (store::R_Design().RECORD().DESIGNNUMBER() != currentDesign_) ReadDesignRow(currentDesign_);
-  const bool saved = canvas_.SaveDesign();
-  if (closeAfterSave_ && saved) window_->Post(ui::Event{ui::EventKind::kCloseWindow});
+  // A design someone else deleted meanwhile is saved anew under a name, not
+  // as records that no design row lists.
+  if (!ReadDesignRow(currentDesign_)) return SaveAs();
+  auto result = canvas_.SaveDesign(SaveMode::kUnlessChangedElsewhere);
+  if (result.outcome == SaveOutcome::kChangedElsewhere) {
+    switch (ChangedElsewherePrompt()) {
+      case ui::kButtonYes:
+        result = canvas_.SaveDesign(SaveMode::kOverwrite);
+        break;
+      case ui::kButtonNo:
+        return SaveAs();
+      default:
+        return;
+    }
+  }
+  if (!result) return ShowSaveError(result.error);
+  if (closeAfterSave_) window_->Post(ui::Event{ui::EventKind::kCloseWindow});
+}
+
+void Designer::ShowSaveError(const table::Error& error) {
+  ui::MessageRequest message;
+  message.text = Text("MsgLayoutSaveError") + "||" + Text("TextError") + " " + std::to_string(error.code) +
+                 ", " + error.text;
+  message.caption = Text("MsgLayoutSaveErrorCaption");
+  message.icon = ui::Icon::kStop;
+  ui::ShowMessage(message);
+}
+
+int Designer::ChangedElsewherePrompt() {
+  ui::MessageRequest question;
+  question.text = Text("MsgLayoutChangedElsewhere");
+  question.caption = Text("MsgLayoutChangedElsewhereCaption");
+  question.icon = ui::Icon::kExclamation;
+  question.buttons = ui::Buttons::kYesNoCancel;
+  question.defaultButton = ui::kButtonCancel;
+  return ui::ShowMessage(question);
 }
 
 void Designer::Delete() {

@@ -1,41 +1,44 @@
 #include "store/design.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace velmor::store {
 
 namespace {
 
-// Undoes the transaction unless it was committed, and clears the buffer.
+// Undoes the transaction unless it was committed, and clears the buffer of
+// the table it was begun on.
 class Transaction {
  public:
-  explicit Transaction(StoreTable<Contents>& contents) : contents_(contents) {
-    begun_ = contents_.BeginTransaction() == table::kNoError;
+  explicit Transaction(table::Table& table) : table_(table) {
+    begun_ = table_.BeginTransaction() == table::kNoError;
   }
   ~Transaction() {
-    if (begun_ && !done_) contents_.RollbackTransaction();
-    contents_.Clear();
+    if (begun_ && !done_) table_.RollbackTransaction();
+    table_.Clear();
   }
   bool Begun() const { return begun_; }
   int Commit() {
     done_ = true;
-    return contents_.CommitTransaction();
+    return table_.CommitTransaction();
   }
 
  private:
-  StoreTable<Contents>& contents_;
+  table::Table& table_;
   bool begun_ = false;
   bool done_ = false;
 };
 
-// Positions the design's records in sequence order.
-int SetAtDesign(StoreTable<Contents>& contents, int32_t designNumber) {
+// Positions the design's records in sequence order, from `firstSequence` on.
+int SetAtDesign(StoreTable<Contents>& contents, int32_t designNumber, int32_t firstSequence = 0) {
   contents.Clear();
   contents.RECORD().SetDESIGNNUMBER(designNumber);
-  contents.RECORD().SetSEQUENCENUMBER(0);
+  contents.RECORD().SetSEQUENCENUMBER(firstSequence);
   return contents.SetKeyAt(Contents::DESIGNNUMBERSEQ);
 }
 
@@ -52,33 +55,24 @@ bool NextOfDesign(StoreTable<Contents>& contents, int32_t designNumber, int& cod
 
 char UpperType(char type) { return (type >= 'a' && type <= 'z') ? char(type - 'a' + 'A') : type; }
 
-}  // namespace
-
-int32_t NextDesignNumber(StoreTable<Layouts>& layouts) {
-  std::vector<uint8_t> saved(layouts.Buffer(), layouts.Buffer() + layouts.RecordSize());
-  int32_t next = 0;
-  layouts.Clear(1);
-  int code = layouts.SetKeyAt(Layouts::DesignNumberKey);
-  if (code == table::kNoError) code = layouts.Previous();
-  if (code == table::kRecordNotAvailable) {
-    next = 1;
-  } else if (code == table::kNoError) {
-    int32_t highest = layouts.RECORD().DESIGNNUMBER();
-    next = highest == INT32_MAX ? 0 : std::max(highest, 0) + 1;
+// The writing of WriteDesign inside a transaction the caller runs.
+table::Error WriteRecords(StoreTable<Contents>& contents, int32_t designNumber,
+                          const std::vector<ContentRecord>& records) {
+  // Records numbered 0 or below (from other writers, or copied by an import)
+  // would be skipped by the rewrite below, or collide with the numbers it
+  // gives: they go first, so that only 1..N remain.
+  int code = table::kNoError;
+  if (SetAtDesign(contents, designNumber, INT32_MIN) != table::kNoError) return contents.GetError();
+  while (NextOfDesign(contents, designNumber, code) && contents.RECORD().SEQUENCENUMBER() <= 0) {
+    if (contents.Delete() != table::kNoError) return contents.GetError();
   }
-  std::memcpy(layouts.Buffer(), saved.data(), saved.size());
-  return next;
-}
+  if (code != table::kNoError) return contents.GetError();
 
-table::Error WriteDesign(StoreTable<Contents>& contents, int32_t designNumber,
-                         const std::vector<ContentRecord>& records) {
-  Transaction transaction(contents);
-  if (!transaction.Begun()) return contents.GetError();
+  // The rest ascend from 1, so the n-th of them is never numbered below n and
+  // renumbering it n never meets a number still in use.
   if (SetAtDesign(contents, designNumber) != table::kNoError) return contents.GetError();
-
   Contents::Record record = contents.RECORD();
   bool rewrite = true;
-  int code = table::kNoError;
   int32_t sequence = 1;
   for (const ContentRecord& source : records) {
     // Take a slot: the design's next old record, or a fresh buffer for good.
@@ -101,14 +95,199 @@ table::Error WriteDesign(StoreTable<Contents>& contents, int32_t designNumber,
     if (contents.Delete() != table::kNoError) return contents.GetError();
   }
   if (code != table::kNoError) return contents.GetError();
+  return {};
+}
+
+// Whether the design number is held by a Layouts row; false on a read error too.
+bool DesignNumberTaken(StoreTable<Layouts>& layouts, int32_t designNumber) {
+  std::vector<uint8_t> saved(layouts.Buffer(), layouts.Buffer() + layouts.RecordSize());
+  layouts.RECORD().SetDESIGNNUMBER(designNumber);
+  const bool taken = layouts.Get(Layouts::DesignNumberKey) == table::kNoError;
+  std::memcpy(layouts.Buffer(), saved.data(), saved.size());
+  return taken;
+}
+
+// How long a save waits in all for other processes that hold the store.
+constexpr auto kLockPatience = std::chrono::seconds(10);
+
+// Numbers tried by AddDesign before it gives up on a store that keeps taking them.
+constexpr int kAddAttempts = 100;
+
+constexpr uint64_t kFnvOffset = 14695981039346656037ull;
+constexpr uint64_t kFnvPrime = 1099511628211ull;
+
+uint64_t Mix(uint64_t digest, const uint8_t* bytes, size_t size) {
+  for (size_t i = 0; i < size; ++i) digest = (digest ^ bytes[i]) * kFnvPrime;
+  return digest;
+}
+
+}  // namespace
+
+uint64_t DesignDigest(const std::vector<ContentRecord>& records) {
+  std::vector<const ContentRecord*> bySequence;
+  bySequence.reserve(records.size());
+  for (const ContentRecord& record : records) bySequence.push_back(&record);
+  std::stable_sort(bySequence.begin(), bySequence.end(), [](const ContentRecord* a, const ContentRecord* b) {
+    return a->sequenceNumber < b->sequenceNumber;
+  });
+  uint64_t digest = kFnvOffset;
+  const uint64_t count = records.size();
+  digest = Mix(digest, reinterpret_cast<const uint8_t*>(&count), sizeof count);
+  for (const ContentRecord* record : bySequence) {
+    const int32_t sequence = record->sequenceNumber;
+    digest = Mix(digest, reinterpret_cast<const uint8_t*>(&sequence), sizeof sequence);
+    digest = Mix(digest, reinterpret_cast<const uint8_t*>(&record->recordType), 1);
+    digest = Mix(digest, &record->bcType, 1);
+    digest = Mix(digest, record->data.data(), record->data.size());
+  }
+  return digest;
+}
+
+int32_t NextDesignNumber(StoreTable<Layouts>& layouts) {
+  std::vector<uint8_t> saved(layouts.Buffer(), layouts.Buffer() + layouts.RecordSize());
+  int32_t next = 0;
+  layouts.Clear(1);
+  int code = layouts.SetKeyAt(Layouts::DesignNumberKey);
+  if (code == table::kNoError) code = layouts.Previous();
+  if (code == table::kRecordNotAvailable) {
+    next = 1;
+  } else if (code == table::kNoError) {
+    int32_t highest = layouts.RECORD().DESIGNNUMBER();
+    next = highest == INT32_MAX ? 0 : std::max(highest, 0) + 1;
+  }
+  std::memcpy(layouts.Buffer(), saved.data(), saved.size());
+  return next;
+}
+
+namespace {
+
+table::Error WriteDesignOnce(StoreTable<Contents>& contents, int32_t designNumber,
+                             const std::vector<ContentRecord>& records) {
+  Transaction transaction(contents);
+  if (!transaction.Begun()) return contents.GetError();
+  if (table::Error error = WriteRecords(contents, designNumber, records); error.code != 0) return error;
   if (transaction.Commit() != table::kNoError) return contents.GetError();
   return {};
+}
+
+DesignWrite WriteDesignIfUnchangedOnce(StoreTable<Contents>& contents, int32_t designNumber,
+                                       const std::vector<ContentRecord>& records, uint64_t expectedDigest) {
+  DesignWrite result;
+  {
+    Transaction transaction(contents);
+    if (!transaction.Begun()) return {contents.GetError(), false};
+    // On the store file the transaction holds the write lock from here, so
+    // nobody saves between this reading and the writing below. A store that
+    // locks rows instead lets two checked saves read at once: holding the
+    // design's first record, which every save rewrites, makes the later one
+    // wait for the earlier and then read what it saved.
+    int code = table::kNoError;
+    if (SetAtDesign(contents, designNumber, INT32_MIN) != table::kNoError || contents.Hold() != table::kNoError) {
+      result.error = contents.GetError();
+    } else if (NextOfDesign(contents, designNumber, code), code != table::kNoError) {
+      result.error = contents.GetError();
+    } else {
+      std::vector<ContentRecord> stored;
+      result.error = ReadDesign(contents, designNumber, stored);
+      if (result.error.code == 0 && DesignDigest(stored) != expectedDigest) result.changedElsewhere = true;
+      if (result.error.code == 0 && !result.changedElsewhere) {
+        result.error = WriteRecords(contents, designNumber, records);
+        if (result.error.code == 0 && transaction.Commit() != table::kNoError) result.error = contents.GetError();
+      }
+    }
+  }
+  // With the hold gone the write becomes durable, or fails to.
+  if (contents.Holding() && contents.Release() != table::kNoError && result.error.code == 0 &&
+      !result.changedElsewhere) {
+    result.error = contents.GetError();
+  }
+  return result;
+}
+
+table::Error AddDesignOnce(StoreTable<Layouts>& layouts, StoreTable<Contents>& contents,
+                           const std::vector<ContentRecord>& records) {
+  std::vector<uint8_t> given(layouts.Buffer(), layouts.Buffer() + layouts.RecordSize());
+  auto restore = [&] { std::memcpy(layouts.Buffer(), given.data(), given.size()); };
+  table::Error error;
+  {
+    // Layouts and Contents share the store's file: one transaction holds both.
+    Transaction transaction(contents);
+    if (!transaction.Begun()) {
+      restore();
+      return contents.GetError();
+    }
+    int32_t number = NextDesignNumber(layouts);
+    // A store that locks the whole file for the transaction never gets here
+    // twice; one that does not may see another writer take the number first.
+    for (int attempt = 0;; ++attempt) {
+      if (number == 0) {
+        error = layouts.GetError().code != 0 ? layouts.GetError()
+                                             : table::MakeError(table::kDuplicateKey, "no design number left");
+        break;
+      }
+      restore();
+      layouts.RECORD().SetDESIGNNUMBER(number);
+      if (layouts.Add() == table::kNoError) break;
+      error = layouts.GetError();
+      if (error.code != table::kDuplicateKey || attempt == kAddAttempts - 1 ||
+          !DesignNumberTaken(layouts, number)) {
+        break;
+      }
+      error = {};
+      number = NextDesignNumber(layouts);
+    }
+    if (error.code == 0) error = WriteRecords(contents, number, records);
+    if (error.code == 0 && transaction.Commit() != table::kNoError) error = contents.GetError();
+    if (error.code == 0) {
+      restore();
+      layouts.RECORD().SetDESIGNNUMBER(number);
+      return {};
+    }
+  }
+  restore();
+  return error;
+}
+
+const table::Error& ErrorOf(const table::Error& error) { return error; }
+const table::Error& ErrorOf(const DesignWrite& write) { return write.error; }
+
+// Runs a whole transaction again while it failed only because another process
+// held the store (its busy timeout is short), up to kLockPatience in all:
+// designers saving at the same moment wait for each other instead of failing.
+template <typename Attempt>
+auto WhileLocked(Attempt attempt) {
+  const auto deadline = std::chrono::steady_clock::now() + kLockPatience;
+  for (;;) {
+    auto result = attempt();
+    const int code = ErrorOf(result).code;
+    if ((code != table::kFileLocked && code != table::kRecordHeld) || std::chrono::steady_clock::now() >= deadline) {
+      return result;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+}  // namespace
+
+table::Error WriteDesign(StoreTable<Contents>& contents, int32_t designNumber,
+                         const std::vector<ContentRecord>& records) {
+  return WhileLocked([&] { return WriteDesignOnce(contents, designNumber, records); });
+}
+
+DesignWrite WriteDesignIfUnchanged(StoreTable<Contents>& contents, int32_t designNumber,
+                                   const std::vector<ContentRecord>& records, uint64_t expectedDigest) {
+  return WhileLocked([&] { return WriteDesignIfUnchangedOnce(contents, designNumber, records, expectedDigest); });
+}
+
+table::Error AddDesign(StoreTable<Layouts>& layouts, StoreTable<Contents>& contents,
+                       const std::vector<ContentRecord>& records) {
+  return WhileLocked([&] { return AddDesignOnce(layouts, contents, records); });
 }
 
 table::Error DeleteDesignContents(StoreTable<Contents>& contents, int32_t designNumber) {
   Transaction transaction(contents);
   if (!transaction.Begun()) return contents.GetError();
-  if (SetAtDesign(contents, designNumber) != table::kNoError) return contents.GetError();
+  if (SetAtDesign(contents, designNumber, INT32_MIN) != table::kNoError) return contents.GetError();
   int code = table::kNoError;
   while (NextOfDesign(contents, designNumber, code)) {
     if (contents.Delete() != table::kNoError) return contents.GetError();

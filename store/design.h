@@ -3,10 +3,22 @@
 //
 // WriteDesign replaces the design's records in the Contents table by the given
 // ones: it rewrites the old records in place (in sequence order), adds the
-// rest and deletes the surplus, numbering the records 1..N. All of it is one
-// transaction on the store file: when any operation fails (or the process
-// dies on the way), the design keeps its old records whole, and the failure is
-// returned. The table's record buffer is left cleared.
+// rest and deletes the surplus, numbering the records 1..N; old records
+// numbered 0 or below are deleted first, so exactly 1..N remain whatever
+// numbers the design held. All of it is one transaction on the store file:
+// when any operation fails (or the process dies on the way), the design keeps
+// its old records whole, and the failure is returned. The table's record
+// buffer is left cleared.
+//
+// WriteDesignIfUnchanged does the same only while the stored records still
+// have the digest the caller last saw (DesignDigest of what it loaded or
+// wrote): the check and the write are one transaction, so a save by another
+// process in between is never overwritten unseen. AddDesign adds a new design
+// row and its records as one transaction.
+//
+// All three wait for other processes that hold the store: a transaction that
+// failed only on their lock (32, 43) runs again, up to ten seconds in all,
+// before the lock error is returned.
 //
 // ReadDesign returns the design's records in the order of R_C:DESIGNNUMBERKEY
 // (report-settings record, band records by band kind, control records by
@@ -38,6 +50,33 @@ int32_t NextDesignNumber(StoreTable<Layouts>& layouts);
 // the writer numbers the records itself. Works on Contents and E_Content alike.
 table::Error WriteDesign(StoreTable<Contents>& contents, int32_t designNumber,
                          const std::vector<ContentRecord>& records);
+
+// Outcome of WriteDesignIfUnchanged.
+struct DesignWrite {
+  table::Error error;             // code 0 and !changedElsewhere: written
+  bool changedElsewhere = false;  // nothing written: the stored records are not the expected ones
+};
+DesignWrite WriteDesignIfUnchanged(StoreTable<Contents>& contents, int32_t designNumber,
+                                   const std::vector<ContentRecord>& records, uint64_t expectedDigest);
+
+// A digest of a design's records (count, then sequence number, record type,
+// kind and data of each, in sequence order), so that what a process loaded
+// can be compared with what is stored later without a change stamp in the
+// schema. ReadDesign's result and the records given to a write (numbered
+// 1..N) digest alike when they hold the same rows. Not for security: an
+// accidental match of two different designs is what it guards against.
+uint64_t DesignDigest(const std::vector<ContentRecord>& records);
+
+// Adds the row in the Layouts buffer (its R_D:TYPENUMBER and R_D:DESIGNNAME)
+// under a new design number (NextDesignNumber, taken inside the transaction;
+// a number another writer took meanwhile is skipped for the next) together
+// with the design's records (as WriteDesign), as one transaction: a failure
+// or a death on the way adds neither. On success the buffer holds the added
+// row with its number. On failure the buffer is as given and the error is
+// returned: 40 when no number is left or the type has a design of that name.
+// REQUIRES: both tables open on the same store file.
+table::Error AddDesign(StoreTable<Layouts>& layouts, StoreTable<Contents>& contents,
+                       const std::vector<ContentRecord>& records);
 
 // Clears `records` and fills it with the design's records (see above). On a
 // read error other than the end of the table the error is returned and

@@ -234,6 +234,14 @@ constexpr std::array kEntries = std::to_array<CatalogueEntry>({
     {"HelpWindowFind", "Find", 40},
     // New-reports update, later texts
     {"MsgBackupNotWhole", "The backup is not a whole store and was not restored; the store was left as it is.  The backup was kept as: ", 255},
+    // Saving
+    {"MsgLayoutSaveError", "The design could not be saved. It stays open with your changes.", 255},
+    {"MsgLayoutSaveErrorCaption", "Design not saved", 40},
+    {"MsgLayoutChangedElsewhere",
+     "Someone else has saved this design since you opened it.|Yes: overwrite their changes with yours.|No: "
+     "save yours as a new design.|Cancel: do not save now.",
+     255},
+    {"MsgLayoutChangedElsewhereCaption", "Design changed by someone else", 40},
 });
 // clang-format on
 

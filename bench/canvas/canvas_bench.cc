@@ -1,6 +1,6 @@
-// Lay-out, load and save of large designs on the headless back end.
+// Lay-out, load and save of large designs.
 //
-//   bench_canvas [--benchmark_filter=...]
+//   QT_QPA_PLATFORM=offscreen bench_canvas [--benchmark_filter=...]
 //
 // A design of N controls spread over 10 bands (the three page bands and seven
 // details). FirstLayout places N freshly created controls; RepeatedLayout
@@ -9,7 +9,15 @@
 // ReadDesignRecords is the store's share of the load; SaveDesign writes the
 // N + 11 records back. HitTest is the search a click makes; ArrowKey moves a
 // multiple selection of 11 controls by the step, with the lay-out after it.
+//
+// Open, FirstLayout and Close run on both back ends (the first argument:
+// 0 headless, 1 Qt), up to 50,000 controls: Open is building and loading a
+// design whose report font differs from the window's (its first lay-out
+// gives the window that font) on a freshly opened window, Close is clearing
+// the design and closing its window once the toolkit has delivered what it
+// posted to itself.
 #include <benchmark/benchmark.h>
+#include <QCoreApplication>
 #include <unistd.h>
 
 #include <filesystem>
@@ -19,6 +27,7 @@
 #include "canvas/layout_canvas.h"
 #include "platform/context.h"
 #include "platform/ui/headless.h"
+#include "platform/ui/qt/qt_toolkit.h"
 #include "store/design.h"
 #include "store/tables.h"
 #include "support/checked_open.h"
@@ -32,7 +41,9 @@ constexpr int kDetails = 7;
 
 class Bench {
  public:
-  explicit Bench(int controls) {
+  // `qt`: the Qt back end instead of the headless one; `fontName`: the
+  // design's font (blank = none).
+  explicit Bench(int controls, bool qt = false, const char* fontName = "") : qt_(qt) {
     dir_ = std::filesystem::temp_directory_path() /
            ("velmor-canvas-bench-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir_);
@@ -40,7 +51,11 @@ class Bench {
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
     Context::Reset();
-    ui::UseHeadless();
+    if (qt) {
+      ui::qt::InstallQtToolkit(ui::qt::Options{1.0, 96});
+    } else {
+      ui::UseHeadless();
+    }
     auto& tables = store::Store();
     support::Acquire(tables.bonTypes);
     support::Acquire(tables.contents);
@@ -67,6 +82,8 @@ class Bench {
     settings.detailTop = 1600;
     settings.detailWidth = 6900;
     settings.detailHeight = 8500;
+    settings.fontName = fontName;
+    if (*fontName) settings.fontSize = 10;
     records.push_back(store::ContentRecord::Of(settings));
     const uint8_t bandKinds[] = {4, 5, 6};
     for (int index = 1; index <= 3 + kDetails; ++index) {
@@ -93,13 +110,27 @@ class Bench {
       records.push_back(store::ContentRecord::Of(kind, control));
     }
     store::WriteDesign(tables.contents, kDesign, records);
+    OpenWindow();
+  }
 
+  void OpenWindow() {
     ui::WindowDef def;
     def.name = "LAYOUTCANVAS";
     def.unit = ui::Unit::kThousandths;
     def.mainWindow = true;
     def.statusZones = {2000, -1};
     window_ = ui::CurrentToolkit().OpenWindow(def);
+  }
+
+  // What the window system does between two events: on Qt, the events Qt
+  // posted to itself are delivered.
+  void Settle() {
+    if (qt_) QCoreApplication::processEvents();
+  }
+
+  void Close() {
+    canvas_.ClearDesign();
+    window_.reset();
   }
 
   ~Bench() {
@@ -119,12 +150,13 @@ class Bench {
   std::unique_ptr<ui::Window> window_;
 
  private:
+  bool qt_;
   std::filesystem::path dir_;
   std::filesystem::path previous_;
 };
 
 void BM_FirstLayout(benchmark::State& state) {
-  Bench bench(static_cast<int>(state.range(0)));
+  Bench bench(static_cast<int>(state.range(1)), state.range(0) == 1);
   bench.Load();
   // The loaded controls, appended afresh to an empty design of the type:
   // created and styled but never placed.
@@ -140,13 +172,14 @@ void BM_FirstLayout(benchmark::State& state) {
     bench.canvas_.BuildDesign(*bench.window_);
     bench.canvas_.NewDesign();
     for (const auto& [band, control] : controls) bench.canvas_.AppendControl(band, control);
+    bench.Settle();
     long long before = bench.window_->WriteCount();
     state.ResumeTiming();
     bench.canvas_.Relayout();
     writes = bench.window_->WriteCount() - before;
   }
   state.counters["writes"] = static_cast<double>(writes);
-  state.SetComplexityN(state.range(0));
+  state.SetComplexityN(state.range(1));
 }
 
 void BM_RepeatedLayout(benchmark::State& state) {
@@ -223,6 +256,49 @@ void BM_ArrowKey(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 
+bool OnQt(const benchmark::State& state) { return state.range(0) == 1; }
+int Controls(const benchmark::State& state) { return static_cast<int>(state.range(1)); }
+
+void BM_Open(benchmark::State& state) {
+  // A report font of its own: the first lay-out gives the window that font.
+  Bench bench(Controls(state), OnQt(state), "Courier");
+  for (auto _ : state) {
+    bench.Load();
+    state.PauseTiming();
+    bench.Close();
+    bench.OpenWindow();
+    state.ResumeTiming();
+  }
+  state.SetComplexityN(state.range(1));
+}
+
+void BM_Close(benchmark::State& state) {
+  Bench bench(Controls(state), OnQt(state));
+  for (auto _ : state) {
+    state.PauseTiming();
+    bench.Load();
+    bench.Settle();
+    state.ResumeTiming();
+    bench.Close();
+    state.PauseTiming();
+    bench.OpenWindow();
+    state.ResumeTiming();
+  }
+  state.SetComplexityN(state.range(1));
+}
+
+// Both back ends, 1,000 to 50,000 controls, timed in milliseconds.
+void BigDesigns(benchmark::internal::Benchmark* benchmark) {
+  for (int qt : {0, 1}) {
+    for (int controls : {1000, 5000, 20000, 50000}) benchmark->Args({qt, controls});
+  }
+  benchmark->ArgNames({"qt", "controls"})->Unit(benchmark::kMillisecond)->Iterations(1);
+}
+
+BENCHMARK(BM_Open)->Apply(BigDesigns);
+BENCHMARK(BM_FirstLayout)->Apply(BigDesigns);
+BENCHMARK(BM_Close)->Apply(BigDesigns);
+
 BENCHMARK(BM_HitTest)
     ->Arg(200)
     ->Arg(2000)
@@ -240,7 +316,6 @@ void DesignSizes(benchmark::internal::Benchmark* benchmark) {
   benchmark->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 }
 
-BENCHMARK(BM_FirstLayout)->Apply(DesignSizes);
 BENCHMARK(BM_RepeatedLayout)->Apply(DesignSizes);
 BENCHMARK(BM_LoadDesign)->Apply(DesignSizes);
 BENCHMARK(BM_ReadDesignRecords)->Apply(DesignSizes);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <variant>
 
+#include "platform/files.h"
 #include "platform/report/picture.h"
 
 namespace velmor::report::internal {
@@ -146,14 +147,22 @@ std::shared_ptr<const QImage> Layouter::ImageOf(const Control& control) {
   if (path.empty()) return nullptr;
   auto cached = files_.find(path);
   if (cached != files_.end()) return cached->second;
-  QImageReader reader(QString::fromStdString(path));
-  reader.setAutoTransform(true);
-  auto image = std::make_shared<QImage>(reader.read());
   std::shared_ptr<const QImage> result;
-  if (image->isNull()) {
-    Warn(control, "cannot read image \"" + path + "\": " + reader.errorString().toStdString());
+  std::string bytes;
+  platform::FileStatus read = platform::ReadRegularFile(path, platform::kMaxImageFileBytes, &bytes, imagesWithin_);
+  if (!read.ok()) {
+    Warn(control, "cannot read image \"" + path + "\": " + (read.osErrno ? read.osText : read.text));
   } else {
-    result = image;
+    QByteArray data = QByteArray::fromStdString(bytes);
+    QBuffer buffer(&data);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    auto image = std::make_shared<QImage>(reader.read());
+    if (image->isNull()) {
+      Warn(control, "cannot read image \"" + path + "\": " + reader.errorString().toStdString());
+    } else {
+      result = image;
+    }
   }
   files_.emplace(path, result);
   return result;

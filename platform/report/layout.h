@@ -56,6 +56,9 @@ class Layouter {
   // pageNumber sizes page-number fields of default width.
   LaidBand Layout(const Band& band, int pageNumber);
 
+  // Image files are read only from inside this directory (empty: anywhere).
+  void SetImagesWithin(std::string directory) { imagesWithin_ = std::move(directory); }
+
   double ToMm(double reportLength) const;
   // The text a page-number field prints on a page.
   QString PageNumberText(const Control& control, int pageNumber) const;
@@ -72,6 +75,7 @@ class Layouter {
   std::map<int32_t, ControlStyle> styles_;
   std::map<std::string, std::shared_ptr<const QImage>> files_;
   std::set<int32_t> warned_;
+  std::string imagesWithin_;
 };
 
 // Millimetres of a QImage at its own resolution (96 dpi when it has none).

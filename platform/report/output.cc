@@ -1,15 +1,24 @@
 #include "platform/report/output.h"
 
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <QImage>
 #include <QPageSize>
 #include <QPdfWriter>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string_view>
+#include <vector>
 
 namespace velmor::report::internal {
 
@@ -18,8 +27,80 @@ namespace {
 constexpr double kMmPerInch = 25.4;
 constexpr int kPdfDpi = 1200;
 
+constexpr std::string_view kTempMark = ".part-";
+
 std::string TempName(const std::string& target) {
-  return target + ".part-" + std::to_string(::getpid());
+  return target + std::string(kTempMark) + std::to_string(::getpid());
+}
+
+// Temporary files being written, for RemoveTemporaryOutputs. Changed only
+// with signals blocked, so that a handler never sees it half changed.
+std::vector<std::string> tracked;
+
+class SignalsBlocked {
+ public:
+  SignalsBlocked() {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &old_);
+  }
+  ~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+  SignalsBlocked(const SignalsBlocked&) = delete;
+  SignalsBlocked& operator=(const SignalsBlocked&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
+void Track(const std::string& temp) {
+  SignalsBlocked blocked;
+  tracked.push_back(temp);
+}
+
+void Untrack(const std::vector<std::string>& temps) {
+  std::set<std::string_view> gone(temps.begin(), temps.end());
+  SignalsBlocked blocked;
+  tracked.erase(std::remove_if(tracked.begin(), tracked.end(),
+                               [&](const std::string& temp) { return gone.count(temp) > 0; }),
+                tracked.end());
+}
+
+void RemoveTemp(const std::string& temp) {
+  std::remove(temp.c_str());
+  Untrack({temp});
+}
+
+// Removes the temporary files that a killed run left beside its targets:
+// "<target>.part-<pid>" of a process that runs no more, a regular file of
+// ours. `isTarget` says whether a file name is one of this output's targets.
+void RemoveStale(const std::string& anyTarget, const std::function<bool(std::string_view)>& isTarget) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  fs::path directory = fs::path(anyTarget).parent_path();
+  if (directory.empty()) directory = ".";
+  for (fs::directory_iterator entry(directory, error), end; !error && entry != end; entry.increment(error)) {
+    std::string name = entry->path().filename().string();
+    size_t mark = name.rfind(kTempMark);
+    if (mark == std::string::npos) continue;
+    std::string_view digits = std::string_view(name).substr(mark + kTempMark.size());
+    if (digits.empty() || digits.size() > 9 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      continue;
+    }
+    if (!isTarget(std::string_view(name).substr(0, mark))) continue;
+    pid_t pid = static_cast<pid_t>(std::stol(std::string(digits)));
+    if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM) continue;  // still running
+    struct stat info {};
+    if (::lstat(entry->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+      continue;
+    }
+    std::remove(entry->path().c_str());
+  }
+}
+
+std::string FileName(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 bool MoveIntoPlace(const std::string& from, const std::string& to, std::string* error) {
@@ -44,6 +125,9 @@ class PdfOutput : public PageOutput {
   ~PdfOutput() override { Discard(); }
 
   bool Open(std::string* error) {
+    const std::string name = FileName(target_);
+    RemoveStale(target_, [&](std::string_view candidate) { return candidate == name; });
+    Track(temp_);
     file_ = std::make_unique<QFile>(QString::fromStdString(temp_));
     if (!file_->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
       *error = "cannot write " + target_ + ": " + file_->errorString().toStdString();
@@ -88,9 +172,10 @@ class PdfOutput : public PageOutput {
     file_->close();
     file_.reset();
     if (!written || !MoveIntoPlace(temp_, target_, error)) {
-      std::remove(temp_.c_str());
+      RemoveTemp(temp_);
       return false;
     }
+    Untrack({temp_});
     files_.push_back(target_);
     committed_ = true;
     return true;
@@ -101,7 +186,7 @@ class PdfOutput : public PageOutput {
     if (painter_.isActive()) painter_.end();
     writer_.reset();
     file_.reset();
-    std::remove(temp_.c_str());
+    RemoveTemp(temp_);
   }
 
   double dpi() const override { return kPdfDpi; }
@@ -131,7 +216,32 @@ class PngOutput : public PageOutput {
     return name.substr(0, dot) + "-" + std::to_string(page) + name.substr(dot);
   }
 
+  // True when `name` (without directory) is the name of one of the pages.
+  bool IsPageName(std::string_view name) const {
+    std::string pattern = FileName(pattern_);
+    std::string prefix, suffix;
+    size_t marker = pattern.find("%d");
+    if (marker != std::string::npos) {
+      prefix = pattern.substr(0, marker);
+      suffix = pattern.substr(marker + 2);
+    } else {
+      size_t dot = pattern.find_last_of('.');
+      if (dot == std::string::npos) dot = pattern.size();
+      prefix = pattern.substr(0, dot) + "-";
+      suffix = pattern.substr(dot);
+    }
+    if (name.size() <= prefix.size() + suffix.size() || name.substr(0, prefix.size()) != prefix ||
+        name.substr(name.size() - suffix.size()) != suffix) {
+      return false;
+    }
+    std::string_view page = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    return std::all_of(page.begin(), page.end(), [](char c) { return c >= '0' && c <= '9'; });
+  }
+
   bool Probe(std::string* error) {
+    if (FileName(pattern_).size() == pattern_.size() || pattern_.find("%d") > pattern_.find_last_of('/')) {
+      RemoveStale(PageName(1), [this](std::string_view name) { return IsPageName(name); });
+    }
     std::string probe = TempName(PageName(1));
     std::FILE* file = std::fopen(probe.c_str(), "wb");
     if (file == nullptr) {
@@ -166,9 +276,10 @@ class PngOutput : public PageOutput {
     painter_.end();
     std::string target = PageName(static_cast<int>(pending_.size()) + 1);
     std::string temp = TempName(target);
+    Track(temp);
     if (!image_.save(QString::fromStdString(temp), "PNG")) {
       *error = "cannot write " + target;
-      std::remove(temp.c_str());
+      RemoveTemp(temp);
       return false;
     }
     pending_.emplace_back(temp, target);
@@ -177,23 +288,31 @@ class PngOutput : public PageOutput {
   }
 
   bool Commit(std::string* error) override {
+    std::vector<std::string> moved;
     for (auto& [temp, target] : pending_) {
       if (!MoveIntoPlace(temp, target, error)) {
+        Untrack(moved);
         Discard();
         return false;
       }
       files_.push_back(target);
+      moved.push_back(temp);
       temp.clear();
     }
+    Untrack(moved);
     pending_.clear();
     return true;
   }
 
   void Discard() override {
     if (painter_.isActive()) painter_.end();
+    std::vector<std::string> removed;
     for (auto& [temp, target] : pending_) {
-      if (!temp.empty()) std::remove(temp.c_str());
+      if (temp.empty()) continue;
+      std::remove(temp.c_str());
+      removed.push_back(temp);
     }
+    Untrack(removed);
     pending_.clear();
   }
 
@@ -241,3 +360,11 @@ std::unique_ptr<PageOutput> MakeOutput(const PrintOptions& options, std::string*
 }
 
 }  // namespace velmor::report::internal
+
+namespace velmor::report {
+
+void RemoveTemporaryOutputs() noexcept {
+  for (const std::string& temp : internal::tracked) ::unlink(temp.c_str());
+}
+
+}  // namespace velmor::report

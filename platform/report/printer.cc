@@ -101,6 +101,7 @@ Status Printer::Impl::Begin(const PrintOptions& options) {
   std::string error;
   if (!EnsureGuiApplication(&error)) return Fail(error);
   options_ = options;
+  layouter_.SetImagesWithin(options.imagesWithin);
   bool landscape = report_.landscape();
   pageWidthMm_ = landscape ? report_.paperHeightMm() : report_.paperWidthMm();
   pageHeightMm_ = landscape ? report_.paperWidthMm() : report_.paperHeightMm();

@@ -132,25 +132,24 @@ bool HeadlessWindow::CreateControl(const ControlDef& def) {
   for (const auto& [prop, value] : def.texts) control.texts[prop] = value;
   controls_.emplace(def.number, std::move(control));
   order_.push_back(def.number);
+  if (Control* parent = Find(def.parent)) parent->children.push_back(def.number);
   return true;
 }
 
 void HeadlessWindow::DestroyControl(int control) {
   ++writes_;
   if (!Exists(control)) return;
-  std::vector<int> children;
-  for (const auto& [number, entry] : controls_)
-    if (entry.parent == control) children.push_back(number);
-  for (int child : children) {
+  for (int child : std::vector<int>(Find(control)->children)) {
     DestroyControl(child);
     --writes_;  // one write for the whole destruction
   }
+  if (Control* parent = Find(Find(control)->parent)) std::erase(parent->children, control);
   controls_.erase(control);
-  order_.erase(std::remove(order_.begin(), order_.end(), control), order_.end());
-  for (auto it = alerted_.begin(); it != alerted_.end();)
-    it = it->first == control ? alerted_.erase(it) : std::next(it);
-  for (auto it = preAlerted_.begin(); it != preAlerted_.end();)
-    it = it->first == control ? preAlerted_.erase(it) : std::next(it);
+  order_.erase(control);
+  // The keys of the control: the pairs (control, any key).
+  for (auto* keys : {&alerted_, &preAlerted_}) {
+    keys->erase(keys->lower_bound({control, INT_MIN}), keys->upper_bound({control, INT_MAX}));
+  }
   if (focus_ == control) focus_ = 0;
   if (dragSource_ == control) dragSource_ = 0;
   if (pressControl_ == control) pressControl_ = 0;

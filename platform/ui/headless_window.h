@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ui/creation_order.h"
 #include "platform/ui/headless.h"
 
 namespace velmor::ui {
@@ -40,7 +41,7 @@ class HeadlessWindow : public Window {
   bool CreateControl(const ControlDef& def) override;
   void DestroyControl(int control) override;
   std::optional<ControlKind> Kind(int control) const override;
-  std::vector<int> Controls() const override { return order_; }
+  std::vector<int> Controls() const override { return order_.ToVector(); }
   int ControlNumber(std::string_view useName) const override;
   int GetInt(int control, Prop prop) const override;
   std::string GetText(int control, Prop prop) const override;
@@ -83,6 +84,7 @@ class HeadlessWindow : public Window {
     double x = 0, y = 0, width = -1, height = -1;  // thousandths; negative size = default
     std::map<Prop, int> ints;
     std::map<Prop, std::string> texts;
+    std::vector<int> children;  // in creation order
     int redisplays = 0;
   };
   using Op = std::function<std::optional<Event>()>;
@@ -131,7 +133,7 @@ class HeadlessWindow : public Window {
   std::vector<int> statusZones_;
   std::vector<std::string> statusTexts_;
   std::map<int, Control> controls_;
-  std::vector<int> order_;
+  CreationOrder order_;
   std::set<std::pair<int, int>> alerted_;     // (control, key)
   std::set<std::pair<int, int>> preAlerted_;  // (control, key)
   std::deque<Event> posted_;

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
 #include "dialogs/transfer.h"
 #include "fixture.h"
+#include "store/design.h"
 
 namespace velmor::dialogs {
 namespace {
@@ -56,6 +58,14 @@ class DesignSaveAsTest : public BrowseFixture {
     support::Release(layouts);
     return rows;
   }
+  std::vector<store::ContentRecord> Contents(int32_t design) {
+    auto& contents = store::Store().contents;
+    support::Acquire(contents);
+    std::vector<store::ContentRecord> records;
+    store::ReadDesign(contents, design, records);
+    support::Release(contents);
+    return records;
+  }
   Stored Buffer() {
     auto row = store::Store().layouts.RECORD();
     return {row.DESIGNNUMBER(), row.TYPENUMBER(), row.DESIGNNAME()};
@@ -86,12 +96,20 @@ TEST_F(DesignSaveAsTest, SaveAsANewNameAddsTheNextDesignNumber) {
       EXPECT_EQ(window.FocusedControl(), window.ControlNumber("?Name"));
     });
     Then("type ?Name \"Monthly\"\npress ?Ok");
+    store::ReportSettings settings;
+    settings.unitCode = "M";
+    Shared().saveAs.records = {store::ContentRecord::Of(settings)};
     EXPECT_EQ(Run(kDesignSaveAs), kResponseCompleted);
     const Stored added{c.expected, 1, "Monthly"};
     EXPECT_EQ(Buffer(), added);
     std::vector<Stored> after = c.before;
     after.push_back(added);
     EXPECT_EQ(Designs(), after);
+    EXPECT_TRUE(Shared().saveAs.added);
+    // The row came with the design's records, in the same transaction.
+    const std::vector<store::ContentRecord> stored = Contents(c.expected);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(store::DecodeReportSettings(stored[0].data).unitCode, "M");
     EXPECT_TRUE(toolkit_->Messages().empty());
   }
 }
@@ -134,6 +152,20 @@ TEST_F(DesignSaveAsTest, AFailedAddReportsTheErrorAndStays) {
   EXPECT_EQ(message.text.rfind("Error in saving design.  Please contact the producer of this software, quoting "
                                "the following error messages.||Error 90, ", 0), 0u)
       << message.text;
+}
+
+// With every design number taken the message said "Error 0, " and nothing more.
+TEST_F(DesignSaveAsTest, NoDesignNumberLeftShowsTheErrorThatStoppedIt) {
+  AddDesign(INT32_MAX, 1, "Last");
+  Current(1);
+  Then("type ?Name \"Another\"\npress ?Ok\nanswer ok\npress ?Cancel");
+  EXPECT_EQ(Run(kDesignSaveAs), kResponseCancelled);
+  EXPECT_EQ(Designs(), (std::vector<Stored>{{INT32_MAX, 1, "Last"}}));
+  EXPECT_FALSE(Shared().saveAs.added);
+  ASSERT_EQ(toolkit_->Messages().size(), 1u);
+  EXPECT_EQ(toolkit_->Messages()[0].request.text,
+            "Error in saving design.  Please contact the producer of this software, quoting the following error "
+            "messages.||Error 40, Duplicate key value: no design number left");
 }
 
 TEST_F(DesignSaveAsTest, OpenOnATypeWithoutDesignsSaysSoAndStays) {

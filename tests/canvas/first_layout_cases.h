@@ -69,6 +69,41 @@ class FirstLayoutTest : public CanvasTest {
     StoreDesign(records);
   }
 
+  // The window writes of building and loading a design of `texts` Strings
+  // whose report font is `fontName` (blank = none) at 10 points.
+  long long LoadWrites(const char* fontName, int texts) {
+    store::ReportSettings settings;
+    settings.paperWidth = 8500;
+    settings.paperHeight = 11700;
+    settings.detailLeft = 800;
+    settings.detailTop = 800;
+    settings.detailWidth = 6900;
+    settings.detailHeight = 8500;
+    settings.fontName = fontName;
+    settings.fontSize = *fontName ? 10 : 0;
+    std::vector<store::ContentRecord> records = {store::ContentRecord::Of(settings),
+                                                 Band(kDetail, 4, "Line", 0, 0, -1, -1)};
+    for (int n = 0; n < texts; ++n) {
+      records.push_back(Control(kString, 4, 100 * n, 0, 90, 200, "Text"));
+    }
+    StoreDesign(records);
+    long long before = window_->WriteCount();
+    BuildAndLoad();
+    long long writes = window_->WriteCount() - before;
+    canvas_.ClearDesign();
+    return writes;
+  }
+
+  // Regression: the first lay-out of a design with a font of its own
+  // destroyed and created every text control again, which made opening a
+  // big design quadratic in time.
+  void ExpectLoadCreatesEachControlOnce() {
+    long long plain = LoadWrites("", 30);
+    long long ownFont = LoadWrites("Courier", 30);
+    // The report font: name and size, once.
+    EXPECT_LE(ownFont - plain, 2) << "plain " << plain << ", with a font " << ownFont;
+  }
+
   // Every combination of unit, height and font: load, switch the unit
   // there and back, each first lay-out equal to the next.
   void RunAllCases() {

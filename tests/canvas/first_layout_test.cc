@@ -5,6 +5,10 @@ namespace {
 
 TEST_F(FirstLayoutTest, FirstLayoutEqualsTheSecondOnBothUnits) { RunAllCases(); }
 
+TEST_F(FirstLayoutTest, LoadingADesignWithItsOwnFontCreatesEachControlOnce) {
+  ExpectLoadCreatesEachControlOnce();
+}
+
 TEST_F(FirstLayoutTest, DetailFitsTheHeightItsControlHasOnTheWindow) {
   // A 12-point String of default height at 700: its line is 208 high.
   StoreLineDesign("1", -1, 12);

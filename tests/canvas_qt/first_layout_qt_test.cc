@@ -15,5 +15,9 @@ class QtFirstLayoutTest : public FirstLayoutTest {
 
 TEST_F(QtFirstLayoutTest, FirstLayoutEqualsTheSecondOnBothUnits) { RunAllCases(); }
 
+TEST_F(QtFirstLayoutTest, LoadingADesignWithItsOwnFontCreatesEachControlOnce) {
+  ExpectLoadCreatesEachControlOnce();
+}
+
 }  // namespace
 }  // namespace velmor::canvas::testing

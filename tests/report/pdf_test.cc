@@ -1,16 +1,23 @@
 // Printed output read back with poppler's tools: text where it was placed,
 // page count and size, embedded fonts, and no half-written files.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QBuffer>
 #include <QImage>
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
+#include <thread>
 
 #include "tests/report/fixture.h"
 
@@ -258,6 +265,116 @@ TEST_F(PdfTest, PngPagesShowBoxesLinesImagesAndTicks) {
     for (double y = 21.2; y < 23.0; y += 0.1) darkest = std::min(darkest, at(x, y).lightness());
   }
   EXPECT_LT(darkest, 128);
+}
+
+
+// An image named by a FIFO once hung the printer for ever.
+TEST_F(PdfTest, ImagesThatAreNotSafeToReadPrintNothingAndAreNamed) {
+  QImage logo(20, 10, QImage::Format_RGB32);
+  logo.fill(QColor(255, 0, 0));
+  fs::create_directories(dir / "images");
+  fs::create_directories(dir / "elsewhere");
+  ASSERT_TRUE(logo.save(QString::fromStdString((dir / "images" / "logo.png").string())));
+  ASSERT_TRUE(logo.save(QString::fromStdString((dir / "elsewhere" / "other.png").string())));
+  fs::create_symlink(dir / "elsewhere" / "other.png", dir / "images" / "link.png");
+  ASSERT_EQ(::mkfifo((dir / "images" / "fifo.png").c_str(), 0600), 0);
+  // Should the FIFO be opened for reading after all, a writer ends the wait
+  // so that the test fails instead of hanging.
+  std::atomic<bool> done{false};
+  std::thread unblock([&] {
+    for (int i = 0; i < 300 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    int fd = ::open((dir / "images" / "fifo.png").c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+  });
+
+  ReportFixture f;
+  f.report.AddBand(BandKind::kPageForm, kForm);
+  struct Case {
+    std::string file;
+    const char* warning;  // empty: prints
+  };
+  const Case cases[] = {
+      {(dir / "images" / "logo.png").string(), ""},
+      {(dir / "images" / "fifo.png").string(), "not a regular file"},
+      {"/dev/zero", "not a regular file"},
+      {(dir / "elsewhere" / "other.png").string(), "outside"},
+      {(dir / "images" / "link.png").string(), "outside"},
+  };
+  std::vector<int32_t> numbers;
+  for (const Case& c : cases) {
+    Control* image = f.AddControl(ControlKind::kImage, kForm, 10, 10, 20, 10);
+    image->SetText(c.file);
+    numbers.push_back(image->number());
+  }
+  auto start = std::chrono::steady_clock::now();
+  Printer printer(f.report);
+  PrintOptions options;
+  options.path = (dir / "out.pdf").string();
+  options.imagesWithin = (dir / "images").string();
+  ASSERT_TRUE(printer.Begin(options).ok);
+  ASSERT_TRUE(printer.End().ok);
+  done = true;
+  unblock.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    std::string prefix = "control " + std::to_string(numbers[i]) + ": ";
+    auto warned = std::find_if(printer.warnings().begin(), printer.warnings().end(),
+                               [&](const std::string& w) { return w.rfind(prefix, 0) == 0; });
+    if (*cases[i].warning == 0) {
+      EXPECT_EQ(warned, printer.warnings().end()) << *warned;
+    } else {
+      ASSERT_NE(warned, printer.warnings().end()) << cases[i].file;
+      EXPECT_NE(warned->find(cases[i].warning), std::string::npos) << *warned;
+    }
+  }
+}
+
+// A killed run leaves "<target>.part-<pid>"; the next print of the same
+// output removes it, and nothing of a run still going or of another output.
+TEST_F(PdfTest, TemporaryOutputOfAKilledRunGoesWithTheNextPrint) {
+  pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  const std::string dead = std::to_string(child);
+  const std::string alive = std::to_string(::getppid());
+  const std::vector<std::string> stale = {"out.pdf.part-" + dead, "page-3.png.part-" + dead,
+                                          "page-12.png.part-" + dead};
+  const std::vector<std::string> kept = {"out.pdf.part-" + alive, "other.pdf.part-" + dead,
+                                         "page-x.png.part-" + dead, "out.pdf.part-" + dead + "x"};
+  for (const auto& name : stale) std::ofstream(dir / name) << "left";
+  for (const auto& name : kept) std::ofstream(dir / name) << "left";
+  for (OutputFormat format : {OutputFormat::kPdf, OutputFormat::kPng}) {
+    ReportFixture f;
+    Printer printer(f.report);
+    PrintOptions options;
+    options.format = format;
+    options.path = (dir / (format == OutputFormat::kPdf ? "out.pdf" : "page.png")).string();
+    ASSERT_TRUE(printer.Begin(options).ok);
+    ASSERT_TRUE(printer.End().ok);
+  }
+  for (const auto& name : stale) EXPECT_FALSE(fs::exists(dir / name)) << name;
+  for (const auto& name : kept) EXPECT_TRUE(fs::exists(dir / name)) << name;
+}
+
+// What a program's signal handler calls: every temporary file of a print in
+// progress goes, and the printer still ends cleanly.
+TEST_F(PdfTest, RemoveTemporaryOutputsTakesAwayAPrintInProgress) {
+  ReportFixture f;
+  f.AddDetail(10, 1, 100);
+  Printer pdf(f.report);
+  Printer png(f.report);
+  PrintOptions options;
+  options.path = (dir / "out.pdf").string();
+  ASSERT_TRUE(pdf.Begin(options).ok);
+  options.format = OutputFormat::kPng;
+  options.pngDpi = 20;
+  options.path = (dir / "page.png").string();
+  ASSERT_TRUE(png.Begin(options).ok);
+  for (int i = 0; i < 8; ++i) ASSERT_TRUE(png.PrintDetail(10).ok);
+  ASSERT_FALSE(fs::is_empty(dir));
+  RemoveTemporaryOutputs();
+  EXPECT_TRUE(fs::is_empty(dir));
 }
 
 }  // namespace

@@ -3,6 +3,10 @@
 #ifdef VELMOR_HAVE_PRINT_TOOL
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -170,6 +175,52 @@ TEST_F(PrintTool, PrintsDataFromAPipe) {
   WriteData(R"({"report": {"InvoiceNo": "INV-PIPE"}, "records": [{"detail": 2, "values": {"LinePos": 1}}]})");
   ASSERT_EQ(Print("--type 1 --data /dev/stdin --output pipe.pdf", "cat data.json | "), 0) << err_;
   EXPECT_NE(Poppler("pdftotext -layout", "pipe.pdf", "-").find("INV-PIPE"), std::string::npos);
+}
+
+// A killed velmor-print once left its temporary output behind. Stopped by
+// SIGTERM it removes it at once; after kill -9 the next print of the same
+// output does.
+TEST_F(PrintTool, LeavesNoTemporaryOutputWhenStoppedOrKilled) {
+  const fs::path feed = dir_ / "feed";
+  fs::remove(feed);
+  ASSERT_EQ(::mkfifo(feed.c_str(), 0600), 0);
+  auto partFiles = [&] {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      std::string name = entry.path().filename().string();
+      if (name.rfind("killed.pdf", 0) == 0) found.push_back(name);
+    }
+    return found;
+  };
+  for (int signal : {SIGTERM, SIGKILL}) {
+    pid_t child = ::fork();
+    if (child == 0) {
+      if (::chdir(dir_.c_str()) != 0) ::_exit(126);
+      ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+      int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 2);
+      ::execl(kPrint.c_str(), kPrint.c_str(), "--store", "store", "--type", "1", "--data", "feed",
+              "--output", "killed.pdf", nullptr);
+      ::_exit(127);
+    }
+    ASSERT_GT(child, 0);
+    // It waits for data from the FIFO with its output begun.
+    const std::string part = "killed.pdf.part-" + std::to_string(child);
+    for (int i = 0; i < 200 && !fs::exists(dir_ / part); ++i) ::usleep(50000);
+    ASSERT_TRUE(fs::exists(dir_ / part)) << signal;
+    ::kill(child, signal);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    if (signal == SIGTERM) {
+      EXPECT_TRUE(partFiles().empty()) << partFiles().front();
+    } else {
+      EXPECT_EQ(partFiles(), std::vector<std::string>{part});
+    }
+  }
+  ASSERT_EQ(Print("--type 1 --output killed.pdf"), 0) << err_;
+  EXPECT_EQ(partFiles(), std::vector<std::string>{"killed.pdf"});
+  fs::remove(feed);
 }
 
 struct Failure {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -137,6 +138,70 @@ TEST_F(DesignerScriptTest, GivesTheCheckedInTraceAndSavesTheMove) {
   expected.insert(moved.dump());
   EXPECT_EQ(saved.design1, expected);
   EXPECT_EQ(saved.others, old.others);
+}
+
+
+// Several designers on one store doing Save as at the same moment took the
+// same design number: the later add failed with "Error 40, Duplicate key
+// value" and "Please contact the producer".
+TEST_F(DesignerScriptTest, SaveAsFromSeveralDesignersAtOnceGivesEveryOneItsOwnDesign) {
+  constexpr int kDesigners = 5;
+  constexpr int kCopies = 4;
+  auto [dumped, before] = Store("dump Contents");
+  ASSERT_EQ(dumped, 0);
+  const size_t invoiceRecords = Parse(before).design1.size();
+  ASSERT_GT(invoiceRecords, 0u);
+
+  std::string all;
+  for (int d = 0; d < kDesigners; ++d) {
+    const std::string script = dir_ + "/saveas" + std::to_string(d) + ".vhs";
+    std::ofstream out(script);
+    out << "run designer 1\nwindow THEREPORTDESIGNER\n";
+    for (int c = 0; c < kCopies; ++c) {
+      const std::string name = "Copy " + std::to_string(d) + "-" + std::to_string(c);
+      out << "press 4\nwindow DESIGNSAVEAS\ntype ?Name \"" << name << "\"\npress ?Ok\n"
+          << "window THEREPORTDESIGNER\nexpect window Text \"Report Designer (Invoice / " << name << ")\"\n";
+    }
+    out << "press \"Exit Designer\"\nmessages\n";
+    out.close();
+    const std::string trace = Quoted(script + ".trace");
+    all += "(" + Quoted(VELMOR_HEADLESS_TOOL) + " --dir " + Quoted(dir_) + " " + Quoted(script) + " > " + trace +
+           " 2>&1; echo $? >> " + trace + ") & ";
+  }
+  ASSERT_EQ(RunCommand(all + "wait").first, 0);
+  for (int d = 0; d < kDesigners; ++d) {
+    const std::string trace = ReadFile(dir_ + "/saveas" + std::to_string(d) + ".vhs.trace");
+    EXPECT_NE(trace.find("messages 0\n0\n"), std::string::npos) << "designer " << d << ":\n" << trace;
+  }
+
+  auto [listed, layouts] = Store("dump Layouts");
+  ASSERT_EQ(listed, 0);
+  std::set<int> numbers;
+  std::set<std::string> names;
+  std::istringstream rows(layouts);
+  std::string line;
+  while (std::getline(rows, line)) {
+    const json row = json::parse(line);
+    EXPECT_TRUE(numbers.insert(row["DESIGNNUMBER"].get<int>()).second) << line;
+    names.insert(row["DESIGNNAME"].get<std::string>());
+  }
+  EXPECT_EQ(numbers.size(), 4u + kDesigners * kCopies);
+  for (int d = 0; d < kDesigners; ++d) {
+    for (int c = 0; c < kCopies; ++c) {
+      EXPECT_EQ(names.count("Copy " + std::to_string(d) + "-" + std::to_string(c)), 1u);
+    }
+  }
+  // Every copy holds the whole invoice.
+  auto [dumpedAfter, after] = Store("dump Contents");
+  ASSERT_EQ(dumpedAfter, 0);
+  std::map<int, size_t> recordsOf;
+  std::istringstream records(after);
+  while (std::getline(records, line)) ++recordsOf[json::parse(line)["DESIGNNUMBER"].get<int>()];
+  for (int number : numbers) {
+    if (number > 4) {
+      EXPECT_EQ(recordsOf[number], invoiceRecords) << "design " << number;
+    }
+  }
 }
 
 }  // namespace

@@ -148,13 +148,15 @@ class DesignerTest : public test_support::ScratchTest {
         layouts.Clear();
         layouts.RECORD().SetTYPENUMBER(type);
         layouts.RECORD().SetDESIGNNAME(dialogs_.saveAsName);
+        dialogs::Shared().saveAs.added = false;
         if (layouts.Get(store::Layouts::TypeKey) != 0) {
-          const int32_t number = store::NextDesignNumber(layouts);
           layouts.Clear();
-          layouts.RECORD().SetDESIGNNUMBER(number);
           layouts.RECORD().SetTYPENUMBER(type);
           layouts.RECORD().SetDESIGNNAME(dialogs_.saveAsName);
-          ASSERT_EQ(layouts.Add(), 0) << layouts.ErrorText();
+          const table::Error error =
+              store::AddDesign(layouts, store::Store().contents, dialogs::Shared().saveAs.records);
+          ASSERT_EQ(error.code, 0) << error.text;
+          dialogs::Shared().saveAs.added = true;
         }
         dialogs::Shared().response = dialogs::kResponseCompleted;
       } else if (dialogs_.strayDesign != 0) {

@@ -3,7 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+
 #include "designer_fixture.h"
+#include "platform/table/fault.h"
 #include "platform/ui/headless_window.h"
 
 namespace velmor::shell::testing {
@@ -172,6 +178,173 @@ TEST_F(DesignerTest, DeleteWhoseReportTypeIsGoneLeavesTheDesignStored) {
   EXPECT_EQ(toolkit_->Messages()[1].request.text.rfind("Error 35=", 0), 0u)
       << toolkit_->Messages()[1].request.text;
   EXPECT_TRUE(DesignRowExists(kCompact));
+  EXPECT_EQ(StoredContents(kCompact).size(), 3u);
+}
+
+// A failed save returned false and the designer showed nothing; on Exit,
+// "save now?" Yes failed again silently and the window stayed open.
+TEST_F(DesignerTest, AFailedSaveSaysWhyAndTheDesignStaysOpenAndChanged) {
+  struct Case {
+    const char* what;
+    const char* save;     // script that runs the failing save
+    const char* answers;  // answers after the failure message
+    size_t messages;      // all boxes shown, the last closing prompt among them
+  } cases[] = {
+      {"Save", "press 5", "", 2},
+      {"Save as over an existing design", "press 4", "", 2},
+      {"Yes on closing", "close\nanswer yes", "close\nanswer no", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    dialogs_.openDesign = kStandard;
+    dialogs_.saveAsName = "Compact";  // exists: the designer writes it itself
+    Then("press 3\npress 13");
+    toolkit_->QueueCall([] { table::fault::FailNthWrite(1, true); });
+    Then(c.save);
+    Then("answer ok");
+    toolkit_->QueueCall([] { table::fault::Clear(); });
+    Inspect([](ui::HeadlessWindow& window) {
+      EXPECT_EQ(Title(window), "Report Designer (Invoice / Standard)");
+      EXPECT_EQ(store::R_Design().RECORD().DESIGNNUMBER(), kStandard);
+    });
+    if (*c.answers) Then(c.answers);
+    else Then("close\nanswer no");
+    Run();
+    const auto& messages = toolkit_->Messages();
+    auto failure = std::find_if(messages.begin(), messages.end(),
+                                [](const auto& m) { return m.request.caption == "Design not saved"; });
+    ASSERT_NE(failure, messages.end());
+    EXPECT_EQ(failure->request.icon, ui::Icon::kStop);
+    EXPECT_EQ(failure->request.text.rfind("The design could not be saved. It stays open with your changes.||"
+                                          "Error 90, File system error: ",
+                                          0),
+              0u)
+        << failure->request.text;
+    // The design was still changed: closing asked again.
+    EXPECT_EQ(messages.back().request.text, "Layout not saved, save now??");
+    EXPECT_EQ(messages.size(), c.messages);
+    EXPECT_EQ(StoredUnit(StoredContents(kStandard)), '1');
+    EXPECT_EQ(StoredUnit(StoredContents(kCompact)), '1');
+  }
+}
+
+// Two designers on one design: the later save overwrote the other's saved
+// change without a word.
+TEST_F(DesignerTest, SavingADesignAnotherProcessSavedMeanwhileAsksFirst) {
+  struct Case {
+    const char* answer;
+    char compactUnit;    // what the store holds for Compact afterwards
+    bool otherKept;      // the other process's text is still Compact's
+    bool copySaved;      // ours went to a new design "Mine"
+  } cases[] = {
+      {"answer yes", 'M', false, false},
+      {"answer no", '1', true, true},
+      {"answer cancel", '1', true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    TearDown();
+    SetUp();
+    dialogs_.openDesign = kCompact;
+    dialogs_.saveAsName = "Mine";
+    Then("press 3\npress 13");
+    toolkit_->QueueCall([this] {
+      pid_t other = fork();
+      ASSERT_GE(other, 0);
+      if (other == 0) {
+        store::StoreTable<store::Contents> contents;
+        const bool saved =
+            contents.Open() == 0 &&
+            store::WriteDesign(contents, kCompact, {Settings("1"), HeaderBand(), Text("the other's change")}).code == 0;
+        _exit(saved ? 0 : 1);
+      }
+      int status = 0;
+      waitpid(other, &status, 0);
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    });
+    Then("press 5");
+    Then(c.answer);
+    Then("close");
+    if (std::string(c.answer) == "answer cancel") Then("answer no");
+    Run();
+    const auto& messages = toolkit_->Messages();
+    ASSERT_GE(messages.size(), 1u);
+    const ui::MessageRequest& question = messages[0].request;
+    EXPECT_EQ(question.caption, "Design changed by someone else");
+    EXPECT_EQ(question.buttons, ui::Buttons::kYesNoCancel);
+    EXPECT_EQ(question.defaultButton, ui::kButtonCancel);
+    EXPECT_EQ(question.text.rfind("Someone else has saved this design since you opened it.|Yes: ", 0), 0u);
+    EXPECT_EQ(messages.size(), std::string(c.answer) == "answer cancel" ? 2u : 1u);
+    const std::vector<store::ContentRecord> compact = StoredContents(kCompact);
+    EXPECT_EQ(StoredUnit(compact), c.compactUnit);
+    ASSERT_EQ(compact.size(), 3u);
+    EXPECT_EQ(store::DecodeControl(compact[2].data).text == "the other's change", c.otherKept);
+    EXPECT_EQ(DesignRowExists(kCompact + 1), c.copySaved);
+    if (c.copySaved) {
+      EXPECT_EQ(StoredUnit(StoredContents(kCompact + 1)), 'M');
+    }
+  }
+}
+
+// Once saved over the other's change, the design is ours again: the next save
+// asks nothing.
+TEST_F(DesignerTest, AfterOverwritingTheNextSaveAsksNothing) {
+  dialogs_.openDesign = kCompact;
+  Then("press 3\npress 13");
+  toolkit_->QueueCall([this] {
+    pid_t other = fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+      store::StoreTable<store::Contents> contents;
+      _exit(contents.Open() == 0 && store::WriteDesign(contents, kCompact, {Settings("1")}).code == 0 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(other, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  });
+  Then("press 5\nanswer yes\npress 12\npress 5\nclose");
+  Run();
+  EXPECT_EQ(toolkit_->Messages().size(), 1u);
+  EXPECT_EQ(StoredUnit(StoredContents(kCompact)), '1');
+  EXPECT_EQ(StoredContents(kCompact).size(), 3u);
+}
+
+
+// A design deleted by another designer while it was open: Save wrote records
+// that no design row listed.
+TEST_F(DesignerTest, SavingADesignDeletedElsewhereSavesItUnderAName) {
+  dialogs_.openDesign = kCompact;
+  dialogs_.saveAsName = "Rescued";
+  Then("press 3\npress 13");
+  toolkit_->QueueCall([] {
+    pid_t other = fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+      store::StoreTable<store::Contents> contents;
+      store::StoreTable<store::Layouts> layouts;
+      if (contents.Open() != 0 || layouts.Open() != 0) _exit(1);
+      if (store::DeleteDesignContents(contents, kCompact).code != 0) _exit(2);
+      layouts.RECORD().SetDESIGNNUMBER(kCompact);
+      _exit(layouts.Get(store::Layouts::DesignNumberKey) == 0 && layouts.Delete() == 0 ? 0 : 3);
+    }
+    int status = 0;
+    waitpid(other, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  });
+  Then("press 5");
+  Inspect([](ui::HeadlessWindow& window) { EXPECT_EQ(Title(window), "Report Designer (Invoice / Rescued)"); });
+  Then("close");
+  Run();
+  EXPECT_THAT(dialogs_.calls, ElementsAre("open", "saveas"));
+  // The highest number was freed by the deletion and is the new design's.
+  auto& layouts = store::Store().layouts;
+  support::Acquire(layouts);
+  ASSERT_TRUE(ReadRow(layouts, kCompact));
+  EXPECT_EQ(layouts.RECORD().DESIGNNAME(), "Rescued");
+  support::Release(layouts);
+  EXPECT_EQ(StoredUnit(StoredContents(kCompact)), 'M');
   EXPECT_EQ(StoredContents(kCompact).size(), 3u);
 }
 

@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
+#include <cstdio>
+#include <functional>
 #include <thread>
 
 #include "platform/table/fault.h"
@@ -76,6 +79,56 @@ class DesignStoreTest : public testing::TempStoreTest {
   void Write(int32_t design, const std::vector<ContentRecord>& records) {
     table::Error error = WriteDesign(Store().contents, design, records);
     ASSERT_EQ(error.code, 0) << error.text;
+  }
+
+  // Adds a raw record numbered `sequence`, as another writer or an import may
+  // have left it.
+  void AddRaw(int32_t design, int32_t sequence, const std::string& text) {
+    StoreTable<Contents>& contents = Store().contents;
+    contents.Clear();
+    contents.RECORD().SetDESIGNNUMBER(design);
+    contents.RECORD().SetSEQUENCENUMBER(sequence);
+    contents.RECORD().SetRECORDTYPE("C");
+    contents.RECORD().SetBCTYPE(kString);
+    ControlRecord control;
+    control.bandIndex = 4;
+    control.text = text;
+    DataArea data = Encode(control);
+    std::copy(data.begin(), data.end(), contents.RECORD().THEDATA());
+    ASSERT_EQ(contents.Add(), 0) << contents.ErrorText();
+  }
+  std::vector<int32_t> Sequences(int32_t design) {
+    std::vector<int32_t> numbers;
+    StoreTable<Contents>& contents = Store().contents;
+    contents.Clear();
+    contents.RECORD().SetDESIGNNUMBER(design);
+    contents.RECORD().SetSEQUENCENUMBER(INT32_MIN);
+    contents.SetKeyAt(Contents::DESIGNNUMBERSEQ);
+    while (contents.Next() == 0 && contents.RECORD().DESIGNNUMBER() == design) {
+      numbers.push_back(contents.RECORD().SEQUENCENUMBER());
+    }
+    return numbers;
+  }
+  struct Row {
+    int32_t number, type;
+    std::string name;
+    bool operator==(const Row&) const = default;
+  };
+  std::vector<Row> DesignRows() {
+    StoreTable<Layouts>& layouts = Store().layouts;
+    std::vector<Row> rows;
+    layouts.SetKey(Layouts::DesignNumberKey);
+    while (layouts.Next() == 0) {
+      rows.push_back({layouts.RECORD().DESIGNNUMBER(), layouts.RECORD().TYPENUMBER(), layouts.RECORD().DESIGNNAME()});
+    }
+    return rows;
+  }
+  table::Error Add(int32_t type, const std::string& name, const std::vector<ContentRecord>& records) {
+    StoreTable<Layouts>& layouts = Store().layouts;
+    layouts.Clear();
+    layouts.RECORD().SetTYPENUMBER(type);
+    layouts.RECORD().SetDESIGNNAME(name);
+    return AddDesign(layouts, Store().contents, records);
   }
 };
 
@@ -258,24 +311,37 @@ TEST(SortDesign, RecordsOutsideTheBandListAndUnknownTypesAreSetAside) {
 TEST_F(DesignStoreTest, FailedWriteIsReportedAndLeavesTheOldDesignWhole) {
   const auto oldDesign = MakeDesign(1, 20);
   const auto newDesign = MakeDesign(2, 25);
-  Write(1, oldDesign);
-  int failures = 0;
-  for (int nth = 1;; ++nth) {
-    table::fault::FailNthWrite(nth);
-    table::Error error = WriteDesign(Store().contents, 1, newDesign);
-    bool injected = table::fault::WritesFailed() > 0;
-    table::fault::Clear();
-    if (!injected) {
-      ASSERT_EQ(error.code, 0) << error.text;
-      EXPECT_EQ(Texts(Read(1)), Texts(newDesign));
-      break;
+  using Writer = std::function<table::Error()>;
+  const std::pair<const char*, Writer> writers[] = {
+      {"plain", [&] { return WriteDesign(Store().contents, 1, newDesign); }},
+      {"checked",
+       [&] {
+         DesignWrite write = WriteDesignIfUnchanged(Store().contents, 1, newDesign, DesignDigest(Read(1)));
+         EXPECT_FALSE(write.changedElsewhere);
+         return write.error;
+       }},
+  };
+  for (const auto& [what, writer] : writers) {
+    SCOPED_TRACE(what);
+    Write(1, oldDesign);
+    int failures = 0;
+    for (int nth = 1;; ++nth) {
+      table::fault::FailNthWrite(nth);
+      table::Error error = writer();
+      bool injected = table::fault::WritesFailed() > 0;
+      table::fault::Clear();
+      if (!injected) {
+        ASSERT_EQ(error.code, 0) << error.text;
+        EXPECT_EQ(Texts(Read(1)), Texts(newDesign));
+        break;
+      }
+      ++failures;
+      EXPECT_NE(error.code, 0) << "write " << nth << " failed but the save reported success";
+      EXPECT_EQ(Texts(Read(1)), Texts(oldDesign)) << "after write " << nth << " failed";
+      ASSERT_LT(nth, 1000);
     }
-    ++failures;
-    EXPECT_NE(error.code, 0) << "write " << nth << " failed but the save reported success";
-    EXPECT_EQ(Texts(Read(1)), Texts(oldDesign)) << "after write " << nth << " failed";
-    ASSERT_LT(nth, 1000);
+    EXPECT_GT(failures, 0);
   }
-  EXPECT_GT(failures, 0);
 }
 
 // A writer killed at any moment leaves the design as one of its saves, never a
@@ -325,6 +391,311 @@ TEST_F(DesignStoreTest, SaveKilledMidwayLeavesOldOrNewDesign) {
     EXPECT_TRUE(texts == expected[0] || texts == expected[1] || texts == expected[2])
         << "round " << round << ": " << records.size() << " records, a mixture of saves";
     EXPECT_NE(texts, expected[0]) << "round " << round << ": a completed save was lost";
+  }
+}
+
+// Stores made elsewhere and imports hold records numbered 0, below 0 or with
+// gaps: a 0 made every save fail, a negative record was never rewritten, so
+// each save added another copy of the control.
+TEST_F(DesignStoreTest, SavingLeavesExactlyOneToNWhateverTheOldNumbers) {
+  struct Case {
+    const char* what;
+    std::vector<int32_t> old;
+  };
+  const Case cases[] = {
+      {"a zero", {0, 1, 2}},
+      {"negatives", {-5, -1, 3}},
+      {"only a zero", {0}},
+      {"gaps", {2, 4, 9, 30}},
+      {"everything", {INT32_MIN, -3, 0, 7, 8, 100, INT32_MAX}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write(1, MakeDesign(50, 2));  // neighbours on both sides stay as they are
+    AddRaw(3, -1, "neighbour -1");
+    AddRaw(3, 0, "neighbour 0");
+    for (int32_t sequence : c.old) AddRaw(2, sequence, "old " + std::to_string(sequence));
+    for (int count : {3, 1, 9}) {  // fewer, far fewer and more than there were
+      Write(2, MakeDesign(count, count));
+      std::vector<int32_t> expected(count);
+      for (int i = 0; i < count; ++i) expected[i] = i + 1;
+      EXPECT_EQ(Sequences(2), expected) << count << " records";
+      EXPECT_EQ(Texts(Read(2)), Texts(MakeDesign(count, count)));
+    }
+    EXPECT_EQ(Texts(Read(1)), Texts(MakeDesign(50, 2)));
+    EXPECT_EQ(Sequences(3), (std::vector<int32_t>{-1, 0}));
+    for (int32_t design : {1, 2, 3}) ASSERT_EQ(DeleteDesignContents(Store().contents, design).code, 0);
+  }
+}
+
+// Without a check, the later of two designers overwrote the other's saved
+// change without a word.
+TEST_F(DesignStoreTest, ACheckedWriteRefusesADesignAnotherProcessSaved) {
+  std::vector<ContentRecord> mine = MakeDesign(1, 5);
+  for (size_t i = 0; i < mine.size(); ++i) mine[i].sequenceNumber = int32_t(i + 1);
+  Write(1, mine);
+  const uint64_t loaded = DesignDigest(Read(1));
+  EXPECT_EQ(loaded, DesignDigest(mine)) << "what was written and what is read back digest alike";
+  EXPECT_NE(loaded, DesignDigest(MakeDesign(2, 5)));
+
+  // A second process saves the same design.
+  support::Release(Store().contents);
+  pid_t other = fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) {
+    StoreTable<Contents> contents;
+    _exit(contents.Open() == 0 && WriteDesign(contents, 1, MakeDesign(2, 7)).code == 0 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(other, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  support::Acquire(Store().contents);
+
+  DesignWrite refused = WriteDesignIfUnchanged(Store().contents, 1, MakeDesign(3, 4), loaded);
+  EXPECT_TRUE(refused.changedElsewhere);
+  EXPECT_EQ(refused.error.code, 0) << refused.error.text;
+  EXPECT_EQ(Texts(Read(1)), Texts(MakeDesign(2, 7))) << "the other process's save was overwritten";
+
+  DesignWrite written = WriteDesignIfUnchanged(Store().contents, 1, MakeDesign(3, 4), DesignDigest(Read(1)));
+  EXPECT_FALSE(written.changedElsewhere);
+  EXPECT_EQ(written.error.code, 0) << written.error.text;
+  EXPECT_EQ(Texts(Read(1)), Texts(MakeDesign(3, 4)));
+}
+
+// Designers who loaded the same design and save at the same moment: one save
+// wins, every other one is told, none is lost unseen.
+TEST_F(DesignStoreTest, CheckedSavesAtTheSameMomentLetExactlyOneWin) {
+  constexpr int kDesigners = 4;
+  constexpr int kWritten = 10, kRefused = 11;
+  support::Release(Store().contents);
+  support::Release(Store().layouts);
+  for (int round = 0; round < 5; ++round) {
+    {
+      StoreTable<Contents> contents;
+      ASSERT_EQ(contents.Open(), 0);
+      ASSERT_EQ(WriteDesign(contents, 1, MakeDesign(round, 30)).code, 0);
+    }
+    int loaded[2], start[2];
+    ASSERT_EQ(pipe(loaded), 0);
+    ASSERT_EQ(pipe(start), 0);
+    std::vector<pid_t> designers;
+    for (int d = 0; d < kDesigners; ++d) {
+      pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        close(start[1]);
+        StoreTable<Contents> contents;
+        contents.Send("Recover=10");
+        std::vector<ContentRecord> records;
+        if (contents.Open() != 0 || ReadDesign(contents, 1, records).code != 0) _exit(3);
+        const uint64_t digest = DesignDigest(records);
+        char byte = 1;
+        if (write(loaded[1], &byte, 1) != 1) _exit(5);
+        if (read(start[0], &byte, 1) != 0) _exit(6);
+        DesignWrite write = WriteDesignIfUnchanged(contents, 1, MakeDesign(1000 + d, 20 + d), digest);
+        if (write.error.code != 0) _exit(4);
+        _exit(write.changedElsewhere ? kRefused : kWritten);
+      }
+      designers.push_back(child);
+    }
+    close(loaded[1]);
+    char byte;
+    for (int d = 0; d < kDesigners; ++d) ASSERT_EQ(read(loaded[0], &byte, 1), 1);
+    close(loaded[0]);
+    close(start[0]);
+    close(start[1]);  // all of them save now
+    int written = -1, refused = 0;
+    for (int d = 0; d < kDesigners; ++d) {
+      int status = 0;
+      waitpid(designers[d], &status, 0);
+      ASSERT_TRUE(WIFEXITED(status)) << status;
+      if (WEXITSTATUS(status) == kWritten) {
+        EXPECT_EQ(written, -1) << "round " << round << ": two saves both won";
+        written = d;
+      } else {
+        EXPECT_EQ(WEXITSTATUS(status), kRefused) << "round " << round << ": designer " << d;
+        ++refused;
+      }
+    }
+    ASSERT_NE(written, -1) << "round " << round << ": nobody saved";
+    EXPECT_EQ(refused, kDesigners - 1);
+    StoreTable<Contents> contents;
+    ASSERT_EQ(contents.Open(), 0);
+    std::vector<ContentRecord> records;
+    ASSERT_EQ(ReadDesign(contents, 1, records).code, 0);
+    EXPECT_EQ(Texts(records), Texts(MakeDesign(1000 + written, 20 + written)));
+  }
+}
+
+TEST_F(DesignStoreTest, AddDesignAddsTheRowAndItsRecordsOrNeither) {
+  ASSERT_EQ(Add(1, "First", MakeDesign(1, 3)).code, 0);
+  EXPECT_EQ(Store().layouts.RECORD().DESIGNNUMBER(), 1);
+  ASSERT_EQ(Add(2, "Second", MakeDesign(2, 4)).code, 0);
+  EXPECT_EQ(Store().layouts.RECORD().DESIGNNUMBER(), 2);
+  EXPECT_EQ(Store().layouts.RECORD().DESIGNNAME(), "Second");
+  EXPECT_EQ(Texts(Read(2)), Texts(MakeDesign(2, 4)));
+  const std::vector<Row> before = DesignRows();
+
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    int type;
+    const char* name;
+    int code;
+    const char* text;  // start of the error text
+  };
+  const Case cases[] = {
+      {"name taken", [] {}, 1, "First", table::kDuplicateKey, "Duplicate key value"},
+      {"no number left",
+       [this] {
+         StoreTable<Layouts>& layouts = Store().layouts;
+         layouts.Clear();
+         layouts.RECORD().SetDESIGNNUMBER(INT32_MAX);
+         layouts.RECORD().SetDESIGNNAME("Last");
+         ASSERT_EQ(layouts.Add(), 0);
+       },
+       1, "Third", table::kDuplicateKey, "Duplicate key value: no design number left"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.arrange();
+    const std::vector<Row> rows = DesignRows();
+    const table::Error error = Add(c.type, c.name, MakeDesign(9, 2));
+    EXPECT_EQ(error.code, c.code);
+    EXPECT_EQ(error.text.rfind(c.text, 0), 0u) << error.text;
+    EXPECT_EQ(Store().layouts.RECORD().DESIGNNAME(), c.name) << "the buffer keeps the row as given";
+    EXPECT_EQ(DesignRows(), rows);
+  }
+  EXPECT_TRUE(Read(INT32_MAX).empty());
+
+  // A write failing at any point adds neither the row nor any record.
+  ASSERT_EQ(DeleteDesignContents(Store().contents, INT32_MAX).code, 0);
+  Store().layouts.RECORD().SetDESIGNNUMBER(INT32_MAX);
+  ASSERT_EQ(Store().layouts.Get(Layouts::DesignNumberKey), 0);
+  ASSERT_EQ(Store().layouts.Delete(), 0);
+  for (int nth = 1;; ++nth) {
+    table::fault::FailNthWrite(nth);
+    const table::Error error = Add(1, "Third", MakeDesign(3, 30));
+    const bool injected = table::fault::WritesFailed() > 0;
+    table::fault::Clear();
+    if (!injected) {
+      ASSERT_EQ(error.code, 0) << error.text;
+      break;
+    }
+    EXPECT_NE(error.code, 0) << "write " << nth;
+    EXPECT_EQ(DesignRows(), before) << "write " << nth;
+    EXPECT_TRUE(Read(3).empty()) << "write " << nth;
+    ASSERT_LT(nth, 1000);
+  }
+  EXPECT_EQ(Texts(Read(3)), Texts(MakeDesign(3, 30)));
+}
+
+// Save as committed the row before the canvas wrote the contents: a crash in
+// between left a design listed with 0 records.
+TEST_F(DesignStoreTest, AddingKilledMidwayNeverListsADesignWithoutItsRecords) {
+  constexpr int kRecords = 40;
+  support::Release(Store().contents);
+  support::Release(Store().layouts);
+  for (int round = 0; round < 8; ++round) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      StoreTable<Layouts> layouts;
+      StoreTable<Contents> contents;
+      if (layouts.Open() != 0 || contents.Open() != 0) _exit(3);
+      for (int i = 0;; ++i) {
+        layouts.Clear();
+        layouts.RECORD().SetTYPENUMBER(1);
+        layouts.RECORD().SetDESIGNNAME("r" + std::to_string(round) + " #" + std::to_string(i));
+        if (AddDesign(layouts, contents, MakeDesign(i, kRecords)).code != 0) _exit(4);
+        char byte = 1;
+        if (i == 0 && write(ready[1], &byte, 1) != 1) _exit(5);
+      }
+    }
+    close(ready[1]);
+    char byte = 0;
+    const bool firstAdded = read(ready[0], &byte, 1) == 1;
+    close(ready[0]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2 * round));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself, status " << status;
+    ASSERT_TRUE(firstAdded);
+
+    StoreTable<Layouts> layouts;
+    StoreTable<Contents> contents;
+    ASSERT_EQ(layouts.Open(), 0) << layouts.ErrorText();
+    ASSERT_EQ(contents.Open(), 0) << contents.ErrorText();
+    layouts.SetKey(Layouts::DesignNumberKey);
+    int listed = 0;
+    while (layouts.Next() == 0) {
+      ++listed;
+      std::vector<ContentRecord> records;
+      ASSERT_EQ(ReadDesign(contents, layouts.RECORD().DESIGNNUMBER(), records).code, 0);
+      EXPECT_EQ(records.size(), size_t(kRecords))
+          << "round " << round << ": design " << layouts.RECORD().DESIGNNAME() << " is listed with "
+          << records.size() << " records";
+    }
+    EXPECT_GT(listed, 0);
+  }
+}
+
+// Four designers doing Save as at once took the same number: 14 % of them
+// failed with "Error 40, Duplicate key value".
+TEST_F(DesignStoreTest, ConcurrentAddsTakeDistinctNumbersWithoutAnError) {
+  constexpr int kWriters = 6;
+  constexpr int kEach = 15;
+  support::Release(Store().contents);
+  support::Release(Store().layouts);
+  int start[2];
+  ASSERT_EQ(pipe(start), 0);
+  std::vector<pid_t> writers;
+  for (int w = 0; w < kWriters; ++w) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(start[1]);
+      char byte;
+      if (read(start[0], &byte, 1) != 0) _exit(6);  // all start when the pipe closes
+      StoreTable<Layouts> layouts;
+      StoreTable<Contents> contents;
+      // As the designer's checked open does: others are writing already.
+      layouts.Send("Recover=10");
+      contents.Send("Recover=10");
+      if (layouts.Open() != 0 || contents.Open() != 0) _exit(3);
+      for (int i = 0; i < kEach; ++i) {
+        layouts.Clear();
+        layouts.RECORD().SetTYPENUMBER(1);
+        layouts.RECORD().SetDESIGNNAME("w" + std::to_string(w) + " #" + std::to_string(i));
+        const table::Error error = AddDesign(layouts, contents, MakeDesign(100 * w + i, 3 + i));
+        if (error.code != 0) {
+          fprintf(stderr, "writer %d: Error %d, %s\n", w, error.code, error.text.c_str());
+          _exit(4);
+        }
+      }
+      _exit(0);
+    }
+    writers.push_back(child);
+  }
+  close(start[0]);
+  close(start[1]);
+  for (pid_t writer : writers) {
+    int status = 0;
+    waitpid(writer, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  }
+  support::Acquire(Store().contents);
+  support::Acquire(Store().layouts);
+  const std::vector<Row> rows = DesignRows();
+  ASSERT_EQ(rows.size(), size_t(kWriters * kEach));
+  for (size_t n = 0; n < rows.size(); ++n) {
+    EXPECT_EQ(rows[n].number, int32_t(n + 1));
+    const int w = std::stoi(rows[n].name.substr(1));
+    const int i = std::stoi(rows[n].name.substr(rows[n].name.find('#') + 1));
+    EXPECT_EQ(Texts(Read(rows[n].number)), Texts(MakeDesign(100 * w + i, 3 + i))) << rows[n].name;
   }
 }
 

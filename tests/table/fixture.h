@@ -1,6 +1,8 @@
 // Shared fixture of the table tests: each test runs in a fresh temporary
 // directory (the working directory, so that runtime names resolve there) with
-// two small definitions shaped like the store's tables.
+// two small definitions shaped like the store's tables. A StoreTest runs once
+// on a data file and once on a server store (a schema of its own on the
+// test run's server), where "Velmor1\!..." names then lead.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,13 +15,20 @@
 #include <string>
 
 #include "defs.h"
+#include "tests/common/server_store.h"
 #include "platform/table/fault.h"
 #include "platform/table/table.h"
 
 namespace velmor::table::testing {
 
+enum class Store { kFile, kServer };
+inline void PrintTo(Store store, std::ostream* out) { *out << (store == Store::kFile ? "data file" : "server store"); }
+
 class TableTest : public ::testing::Test {
  protected:
+  virtual Store Kind() const { return Store::kFile; }
+  bool OnServer() const { return Kind() == Store::kServer; }
+
   void SetUp() override {
     previous_ = std::filesystem::current_path();
     std::string pattern = (std::filesystem::temp_directory_path() / "velmor-table-XXXXXX").string();
@@ -28,6 +37,10 @@ class TableTest : public ::testing::Test {
     std::filesystem::current_path(dir_);
     SetBusyTimeout(100);
     fault::Clear();
+    if (OnServer()) {
+      if (!server_.Available()) GTEST_SKIP() << "no test server: run the tests through ctest";
+      ASSERT_EQ(server_.Use(), "");
+    }
   }
   void TearDown() override {
     fault::Clear();
@@ -52,7 +65,20 @@ class TableTest : public ::testing::Test {
 
   std::filesystem::path dir_;
   std::filesystem::path previous_;
+  // Dropped when the fixture ends, after the tables of the test closed.
+  test_support::ServerStore server_;
 };
+
+class StoreTest : public TableTest, public ::testing::WithParamInterface<Store> {
+ protected:
+  Store Kind() const override { return GetParam(); }
+};
+
+inline std::string StoreName(const ::testing::TestParamInfo<Store>& info) {
+  return info.param == Store::kFile ? "File" : "Server";
+}
+#define VELMOR_ON_BOTH_STORES(suite) \
+  INSTANTIATE_TEST_SUITE_P(Stores, suite, ::testing::Values(Store::kFile, Store::kServer), StoreName)
 
 // Runs body in a child process and returns its exit status (0..255), or -1
 // when it did not exit normally. The child never returns into the test.

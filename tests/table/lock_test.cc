@@ -1,4 +1,5 @@
-// Holds, deny-write opens and lock recovery against a second process.
+// Holds, deny-write opens and lock recovery against a second process. A
+// data file is held whole; a server store holds the one record.
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -79,28 +80,39 @@ class Peer {
   std::map<std::string, std::string> results_;
 };
 
-class Locking : public TableTest {
+class Locking : public StoreTest {
  protected:
   void SetUp() override {
     TableTest::SetUp();
+    if (IsSkipped()) return;
     OpenNew(designs_);
     ASSERT_EQ(AddDesign(designs_, 1, 1, "First"), 0);
   }
   Table designs_{DesignDef()};
 };
+VELMOR_ON_BOTH_STORES(Locking);
 
-TEST_F(Locking, AHeldRecordLocksOutAnotherProcessUntilReleased) {
+TEST_P(Locking, AHeldRecordLocksOutAnotherProcessUntilReleased) {
   ASSERT_EQ(designs_.Hold(), 0);
   designs_.SetLong(kNumber, 1);
   ASSERT_EQ(designs_.Get(kByNumber), 0);
   designs_.SetString(kName, "Changed while held");
   ASSERT_EQ(designs_.Put(), 0);
-  {
+  if (!OnServer()) {
     Peer peer({"open", "hold", "add:50", "get:1"});
     EXPECT_EQ(peer.Code("open"), 0);
     EXPECT_EQ(peer.Code("hold"), kRecordHeld);
     EXPECT_EQ(peer.Code("add:50"), kFileLocked);
     EXPECT_EQ(peer.Code("get:1"), 0) << "reading goes on";
+  } else {
+    Peer peer({"open", "get:1", "put:Blocked", "hold", "get:1", "release", "add:50"});
+    EXPECT_EQ(peer.Code("open"), 0);
+    EXPECT_EQ(peer.Code("get:1"), 0) << "reading goes on";
+    EXPECT_EQ(peer.Code("put:Blocked"), kFileLocked);
+    EXPECT_EQ(peer.Code("hold"), 0);
+    EXPECT_EQ(peer.Code("get:1"), kRecordHeld) << "the held record cannot be held twice";
+    EXPECT_EQ(peer.Code("release"), 0);
+    EXPECT_EQ(peer.Code("add:50"), 0) << "other records stay free";
   }
   ASSERT_EQ(designs_.Release(), 0);
   Peer peer({"open", "hold", "get:1", "put:Peer was here", "release"});
@@ -111,15 +123,29 @@ TEST_F(Locking, AHeldRecordLocksOutAnotherProcessUntilReleased) {
   EXPECT_EQ(designs_.GetString(kName), "Peer was here") << "the peer saw our released change and made its own";
 }
 
-TEST_F(Locking, AnotherProcessHoldingMakesOurHoldAndWritesWaitThenFail) {
+TEST_P(Locking, AnotherProcessHoldingMakesOurHoldAndWritesWaitThenFail) {
   Peer peer({"open", "hold", "get:1", "ready", "wait", "release"});
   ASSERT_EQ(peer.Until("ready"), "");
-  EXPECT_EQ(designs_.Hold(), kRecordHeld);
-  EXPECT_EQ(designs_.ErrorText(), "Record is held by another process");
-  EXPECT_FALSE(designs_.Holding());
-  EXPECT_EQ(AddDesign(designs_, 2, 1, "Second"), kFileLocked);
-  designs_.SetLong(kNumber, 1);
-  EXPECT_EQ(designs_.Get(kByNumber), 0);
+  if (!OnServer()) {
+    EXPECT_EQ(designs_.Hold(), kRecordHeld);
+    EXPECT_EQ(designs_.ErrorText(), "Record is held by another process");
+    EXPECT_FALSE(designs_.Holding());
+    EXPECT_EQ(AddDesign(designs_, 2, 1, "Second"), kFileLocked);
+    designs_.SetLong(kNumber, 1);
+    EXPECT_EQ(designs_.Get(kByNumber), 0);
+  } else {
+    EXPECT_EQ(designs_.Hold(), 0);
+    designs_.Clear();
+    designs_.SetLong(kNumber, 1);
+    EXPECT_EQ(designs_.Get(kByNumber), kRecordHeld);
+    EXPECT_EQ(designs_.ErrorText(), "Record is held by another process");
+    EXPECT_EQ(designs_.GetString(kName), "") << "a failed read leaves the buffer alone";
+    EXPECT_EQ(designs_.Release(), 0);
+    EXPECT_EQ(designs_.Get(kByNumber), 0) << "reading goes on";
+    designs_.SetString(kName, "Ours");
+    EXPECT_EQ(designs_.Put(), kFileLocked);
+    EXPECT_EQ(designs_.ErrorText(), "File is locked by another process");
+  }
   peer.Continue();
   EXPECT_EQ(peer.Code("release"), 0);
   EXPECT_EQ(designs_.Hold(), 0);
@@ -127,21 +153,27 @@ TEST_F(Locking, AnotherProcessHoldingMakesOurHoldAndWritesWaitThenFail) {
   EXPECT_EQ(designs_.Release(), 0);
 }
 
-TEST_F(Locking, ANewBusyTimeoutHoldsForFilesAlreadyOpen) {
+TEST_P(Locking, ANewBusyTimeoutHoldsForFilesAlreadyOpen) {
   SetBusyTimeout(5000);
   Table other(ContentsDef());
   ASSERT_EQ(other.Create(), 0);
   ASSERT_EQ(other.Open(), 0);
   SetBusyTimeout(50);
-  Peer peer({"open", "hold", "ready", "wait"});
+  Peer peer({"open", "hold", "get:1", "ready", "wait"});
   ASSERT_EQ(peer.Until("ready"), "");
   auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(other.Hold(), kRecordHeld);
+  if (!OnServer()) {
+    EXPECT_EQ(other.Hold(), kRecordHeld);
+  } else {
+    ASSERT_EQ(designs_.Hold(), 0);
+    designs_.SetLong(kNumber, 1);
+    EXPECT_EQ(designs_.Get(kByNumber), kRecordHeld);
+  }
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
   peer.Continue();
 }
 
-TEST_F(Locking, TablesOfOneFileNeverLockEachOtherOut) {
+TEST_P(Locking, TablesOfOneFileNeverLockEachOtherOut) {
   Table contents(ContentsDef());
   ASSERT_EQ(contents.Create(), 0);
   ASSERT_EQ(contents.Open(), 0);
@@ -159,7 +191,7 @@ TEST_F(Locking, TablesOfOneFileNeverLockEachOtherOut) {
   EXPECT_EQ(peer.Code("records"), 1) << "released changes are committed";
 }
 
-TEST_F(Locking, ReleasingAfterAHoldLoopCommitsAllItsDeletes) {
+TEST_P(Locking, ReleasingAfterAHoldLoopCommitsAllItsDeletes) {
   for (int number = 2; number <= 5; ++number) ASSERT_EQ(AddDesign(designs_, number, 1, "D" + std::to_string(number)), 0);
   designs_.Clear(1);
   ASSERT_EQ(designs_.SetKeyAt(kByNumber), 0);
@@ -177,7 +209,7 @@ TEST_F(Locking, ReleasingAfterAHoldLoopCommitsAllItsDeletes) {
   EXPECT_EQ(peer.Code("records"), 2);
 }
 
-TEST_F(Locking, DenyWriteLetsOthersReadButNotWrite) {
+TEST_P(Locking, DenyWriteLetsOthersReadButNotWrite) {
   ASSERT_EQ(designs_.Close(), 0);
   ASSERT_EQ(designs_.Open(OpenMode::kDenyWrite), 0);
   {
@@ -194,7 +226,7 @@ TEST_F(Locking, DenyWriteLetsOthersReadButNotWrite) {
   EXPECT_EQ(after.Code("add:60"), 0);
 }
 
-TEST_F(Locking, RecoverWaitsForAnotherProcesssLock) {
+TEST_P(Locking, RecoverWaitsForAnotherProcesssLock) {
   ASSERT_EQ(designs_.Close(), 0);
   Peer peer({"opendeny", "ready", "wait", "sleep:300", "close"});
   ASSERT_EQ(peer.Until("ready"), "");
@@ -207,7 +239,7 @@ TEST_F(Locking, RecoverWaitsForAnotherProcesssLock) {
   EXPECT_EQ(peer.Code("close"), 0);
 }
 
-TEST_F(Locking, AProcessThatDiesHoldingLeavesNoLockAndNoHalfChange) {
+TEST_P(Locking, AProcessThatDiesHoldingLeavesNoLockAndNoHalfChange) {
   Peer peer({"open", "begin", "add:77", "hold", "get:1", "put:Half done", "ready", "wait"});
   ASSERT_EQ(peer.Until("ready"), "");
   peer.Kill();

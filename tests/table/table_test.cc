@@ -8,10 +8,11 @@
 namespace velmor::table::testing {
 namespace {
 
-class KeyedTable : public TableTest {
+class KeyedTable : public StoreTest {
  protected:
   void SetUp() override {
     TableTest::SetUp();
+    if (IsSkipped()) return;
     OpenNew(designs_);
     // Added out of order, with two names that differ only in case.
     ASSERT_EQ(AddDesign(designs_, 7, 2, "Invoice"), 0);
@@ -32,7 +33,7 @@ class KeyedTable : public TableTest {
   Table designs_{DesignDef()};
 };
 
-TEST_F(KeyedTable, EachKeyReadsInItsOrderBothWays) {
+TEST_P(KeyedTable, EachKeyReadsInItsOrderBothWays) {
   struct Case {
     int key;
     std::vector<int> forward;
@@ -53,7 +54,7 @@ TEST_F(KeyedTable, EachKeyReadsInItsOrderBothWays) {
   EXPECT_EQ(ReadAll(true), (std::vector<int>{7, 1, 2, 5}));  // table order is adding order
 }
 
-TEST_F(KeyedTable, PastEitherEndTheOtherDirectionStillReads) {
+TEST_P(KeyedTable, PastEitherEndTheOtherDirectionStillReads) {
   ASSERT_EQ(designs_.SetKey(kByNumber), 0);
   EXPECT_EQ(ReadAll(true).size(), 4u);
   EXPECT_EQ(designs_.Next(), kRecordNotAvailable);  // stays at the end
@@ -66,7 +67,7 @@ TEST_F(KeyedTable, PastEitherEndTheOtherDirectionStillReads) {
   EXPECT_EQ(designs_.GetLong(kNumber), 1);
 }
 
-TEST_F(KeyedTable, SetAtKeyValueReadsFromThere) {
+TEST_P(KeyedTable, SetAtKeyValueReadsFromThere) {
   designs_.Clear();
   designs_.SetLong(kNumber, 3);  // between 2 and 5
   ASSERT_EQ(designs_.SetKeyAt(kByNumber), 0);
@@ -90,7 +91,7 @@ TEST_F(KeyedTable, SetAtKeyValueReadsFromThere) {
   EXPECT_EQ(designs_.GetString(kName), "Anniversary");
 }
 
-TEST_F(KeyedTable, GetIsExactAndCaseFollowsTheKey) {
+TEST_P(KeyedTable, GetIsExactAndCaseFollowsTheKey) {
   designs_.Clear();
   designs_.SetLong(kType, 1);
   designs_.SetString(kName, "INVOICE");
@@ -108,7 +109,7 @@ TEST_F(KeyedTable, GetIsExactAndCaseFollowsTheKey) {
   EXPECT_EQ(designs_.Get(kByName), kRecordNotFound) << "a prefix is not a match";
 }
 
-TEST_F(KeyedTable, UniqueKeysRefuseDuplicatesAndNothingIsAdded) {
+TEST_P(KeyedTable, UniqueKeysRefuseDuplicatesAndNothingIsAdded) {
   EXPECT_EQ(AddDesign(designs_, 7, 9, "Other"), kDuplicateKey);
   EXPECT_EQ(designs_.ErrorText(), "Duplicate key value");
   EXPECT_EQ(AddDesign(designs_, 8, 1, "invoice"), kDuplicateKey) << "type + name is unique";
@@ -117,7 +118,7 @@ TEST_F(KeyedTable, UniqueKeysRefuseDuplicatesAndNothingIsAdded) {
   EXPECT_EQ(designs_.Records(), 5);
 }
 
-TEST_F(KeyedTable, PutAndDeleteActOnTheRecordLastRead) {
+TEST_P(KeyedTable, PutAndDeleteActOnTheRecordLastRead) {
   Table fresh(DesignDef());
   ASSERT_EQ(fresh.Open(), 0);
   EXPECT_EQ(fresh.Put(), kRecordNotAvailable) << "nothing read yet";
@@ -142,7 +143,7 @@ TEST_F(KeyedTable, PutAndDeleteActOnTheRecordLastRead) {
   EXPECT_EQ(names, (std::vector<std::string>{"invoice", "Delivery note", "Invoice"}));
 }
 
-TEST_F(KeyedTable, DeletingWhileReadingGoesOnWithTheNextRecord) {
+TEST_P(KeyedTable, DeletingWhileReadingGoesOnWithTheNextRecord) {
   ASSERT_EQ(designs_.SetKey(kByNumber), 0);
   std::vector<int> seen;
   while (designs_.Next() == 0) {
@@ -153,7 +154,11 @@ TEST_F(KeyedTable, DeletingWhileReadingGoesOnWithTheNextRecord) {
   EXPECT_EQ(designs_.Records(), 0);
 }
 
-TEST_F(TableTest, RecordsSurviveByteForByte) {
+class Records : public StoreTest {};
+VELMOR_ON_BOTH_STORES(KeyedTable);
+VELMOR_ON_BOTH_STORES(Records);
+
+TEST_P(Records, SurviveByteForByte) {
   Table contents(ContentsDef());
   OpenNew(contents);
   std::vector<uint8_t> record(contents.RecordSize());
@@ -172,7 +177,7 @@ TEST_F(TableTest, RecordsSurviveByteForByte) {
   EXPECT_EQ(std::vector<uint8_t>(contents.Buffer(), contents.Buffer() + contents.RecordSize()), record);
 }
 
-TEST_F(TableTest, ABoundBufferIsTheOneReadAndWritten) {
+TEST_P(Records, ABoundBufferIsTheOneReadAndWritten) {
   Table designs(DesignDef());
   OpenNew(designs);
   ASSERT_EQ(AddDesign(designs, 4, 2, "Shared"), 0);
@@ -190,7 +195,7 @@ TEST_F(TableTest, ABoundBufferIsTheOneReadAndWritten) {
   EXPECT_EQ(designs.GetString(kName), "Changed by the host");
 }
 
-TEST_F(TableTest, DuplicatesOfACaseInsensitiveKeyReadGroupedInAddingOrder) {
+TEST_P(Records, DuplicatesOfACaseInsensitiveKeyReadGroupedInAddingOrder) {
   Table contents(ContentsDef());
   OpenNew(contents);
   struct Row {
@@ -227,7 +232,7 @@ TEST_F(TableTest, DuplicatesOfACaseInsensitiveKeyReadGroupedInAddingOrder) {
   EXPECT_EQ(contents.GetLong(1), 5);
 }
 
-TEST_F(TableTest, OperationsOnAClosedTableReport37AndOpenTwice52) {
+TEST_P(Records, OperationsOnAClosedTableReport37AndOpenTwice52) {
   Table designs(DesignDef());
   EXPECT_EQ(designs.Next(), kFileNotOpen);
   EXPECT_EQ(designs.Add(), kFileNotOpen);

@@ -7,11 +7,14 @@
 namespace velmor::table::testing {
 namespace {
 
-class Transactions : public TableTest {
+template <class Base>
+class TransactionTest : public Base {
  protected:
+  using Base::AddDesign;
   void SetUp() override {
-    TableTest::SetUp();
-    OpenNew(designs_);
+    Base::SetUp();
+    if (this->IsSkipped()) return;
+    this->OpenNew(designs_);
     ASSERT_EQ(contents_.Create(), 0);
     ASSERT_EQ(contents_.Open(), 0);
     ASSERT_EQ(AddDesign(designs_, 1, 1, "Kept"), 0);
@@ -48,7 +51,13 @@ class Transactions : public TableTest {
   Error saveError_;
 };
 
-TEST_F(Transactions, CommitKeepsAndRollbackUndoesAcrossTablesOfTheFile) {
+// On both stores.
+class Transactions : public TransactionTest<StoreTest> {};
+VELMOR_ON_BOTH_STORES(Transactions);
+// Failing writes, made by the data file's fault injection.
+class FailingWrites : public TransactionTest<TableTest> {};
+
+TEST_P(Transactions, CommitKeepsAndRollbackUndoesAcrossTablesOfTheFile) {
   ASSERT_EQ(SaveDesign(2, 3), 0);
   EXPECT_EQ(Rows(contents_), 3);
   ASSERT_EQ(designs_.BeginTransaction(), 0);
@@ -63,7 +72,7 @@ TEST_F(Transactions, CommitKeepsAndRollbackUndoesAcrossTablesOfTheFile) {
   EXPECT_EQ(designs_.CommitTransaction(), kEntryNotFound) << "no transaction is running";
 }
 
-TEST_F(Transactions, ATransactionNobodyCommittedIsUndoneWhenTheFileCloses) {
+TEST_P(Transactions, ATransactionNobodyCommittedIsUndoneWhenTheFileCloses) {
   ASSERT_EQ(designs_.BeginTransaction(), 0);
   ASSERT_EQ(AddDesign(designs_, 2, 1, "Uncommitted"), 0);
   ASSERT_EQ(designs_.Close(), 0);
@@ -71,7 +80,7 @@ TEST_F(Transactions, ATransactionNobodyCommittedIsUndoneWhenTheFileCloses) {
   EXPECT_EQ(Rows(designs_), 1);
 }
 
-TEST_F(Transactions, NestedLevelsRollBackOnTheirOwn) {
+TEST_P(Transactions, NestedLevelsRollBackOnTheirOwn) {
   ASSERT_EQ(designs_.BeginTransaction(), 0);
   ASSERT_EQ(AddDesign(designs_, 2, 1, "Outer"), 0);
   ASSERT_EQ(designs_.BeginTransaction(), 0);
@@ -81,7 +90,7 @@ TEST_F(Transactions, NestedLevelsRollBackOnTheirOwn) {
   EXPECT_EQ(Rows(designs_), 2);
 }
 
-TEST_F(Transactions, AFailedAddInsideATransactionDoesNotSpoilIt) {
+TEST_P(Transactions, AFailedAddInsideATransactionDoesNotSpoilIt) {
   ASSERT_EQ(designs_.BeginTransaction(), 0);
   EXPECT_EQ(AddDesign(designs_, 1, 5, "Same number"), kDuplicateKey);
   ASSERT_EQ(AddDesign(designs_, 2, 1, "Fine"), 0);
@@ -91,7 +100,7 @@ TEST_F(Transactions, AFailedAddInsideATransactionDoesNotSpoilIt) {
 
 // Every write of a save, made to fail in turn: each save fails or lands whole,
 // never in part, and the store opens and reads afterwards.
-TEST_F(Transactions, ASaveWithAFailingWriteIsAllOrNothing) {
+TEST_F(FailingWrites, ASaveWithAFailingWriteIsAllOrNothing) {
   fault::Clear();
   ASSERT_EQ(SaveDesign(2, 40), 0);
   const int writesOfASave = fault::WritesSeen();
@@ -128,7 +137,7 @@ TEST_F(Transactions, ASaveWithAFailingWriteIsAllOrNothing) {
   EXPECT_EQ(SaveDesign(999, 2), 0);
 }
 
-TEST_F(Transactions, AFailingWriteOutsideATransactionReports90AndChangesNothing) {
+TEST_F(FailingWrites, AFailingWriteOutsideATransactionReports90AndChangesNothing) {
   fault::FailNthWrite(1, true);
   EXPECT_EQ(AddDesign(designs_, 5, 1, "Never"), kFileSystemError);
   EXPECT_EQ(designs_.GetError().fileErrorCode, EIO);
@@ -138,7 +147,7 @@ TEST_F(Transactions, AFailingWriteOutsideATransactionReports90AndChangesNothing)
   EXPECT_EQ(AddDesign(designs_, 5, 1, "Now"), 0);
 }
 
-TEST_F(Transactions, AHoldWhoseReleaseCannotBeWrittenUndoesItsChanges) {
+TEST_F(FailingWrites, AHoldWhoseReleaseCannotBeWrittenUndoesItsChanges) {
   ASSERT_EQ(designs_.Hold(), 0);
   designs_.SetLong(kNumber, 1);
   ASSERT_EQ(designs_.Get(kByNumber), 0);

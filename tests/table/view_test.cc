@@ -7,10 +7,11 @@
 namespace velmor::table::testing {
 namespace {
 
-class Views : public TableTest {
+class Views : public StoreTest {
  protected:
   void SetUp() override {
     TableTest::SetUp();
+    if (IsSkipped()) return;
     OpenNew(designs_);
     // Designs 1..20; odd numbers belong to type 1, even to type 2.
     for (int number = 20; number >= 1; --number) {
@@ -31,8 +32,9 @@ class Views : public TableTest {
 
   Table designs_{DesignDef()};
 };
+VELMOR_ON_BOTH_STORES(Views);
 
-TEST_F(Views, FilterAndKeyOrderPageBothWays) {
+TEST_P(Views, FilterAndKeyOrderPageBothWays) {
   View view(designs_, kByNumber, TypeOne());
   ASSERT_EQ(view.Open(), 0);
   EXPECT_EQ(Page(view, 4, true), (std::vector<int>{1, 3, 5, 7}));
@@ -52,7 +54,7 @@ TEST_F(Views, FilterAndKeyOrderPageBothWays) {
   EXPECT_EQ(Page(view, 3, false), (std::vector<int>{19, 17, 15})) << "from the start backwards is from the end";
 }
 
-TEST_F(Views, APageInOneGoEqualsAsManyReads) {
+TEST_P(Views, APageInOneGoEqualsAsManyReads) {
   View stepped(designs_, kByNumber, TypeOne());
   View paged(designs_, kByNumber, TypeOne());
   ASSERT_EQ(stepped.Open(), 0);
@@ -83,7 +85,7 @@ TEST_F(Views, APageInOneGoEqualsAsManyReads) {
   EXPECT_EQ(ReadLong(page.front().record.data()), 1);
 }
 
-TEST_F(Views, PositionsNameOneRecordAndSurviveItsDeletion) {
+TEST_P(Views, PositionsNameOneRecordAndSurviveItsDeletion) {
   View view(designs_, kByNumber);
   ASSERT_EQ(view.Open(), 0);
   designs_.SetLong(kNumber, 10);
@@ -112,7 +114,7 @@ TEST_F(Views, PositionsNameOneRecordAndSurviveItsDeletion) {
   EXPECT_EQ(designs_.GetLong(kNumber), 9);
 }
 
-TEST_F(Views, StringKeysAndBadPositions) {
+TEST_P(Views, StringKeysAndBadPositions) {
   View byName(designs_, kByName);
   ASSERT_EQ(byName.Open(), 0);
   designs_.Clear();
@@ -133,6 +135,23 @@ TEST_F(Views, StringKeysAndBadPositions) {
   }
   View closed(designs_, kByNumber);
   EXPECT_EQ(closed.Next(), kFileNotOpen);
+}
+
+// A filter that passes few records: a page still comes whole and in order
+// when the records it steps over are many more than a store reads at a time.
+TEST_P(Views, AFilterThatPassesFewRecordsStillPagesInOrder) {
+  ASSERT_EQ(designs_.BeginTransaction(), 0);
+  for (int number = 21; number <= 700; ++number) ASSERT_EQ(AddDesign(designs_, number, 3, "N" + std::to_string(number)), 0);
+  ASSERT_EQ(designs_.CommitTransaction(), 0);
+  View view(designs_, kByNumber, [](const uint8_t* record) { return ReadLong(record) % 100 == 0; });
+  ASSERT_EQ(view.Open(), 0);
+  std::vector<View::PageRow> page;
+  EXPECT_EQ(view.ReadPage(5, true, page), 0);
+  std::vector<int> numbers;
+  for (const View::PageRow& row : page) numbers.push_back(ReadLong(row.record.data()));
+  EXPECT_EQ(numbers, (std::vector<int>{100, 200, 300, 400, 500}));
+  EXPECT_EQ(Page(view, 5, true), (std::vector<int>{600, 700}));
+  EXPECT_EQ(Page(view, 3, false), (std::vector<int>{700, 600, 500}));
 }
 
 }  // namespace

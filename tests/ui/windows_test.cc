@@ -36,6 +36,11 @@ TEST_F(WindowsTest, RunTimeControlsCreateDestroyAndRecreateUnderOneNumber) {
   window->DestroyControl(5);
   EXPECT_FALSE(window->Kind(101).has_value());
   EXPECT_EQ(window->Controls(), std::vector<int>{100});
+  // A control created again under its number is the newest one.
+  ASSERT_TRUE(window->CreateControl(MakeControl(ControlKind::kBox, 101, "", 0, 0, 1, 1)));
+  window->DestroyControl(100);
+  ASSERT_TRUE(window->CreateControl(MakeControl(ControlKind::kBox, 100, "", 0, 0, 1, 1)));
+  EXPECT_EQ(window->Controls(), (std::vector<int>{101, 100}));
 }
 
 TEST_F(WindowsTest, AttributesReadBackWhatTheControlHas) {

@@ -2,7 +2,8 @@
 //
 //   velmor-print --type T [--design D] [--store DIR] [--data FILE]
 //                [--output FILE] [--format pdf|png] [--dpi N]
-//                [--paper A4|A5|Letter|Legal|WxH] [--explain]
+//                [--paper A4|A5|Letter|Legal|WxH] [--images-within DIR]
+//                [--explain]
 //
 // Acts as a host application would: builds the report of the store's report
 // type T (number or name), sets the paper from the design's report-settings
@@ -13,7 +14,8 @@
 // call and the report as the design left it; without --output it prints
 // nothing else. The store is VELMOR1.TPS in DIR (default: the current
 // directory), which is also the working directory for images named in the
-// design. Output appears only when the whole print succeeded.
+// design. --images-within DIR reads image files only from inside DIR.
+// Output appears only when the whole print succeeded.
 //
 // Exit codes: 0 done; 1 usage; 2 store damaged or unreadable, or report
 // type, design or field not found; 3 data file unreadable or data that does
@@ -21,6 +23,7 @@
 #include <unistd.h>
 
 #include <QGuiApplication>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -54,6 +57,7 @@ struct Options {
   std::string format;
   int dpi = 150;
   std::string paper;
+  std::string imagesWithin;
   bool explain = false;
 };
 
@@ -61,7 +65,8 @@ int Usage(const std::string& problem) {
   if (!problem.empty()) std::cerr << "velmor-print: " << problem << "\n";
   std::cerr << "usage: velmor-print --type T [--design D] [--store DIR] [--data FILE]\n"
                "                    [--output FILE] [--format pdf|png] [--dpi N]\n"
-               "                    [--paper A4|A5|Letter|Legal|WxH] [--explain]\n";
+               "                    [--paper A4|A5|Letter|Legal|WxH] [--images-within DIR]\n"
+               "                    [--explain]\n";
   return kUsage;
 }
 
@@ -126,6 +131,8 @@ int Run(int argc, char** argv) {
       ok = value(&options.format);
     else if (arg == "--paper")
       ok = value(&options.paper);
+    else if (arg == "--images-within")
+      ok = value(&options.imagesWithin);
     else if (arg == "--explain")
       options.explain = true;
     else if (arg == "--dpi") {
@@ -167,6 +174,13 @@ int Run(int argc, char** argv) {
   std::string dataPath = options.data.empty() ? "" : fs::absolute(options.data).string();
   std::string outputPath = options.output.empty() ? "" : fs::absolute(options.output).string();
   std::error_code error;
+  std::string imagesWithin;
+  if (!options.imagesWithin.empty()) {
+    if (!fs::is_directory(options.imagesWithin, error)) {
+      return Usage("--images-within " + options.imagesWithin + " is not a directory");
+    }
+    imagesWithin = fs::absolute(options.imagesWithin).string();
+  }
   if (!fs::is_directory(options.store, error)) {
     return Fail(kNotFound, "the store directory " + options.store + " does not exist");
   }
@@ -213,6 +227,7 @@ int Run(int argc, char** argv) {
       options.format == "png" ? report::OutputFormat::kPng : report::OutputFormat::kPdf;
   printOptions.path = outputPath;
   printOptions.pngDpi = options.dpi;
+  printOptions.imagesWithin = imagesWithin;
   printOptions.title = type.name + " - " + design.name;
   if (report::Status status = printer.Begin(printOptions); !status) {
     return Fail(kPrintFailed, status.message);
@@ -243,7 +258,15 @@ int Run(int argc, char** argv) {
   return 0;
 }
 
+// Ends the program as the signal would, without the temporary output.
+void OnSignal(int number) {
+  report::RemoveTemporaryOutputs();
+  std::signal(number, SIG_DFL);
+  std::raise(number);
+}
+
 int main(int argc, char** argv) {
+  for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) std::signal(number, OnSignal);
   // The library halts with exit code 0, as its host would end; for this
   // program a store that cannot be used is a failure.
   velmor::platform::SetHaltHandler([](int, const std::string& text) {

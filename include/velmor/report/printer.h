@@ -10,8 +10,11 @@
 // footer of a page print with the values current when the page is painted.
 //
 // Output never appears half-written: pages go to temporary files beside the
-// target, renamed into place by a successful End. A Printer destroyed without
-// a successful End removes its temporary files.
+// target ("<file>.part-<process id>"), renamed into place by a successful
+// End. A Printer destroyed without a successful End removes its temporary
+// files; a program's signal handler can remove them with
+// RemoveTemporaryOutputs; and those of a process that was killed are removed
+// when the same output is printed next.
 //
 // Pagination (positions in the report's unit, sizes from the page and the
 // report's print area):
@@ -79,6 +82,10 @@ struct PrintOptions {
   std::string path;
   int pngDpi = 150;
   std::string title;  // PDF document title
+  // When not empty, image files are read only from inside this directory
+  // (links followed); others print nothing and are named in warnings(). For
+  // a service that prints designs and data from others.
+  std::string imagesWithin;
   // Called with each page as it is finished (before the next starts).
   std::function<void(const PageLayout&)> onPage;
 };
@@ -111,5 +118,10 @@ class VELMOR_EXPORT Printer {
   class Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// Removes every temporary output file of the printers of this process.
+// Async-signal-safe: for a program's handler of SIGINT, SIGTERM and the like,
+// which then ends the program.
+VELMOR_EXPORT void RemoveTemporaryOutputs() noexcept;
 
 }  // namespace velmor::report

@@ -81,9 +81,11 @@ Error ErrorFromServer(PGconn* conn, PGresult* result, std::string_view context) 
   std::string message = FirstLine(primary != nullptr ? primary : PQerrorMessage(conn));
   std::string sqlstate = state != nullptr ? state : "";
   std::string detail = context.empty() ? message : std::string(context) + ": " + message;
-  if (sqlstate == "23505") return MakeError(kDuplicateKey, message);
+  // Duplicates and locks read as they do in a data file: the server's words
+  // would only name our own index or lock.
+  if (sqlstate == "23505") return MakeError(kDuplicateKey);
   if (sqlstate == "55P03" || sqlstate == "40P01" || sqlstate == "40001" || sqlstate == "55006") {
-    return MakeError(kFileLocked, message);
+    return MakeError(kFileLocked);
   }
   if (sqlstate == "42P01") return MakeError(kFileNotFound, message);
   if (sqlstate == "42501" || sqlstate.starts_with("28")) return MakeError(kAccessDenied, message);

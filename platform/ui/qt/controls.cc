@@ -188,8 +188,8 @@ bool QtWindow::CreateControl(const ControlDef& def) {
     if (watcher_) watcher_->Watch(control.widget);
   }
   // A prompt names the control created after it, for its mnemonic.
-  if (order_.size() >= 2) {
-    Control& previous = controls_.at(order_[order_.size() - 2]);
+  if (int previousNumber = order_.Previous(def.number)) {
+    Control& previous = controls_.at(previousNumber);
     if (previous.def.kind == ControlKind::kPrompt && control.widget) {
       static_cast<QLabel*>(previous.widget.data())->setBuddy(control.widget);
     }
@@ -254,7 +254,7 @@ void QtWindow::DestroyControl(int number) {
     if (control->widget == toolBar_) toolBar_ = nullptr;
     delete control->widget.data();
   }
-  std::erase(order_, number);
+  order_.erase(number);
   controls_.erase(number);
 }
 

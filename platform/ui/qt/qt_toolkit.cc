@@ -242,6 +242,11 @@ bool QtToolkit::SaveFileDialog(std::string_view title, std::string& fileName, st
 }
 
 QtToolkit& InstallQtToolkit(int& argc, char** argv, Options options) {
+  // Qt's accelerated move of an opaque widget first looks at every sibling
+  // above it; a lay-out that moves the tens of thousands of controls of a
+  // big design would take quadratic time. A moved widget is repainted
+  // instead. Read by Qt at the first move, so set before any window opens.
+  if (!qEnvironmentVariableIsSet("QT_NO_FAST_MOVE")) qputenv("QT_NO_FAST_MOVE", "1");
   if (!QApplication::instance()) {
     // Lives until the process ends: windows may open in any later call.
     new QApplication(argc, argv);

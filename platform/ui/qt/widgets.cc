@@ -1,5 +1,7 @@
 #include "platform/ui/qt/widgets.h"
 
+#include "platform/files.h"
+
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -77,7 +79,14 @@ void ShapeWidget::paintEvent(QPaintEvent*) {
 
 void ImageWidget::SetFile(const QString& fileName) {
   fileName_ = fileName;
-  pixmap_ = fileName.trimmed().isEmpty() ? QPixmap() : QPixmap(fileName.trimmed());
+  pixmap_ = QPixmap();
+  // Read as the printer does: a FIFO or device named here must not hang the
+  // designer, and a huge file is not loaded.
+  std::string bytes;
+  if (!fileName.trimmed().isEmpty() &&
+      platform::ReadRegularFile(fileName.trimmed().toStdString(), platform::kMaxImageFileBytes, &bytes).ok()) {
+    pixmap_.loadFromData(QByteArray::fromStdString(bytes));
+  }
   update();
 }
 

@@ -250,7 +250,7 @@ std::optional<ControlKind> QtWindow::Kind(int control) const {
   return found->def.kind;
 }
 
-std::vector<int> QtWindow::Controls() const { return order_; }
+std::vector<int> QtWindow::Controls() const { return order_.ToVector(); }
 
 int QtWindow::ControlNumber(std::string_view useName) const {
   for (int number : order_) {

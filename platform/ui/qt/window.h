@@ -30,6 +30,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/ui/creation_order.h"
 #include "platform/ui/qt/units.h"
 #include "platform/ui/toolkit.h"
 
@@ -183,7 +184,7 @@ class QtWindow : public Window {
   std::vector<QLabel*> zones_;
 
   std::map<int, Control> controls_;
-  std::vector<int> order_;  // creation order
+  CreationOrder order_;
   std::unordered_map<const QWidget*, int> byWidget_;
   std::map<std::pair<int, int>, bool> keys_;  // (control, key) -> pre-alert
 
