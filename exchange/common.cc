@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "exchange/update.h"
 #include "platform/context.h"
+#include "platform/files.h"
 #include "platform/ui/message.h"
 #include "store/tables.h"
 #include "support/catalogue.h"
+#include "support/warnings.h"
 
 namespace velmor::exchange {
 namespace {
@@ -16,6 +19,8 @@ struct ExchangeState {
 };
 
 constexpr size_t kFileNameLength = 255;
+// The wait for a lock another process holds, as the checked open's "Recover=10".
+constexpr int kRecoverSeconds = 10;
 
 }  // namespace
 
@@ -38,6 +43,24 @@ bool NameExportTables(const std::string& path) {
   // A path holding the table separator would name another file and table.
   if (path.empty() || path.find("\\!") != std::string::npos) return false;
   return store::SetExportFile(path) == 0;
+}
+
+bool UsableExchangeFile(bool forImport) {
+  store::ExportTables& file = store::Export();
+  const std::string path = file.design.FilePath();
+  table::ExchangeFileCheck check;
+  check.requireAll = forImport;
+  check.checkValues = true;
+  check.readOnly = forImport;
+  check.refused = {kStoreFile};
+  table::Error error = table::CheckExchangeFile(path, store::ExportDefs(), check);
+  if (error.code == table::kFileLocked) {
+    check.waitMs = kRecoverSeconds * 1000;
+    error = table::CheckExchangeFile(path, store::ExportDefs(), check);
+  }
+  if (error.code == 0 || (!forImport && error.code == table::kFileNotFound && !platform::FileExists(path))) return true;
+  support::StandardWarning(support::kWarningFileAccess, file.design.Name());
+  return false;
 }
 
 void ShowError(const std::string& text, const std::string& caption, ui::Icon icon) {

@@ -28,6 +28,14 @@ std::string& ExchangeFileName();
 // path is blank or holds the table separator "\!" (it would name another table).
 bool NameExportTables(const std::string& path);
 
+// Checks the file the export tables are named after before any of them is
+// opened: never the store itself (also through a link), and a file whose
+// schema is exactly an export file's (for export also an empty or a missing
+// file, which get the tables). A file that another process holds locked is
+// waited for as the checked open does. False after standard warning 30; the
+// application goes on.
+bool UsableExchangeFile(bool forImport);
+
 // Shows OK message boxes.
 void ShowError(const std::string& text, const std::string& caption, ui::Icon icon = ui::Icon::kNone);
 

@@ -261,8 +261,10 @@ void Dialog::Export(bool newFile) {
     ShowError(Text("MsgNoDesignSelected"), Text("MsgNoDesignSelectedCaption"));
     return;
   }
-  ShowWorking(true);
   store::ExportTables& file = store::Export();
+  // Nothing is written to a file that is not ours to write.
+  if (!UsableExchangeFile(/*forImport=*/false)) return;
+  ShowWorking(true);
   if (newFile) {
     // Failures here surface as the open's error on the first design.
     if (file.design.Create() == 0) file.content.Create();

@@ -171,6 +171,8 @@ table::Error Dialog::Copy(int32_t number, const std::string& name) {
     if (contents.Add() != 0) return fail(contents.GetError());
   }
   if (read != 0 && read != table::kRecordNotAvailable) return fail(file.content.GetError());
+  // A design without contents would open blank and print nothing.
+  if (count == 0) return fail(table::MakeError(table::kRecordNotFound, "the design has no contents records"));
   if (layouts.CommitTransaction() != 0) return layouts.GetError();
   return {};
 }
@@ -218,17 +220,15 @@ void Dialog::Import() {
   }
 }
 
-// A file that is there but is no table file would end the application in the
-// checked open; the user only chose the wrong file.
-bool UsableExportFile() {
-  table::Table probe(store::Layouts::Def(store::Export().design.Name(), "E_D"));
-  const int code = probe.Open();
-  probe.Close();
-  if (code == table::kLayoutMismatch || code == table::kAccessDenied || code == table::kFileSystemError) {
-    probe.Open();  // the warning describes the table layer's last error
-    support::StandardWarning(support::kWarningFileAccess, store::Export().design.Name());
+// Opens a table of the export file for reading only, through its open
+// counter; a failure shows warning 30 rather than ending the application.
+template <class T>
+bool AcquireReadOnly(T& table) {
+  if (table.Used == 0 && table.Open(table::OpenMode::kReadOnly) != 0) {
+    support::StandardWarning(support::kWarningFileAccess, table.Name());
     return false;
   }
+  ++table.Used;
   return true;
 }
 
@@ -238,15 +238,21 @@ VELMOR_UI_PROCEDURE("IMPORTDESIGNS", [](const std::vector<std::string>&) { Impor
 
 void ImportDesigns() {
   dialogs::Shared().response = dialogs::kResponseCancelled;
+  // Blanked first, so that the export dialog does not offer an old name
+  // after a cancelled import.
+  ExchangeFileName().clear();
   std::string fileName;
   if (!ChooseFile(/*save=*/false, "FileDialogImport", fileName)) return;
   ExchangeFileName() = fileName;
-  if (!NameExportTables(fileName) || !UsableExportFile()) return;
+  if (!NameExportTables(fileName) || !UsableExchangeFile(/*forImport=*/true)) return;
 
   store::ExportTables& file = store::Export();
   store::StoreTables& s = store::Store();
-  support::Acquire(file.content);
-  support::Acquire(file.design);
+  if (!AcquireReadOnly(file.content)) return;
+  if (!AcquireReadOnly(file.design)) {
+    support::Release(file.content);
+    return;
+  }
   support::Acquire(s.contents);
   support::Acquire(s.layouts);
   support::Acquire(s.lTypes);

@@ -10,12 +10,17 @@
 // with all its contents as one change of the store: when any write fails the
 // store is left as it was and the failure is reported.
 //
-// A chosen file that is not a table file shows standard warning 30 and ends
-// the procedure (the application goes on). Leaves dialogs::Shared().response
-// kResponseCompleted when closed with Close, kResponseCancelled otherwise.
-// Acquires E_Content and E_Design of the file, Contents, Layouts and LTypes
-// for the life of the window (checked open). Registered as procedure
-// "IMPORTDESIGNS".
+// The shared export file name is blanked before the file dialog. The chosen
+// file is opened read only, and only when it is exactly an export file (see
+// UsableExchangeFile): the store itself, a file that is not a table file, one
+// with anything else in it, one without both export tables, one with values
+// of another type, or one that another process holds locked shows standard
+// warning 30 and ends the procedure (the application goes on). A design
+// without contents records is not imported: the failure is reported and
+// nothing is added. Leaves dialogs::Shared().response kResponseCompleted when
+// closed with Close, kResponseCancelled otherwise. Acquires E_Content and
+// E_Design of the file (read only), Contents, Layouts and LTypes (checked
+// open) for the life of the window. Registered as procedure "IMPORTDESIGNS".
 #pragma once
 
 namespace velmor::exchange {

@@ -190,14 +190,16 @@ Error VerifyDataFile(std::string_view path, const std::vector<TableDef>& tables)
 // opened: its schema must be exactly what Create makes for tables (the
 // tables with their columns and keys, their layout rows, and nothing else:
 // no other table, view, trigger or index). 0 when it is; 2 missing file, or
-// with requireAll a missing table; 47 anything else in the file (also a
-// value of another type or too long, with checkValues); 5, 32 (after
+// when requireAll or the file holds any of them, a missing table; 47 anything else in the file (also a
+// value of another type or too long, with checkValues); 5 when the file is
+// one of refused (compared as files, so through links too); 5, 32 (after
 // waitMs) and 90 as for Open. An empty file passes unless requireAll.
 struct ExchangeFileCheck {
   bool requireAll = true;
   bool checkValues = true;
   bool readOnly = true;
   int waitMs = 0;  // how long to wait for another process's lock
+  std::vector<std::string> refused;
 };
 Error CheckExchangeFile(std::string_view path, const std::vector<TableDef>& tables, const ExchangeFileCheck& check);
 

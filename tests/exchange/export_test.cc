@@ -166,8 +166,9 @@ TEST_F(ExportTest, FileThatIsNotATableFileIsReportedAndLeftAlone) {
   { std::ofstream(file) << "not a table file"; }
   Export("type ?FileName \"" + file + "\"\n" + TagScript({{"Invoices", "Alpha"}}) + "press ?NewFile\n");
   ASSERT_EQ(toolkit_->Messages().size(), 1u);
-  EXPECT_EQ(toolkit_->Messages()[0].request.text.rfind("Can not export the design, error: 47, ", 0), 0u)
-      << toolkit_->Messages()[0].request.text;
+  EXPECT_EQ(toolkit_->Messages()[0].request.text,
+            "File (" + file + "\\!E_Design) could not be opened.  Error: Record layout does not match the file: "
+            "not a table file (47).");
   std::ifstream in(file);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text, "not a table file");

@@ -6,6 +6,7 @@
 
 #include "dialogs/transfer.h"
 #include "exchange/common.h"
+#include "exchange/export.h"
 #include "platform/table/fault.h"
 #include "tests/exchange/designs.h"
 
@@ -124,13 +125,16 @@ TEST_F(ImportTest, AFileThatIsNotATableFileIsRefusedWithoutEndingTheApplication)
   EXPECT_EQ(text, "just text");
 }
 
-TEST_F(ImportTest, AFileWithoutExportTablesListsNoDesigns) {
-  file_ = FilePath("other.tps");
-  // A table file, but without the export tables.
-  AddRow<store::PaperFor>(file_ + "\\!PaperFor", "R_P", [](store::PaperFor::Record r) { r.SetFORMATNAME("A4"); });
-  Import("expect ?Designs Items \"\"\npress ?Import\n");
-  EXPECT_TRUE(Designs(store::Layouts::kName).empty());
-  EXPECT_TRUE(toolkit_->Messages().empty());
+TEST_F(ImportTest, CancellingTheFileChoiceLeavesTheExportDialogNoOldName) {
+  ExchangeFileName() = file_;
+  Script("file cancel");
+  ImportDesigns();
+  EXPECT_EQ(ExchangeFileName(), "");
+  ASSERT_EQ(toolkit_->Dialogs().size(), 1u);
+  EXPECT_EQ(toolkit_->Dialogs()[0].initial, "");
+  Script("window EXPORTDESIGNS\nexpect ?FileName Text \"\"\npress ?Close");
+  ExportDesigns();
+  EXPECT_FALSE(toolkit_->Failed()) << toolkit_->TraceText();
 }
 
 // A write failing at any point of an import: the store is what it was and

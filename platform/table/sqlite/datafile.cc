@@ -266,6 +266,14 @@ Error CheckExchangeFile(std::string_view path, const std::vector<TableDef>& tabl
   };
   const std::string file(path);
   if (Error error = RegularFile(file); error.code != 0) return result(error);
+  struct stat info {};
+  stat(file.c_str(), &info);
+  for (const std::string& other : check.refused) {
+    struct stat otherInfo {};
+    if (stat(other.c_str(), &otherInfo) == 0 && otherInfo.st_dev == info.st_dev && otherInfo.st_ino == info.st_ino) {
+      return result(MakeError(kAccessDenied, "the file is " + other));
+    }
+  }
   Error error;
   std::shared_ptr<Connection> connection = Connection::Acquire(file, false, &error, check.readOnly);
   if (!connection) return result(Foreign(error));
@@ -302,7 +310,10 @@ Error CheckExchangeFile(std::string_view path, const std::vector<TableDef>& tabl
   std::vector<const TableDef*> held;
   for (const TableDef& def : tables) {
     if (!present.count(def.tableName)) {
-      if (check.requireAll) return result(MakeError(kFileNotFound, "no table " + def.tableName));
+      // Either all of the tables or (unless required) none of them.
+      if (check.requireAll || present.count(kLayoutTableName)) {
+        return result(MakeError(kFileNotFound, "no table " + def.tableName));
+      }
       continue;
     }
     for (const KeyDef& key : def.keys) {
