@@ -121,46 +121,6 @@ uint64_t Mix(uint64_t digest, const uint8_t* bytes, size_t size) {
   return digest;
 }
 
-}  // namespace
-
-uint64_t DesignDigest(const std::vector<ContentRecord>& records) {
-  std::vector<const ContentRecord*> bySequence;
-  bySequence.reserve(records.size());
-  for (const ContentRecord& record : records) bySequence.push_back(&record);
-  std::stable_sort(bySequence.begin(), bySequence.end(), [](const ContentRecord* a, const ContentRecord* b) {
-    return a->sequenceNumber < b->sequenceNumber;
-  });
-  uint64_t digest = kFnvOffset;
-  const uint64_t count = records.size();
-  digest = Mix(digest, reinterpret_cast<const uint8_t*>(&count), sizeof count);
-  for (const ContentRecord* record : bySequence) {
-    const int32_t sequence = record->sequenceNumber;
-    digest = Mix(digest, reinterpret_cast<const uint8_t*>(&sequence), sizeof sequence);
-    digest = Mix(digest, reinterpret_cast<const uint8_t*>(&record->recordType), 1);
-    digest = Mix(digest, &record->bcType, 1);
-    digest = Mix(digest, record->data.data(), record->data.size());
-  }
-  return digest;
-}
-
-int32_t NextDesignNumber(StoreTable<Layouts>& layouts) {
-  std::vector<uint8_t> saved(layouts.Buffer(), layouts.Buffer() + layouts.RecordSize());
-  int32_t next = 0;
-  layouts.Clear(1);
-  int code = layouts.SetKeyAt(Layouts::DesignNumberKey);
-  if (code == table::kNoError) code = layouts.Previous();
-  if (code == table::kRecordNotAvailable) {
-    next = 1;
-  } else if (code == table::kNoError) {
-    int32_t highest = layouts.RECORD().DESIGNNUMBER();
-    next = highest == INT32_MAX ? 0 : std::max(highest, 0) + 1;
-  }
-  std::memcpy(layouts.Buffer(), saved.data(), saved.size());
-  return next;
-}
-
-namespace {
-
 table::Error WriteDesignOnce(StoreTable<Contents>& contents, int32_t designNumber,
                              const std::vector<ContentRecord>& records) {
   Transaction transaction(contents);
@@ -268,6 +228,42 @@ auto WhileLocked(Attempt attempt) {
 }
 
 }  // namespace
+
+int32_t NextDesignNumber(StoreTable<Layouts>& layouts) {
+  std::vector<uint8_t> saved(layouts.Buffer(), layouts.Buffer() + layouts.RecordSize());
+  int32_t next = 0;
+  layouts.Clear(1);
+  int code = layouts.SetKeyAt(Layouts::DesignNumberKey);
+  if (code == table::kNoError) code = layouts.Previous();
+  if (code == table::kRecordNotAvailable) {
+    next = 1;
+  } else if (code == table::kNoError) {
+    int32_t highest = layouts.RECORD().DESIGNNUMBER();
+    next = highest == INT32_MAX ? 0 : std::max(highest, 0) + 1;
+  }
+  std::memcpy(layouts.Buffer(), saved.data(), saved.size());
+  return next;
+}
+
+uint64_t DesignDigest(const std::vector<ContentRecord>& records) {
+  std::vector<const ContentRecord*> bySequence;
+  bySequence.reserve(records.size());
+  for (const ContentRecord& record : records) bySequence.push_back(&record);
+  std::stable_sort(bySequence.begin(), bySequence.end(), [](const ContentRecord* a, const ContentRecord* b) {
+    return a->sequenceNumber < b->sequenceNumber;
+  });
+  uint64_t digest = kFnvOffset;
+  const uint64_t count = records.size();
+  digest = Mix(digest, reinterpret_cast<const uint8_t*>(&count), sizeof count);
+  for (const ContentRecord* record : bySequence) {
+    const int32_t sequence = record->sequenceNumber;
+    digest = Mix(digest, reinterpret_cast<const uint8_t*>(&sequence), sizeof sequence);
+    digest = Mix(digest, reinterpret_cast<const uint8_t*>(&record->recordType), 1);
+    digest = Mix(digest, &record->bcType, 1);
+    digest = Mix(digest, record->data.data(), record->data.size());
+  }
+  return digest;
+}
 
 table::Error WriteDesign(StoreTable<Contents>& contents, int32_t designNumber,
                          const std::vector<ContentRecord>& records) {

@@ -215,6 +215,19 @@ void BM_SaveDesign(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 
+// The designer's Save: the stored records are read and compared with what
+// was loaded, in the same transaction as the write.
+void BM_SaveDesignChecked(benchmark::State& state) {
+  Bench bench(static_cast<int>(state.range(0)));
+  bench.Load();
+  for (auto _ : state) {
+    if (!bench.canvas_.SaveDesign(LayoutCanvas::SaveMode::kUnlessChangedElsewhere)) {
+      state.SkipWithError("save failed");
+    }
+  }
+  state.SetComplexityN(state.range(0));
+}
+
 void BM_HitTest(benchmark::State& state) {
   Bench bench(static_cast<int>(state.range(0)));
   bench.Load();
@@ -320,6 +333,7 @@ BENCHMARK(BM_RepeatedLayout)->Apply(DesignSizes);
 BENCHMARK(BM_LoadDesign)->Apply(DesignSizes);
 BENCHMARK(BM_ReadDesignRecords)->Apply(DesignSizes);
 BENCHMARK(BM_SaveDesign)->Apply(DesignSizes);
+BENCHMARK(BM_SaveDesignChecked)->Apply(DesignSizes);
 
 }  // namespace
 }  // namespace velmor::canvas

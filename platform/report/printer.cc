@@ -120,6 +120,7 @@ Status Printer::Impl::Begin(const PrintOptions& options) {
                   areaXMm_, areaYMm_, areaWidthMm_, areaHeightMm_, pageWidthMm_, pageHeightMm_);
     return Fail(text);
   }
+  for (std::string& warning : PlacementWarnings(report_)) warnings_.push_back(std::move(warning));
   for (const auto& band : report_.bands()) {
     if (band->kind() == BandKind::kDetail) {
       lookahead_ = std::max(lookahead_, band->attributes().keepWithPrior.value_or(0));

@@ -126,6 +126,20 @@ TEST_F(PrintTool, PrintsFullTotalsGroupedAndBlankNumbersBlank) {
   EXPECT_EQ(std::count(text.begin(), text.end(), '#'), 14) << text;
 }
 
+// On Letter the sample invoice's page footer (10950 + 500 on 11000) once
+// printed as a stray rule without a word.
+TEST_F(PrintTool, SaysWhatLiesOffThePaper) {
+  ASSERT_EQ(Print("--type Invoice --paper Letter --output letter.pdf"), 0) << err_;
+  EXPECT_NE(err_.find("warning: page footer 3 lies partly outside the 215.9 x 279.4 mm paper"),
+            std::string::npos)
+      << err_;
+  EXPECT_NE(err_.find("(string) of page footer 3 lies wholly outside"), std::string::npos) << err_;
+  ASSERT_EQ(Print("--type Invoice --paper Letter --explain"), 0) << err_;
+  EXPECT_NE(out_.find("warning: page footer 3 lies partly outside"), std::string::npos) << out_;
+  ASSERT_EQ(Print("--type Invoice --explain"), 0) << err_;
+  EXPECT_EQ(out_.find("warning:"), std::string::npos) << out_;
+}
+
 // Qt's "XDG_RUNTIME_DIR not set" notice once opened every run.
 TEST_F(PrintTool, SaysNothingAboutTheRuntimeDirectory) {
   ASSERT_EQ(Print("--type 3 --output note.pdf", "env -u XDG_RUNTIME_DIR "), 0) << err_;

@@ -217,6 +217,9 @@ int Run(int argc, char** argv) {
   if (options.explain) {
     ExplainCalls(calls);
     std::cout << report::DescribeReport(report);
+    for (const std::string& warning : report::PlacementWarnings(report)) {
+      std::cout << "warning: " << warning << "\n";
+    }
   }
   if (!applied.empty()) return Fail(kNotFound, applied);
   if (outputPath.empty()) return 0;

@@ -119,6 +119,16 @@ class VELMOR_EXPORT Printer {
   std::unique_ptr<Impl> impl_;
 };
 
+// Every band and control that lies wholly or partly outside the paper, or,
+// for details and their controls, outside the print area, one text each:
+// "page footer 3 lies partly outside the 215.9 x 279.4 mm paper (…)". Page
+// bands and fixed details are placed on the paper, flowing details in the
+// print area, controls in their band; sizes never set count as the engine's
+// default where it is known before printing (band widths and page band
+// heights), and as nothing otherwise. Hidden bands and controls are left out.
+// Printer::Begin adds these to its warnings().
+VELMOR_EXPORT std::vector<std::string> PlacementWarnings(const Report& report);
+
 // Removes every temporary output file of the printers of this process.
 // Async-signal-safe: for a program's handler of SIGINT, SIGTERM and the like,
 // which then ends the program.
