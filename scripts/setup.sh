@@ -9,6 +9,7 @@ packages=(
   libsqlite3-dev libpq-dev postgresql qt6-base-dev qt6-base-dev-tools nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils xvfb xauth fonts-liberation2 fonts-dejavu-core time dpkg-dev file
+  cups printer-driver-cups-pdf cups-filters ghostscript
 )
 missing=()
 for p in "${packages[@]}"; do

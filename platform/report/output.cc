@@ -203,7 +203,9 @@ class PdfOutput : public PageOutput {
 
 class PngOutput : public PageOutput {
  public:
-  PngOutput(std::string pattern, int dpi) : pattern_(std::move(pattern)), dpi_(dpi) {}
+  // Pages are named by their page number; the first written is `firstPage`.
+  PngOutput(std::string pattern, int dpi, int firstPage)
+      : pattern_(std::move(pattern)), dpi_(dpi), firstPage_(firstPage) {}
   ~PngOutput() override { Discard(); }
 
   std::string PageName(int page) const {
@@ -274,7 +276,7 @@ class PngOutput : public PageOutput {
 
   bool FinishPage(std::string* error) override {
     painter_.end();
-    std::string target = PageName(static_cast<int>(pending_.size()) + 1);
+    std::string target = PageName(firstPage_ + static_cast<int>(pending_.size()));
     std::string temp = TempName(target);
     Track(temp);
     if (!image_.save(QString::fromStdString(temp), "PNG")) {
@@ -321,6 +323,7 @@ class PngOutput : public PageOutput {
  private:
   std::string pattern_;
   double dpi_;
+  int firstPage_;
   QImage image_;
   QPainter painter_;
   std::vector<std::pair<std::string, std::string>> pending_;  // temp, target
@@ -328,8 +331,11 @@ class PngOutput : public PageOutput {
 
 }  // namespace
 
-std::unique_ptr<PageOutput> MakeOutput(const PrintOptions& options, std::string* error) {
+std::unique_ptr<PageOutput> MakeOutput(const PrintOptions& options,
+                                       std::vector<std::string>* warnings, std::string* error) {
   switch (options.format) {
+    case OutputFormat::kPrinter:
+      return MakeQueueOutput(options, warnings, error);
     case OutputFormat::kNone:
       return std::make_unique<NullOutput>();
     case OutputFormat::kPdf: {
@@ -350,7 +356,8 @@ std::unique_ptr<PageOutput> MakeOutput(const PrintOptions& options, std::string*
         *error = "PNG resolution must lie between 10 and 1200 dpi";
         return nullptr;
       }
-      auto png = std::make_unique<PngOutput>(options.path, options.pngDpi);
+      auto png = std::make_unique<PngOutput>(options.path, options.pngDpi,
+                                             std::max(1, options.firstPage));
       if (!png->Probe(error)) return nullptr;
       return png;
     }

@@ -30,6 +30,12 @@ class PageOutput {
 };
 
 // Checks that the target can be written and builds the output for it.
-std::unique_ptr<PageOutput> MakeOutput(const PrintOptions& options, std::string* error);
+// Warnings go to `warnings` (a queue that cannot print two-sided).
+std::unique_ptr<PageOutput> MakeOutput(const PrintOptions& options,
+                                       std::vector<std::string>* warnings, std::string* error);
+// The print queue of options.printer (queue.cc).
+std::unique_ptr<PageOutput> MakeQueueOutput(const PrintOptions& options,
+                                            std::vector<std::string>* warnings,
+                                            std::string* error);
 
 }  // namespace velmor::report::internal

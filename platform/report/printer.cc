@@ -38,6 +38,10 @@ bool EnsureGuiApplication(std::string* error) {
   return application != nullptr;
 }
 
+std::string RangeText(int first, int last) {
+  return std::to_string(std::max(1, first)) + "-" + (last > 0 ? std::to_string(last) : "");
+}
+
 // A detail printed and waiting for its page.
 struct Pending {
   LaidBand band;
@@ -72,6 +76,7 @@ class Printer::Impl {
   double pageWidthMm_ = 0, pageHeightMm_ = 0;
   double areaXMm_ = 0, areaYMm_ = 0, areaWidthMm_ = 0, areaHeightMm_ = 0;
   int pagesDone_ = 0;
+  int pagesPrinted_ = 0;  // those in the page range
   // How far back a later detail can reach with keep-with-prior: a page is
   // finished only when this many details after its end are known.
   int lookahead_ = 0;
@@ -126,7 +131,13 @@ Status Printer::Impl::Begin(const PrintOptions& options) {
       lookahead_ = std::max(lookahead_, band->attributes().keepWithPrior.value_or(0));
     }
   }
-  output_ = internal::MakeOutput(options, &error);
+  if (options.copies < 1) return Fail("copies must be 1 or more");
+  if (options.firstPage < 0 || options.lastPage < 0 ||
+      (options.lastPage > 0 && options.lastPage < options.firstPage)) {
+    return Fail("the page range " + RangeText(options.firstPage, options.lastPage) +
+                " is empty");
+  }
+  output_ = internal::MakeOutput(options, &warnings_, &error);
   if (!output_) return Fail(error);
   begun_ = true;
   return Status::Ok();
@@ -148,8 +159,14 @@ Status Printer::Impl::EmitPage(size_t count) {
   record.widthMm = pageWidthMm_;
   record.heightMm = pageHeightMm_;
   std::string error;
-  QPainter* painter = output_->StartPage(pageWidthMm_, pageHeightMm_, &error);
-  if (!error.empty()) return Fail(error);
+  const bool inRange = pageNumber >= options_.firstPage &&
+                       (options_.lastPage == 0 || pageNumber <= options_.lastPage);
+  QPainter* painter = nullptr;
+  if (inRange) {
+    painter = output_->StartPage(pageWidthMm_, pageHeightMm_, &error);
+    if (!error.empty()) return Fail(error);
+    ++pagesPrinted_;
+  }
   internal::PagePainter page(painter, output_->dpi(), layouter_, pageNumber,
                              options_.onPage ? &record : nullptr);
   if (form) page.PaintBand(*form, form->xMm, form->yMm);
@@ -176,7 +193,7 @@ Status Printer::Impl::EmitPage(size_t count) {
     double top = footer->band->attributes().y ? footer->yMm : pageHeightMm_ - footer->heightMm;
     page.PaintBand(*footer, footer->xMm, top);
   }
-  if (!output_->FinishPage(&error)) return Fail(error);
+  if (inRange && !output_->FinishPage(&error)) return Fail(error);
   if (options_.onPage) options_.onPage(record);
   queue_.erase(queue_.begin(), queue_.begin() + static_cast<long>(count));
   return Status::Ok();
@@ -277,6 +294,10 @@ Status Printer::Impl::End() {
   begun_ = false;
   Status status = failed_ ? Status::Error(failure_) : Drain(true);
   if (status && pagesDone_ == 0) status = EmitPage(0);
+  if (status && pagesPrinted_ == 0) {
+    status = Fail("the report has " + std::to_string(pagesDone_) + " page(s); none lies in the " +
+                  "page range " + RangeText(options_.firstPage, options_.lastPage));
+  }
   if (!status) {
     output_->Discard();
     return status;
@@ -297,6 +318,7 @@ Status Printer::Begin(const PrintOptions& options) { return impl_->Begin(options
 Status Printer::PrintDetail(int32_t bandNumber) { return impl_->PrintDetail(bandNumber); }
 Status Printer::End() { return impl_->End(); }
 int Printer::pageCount() const { return impl_->pagesDone_; }
+int Printer::printedPages() const { return impl_->pagesPrinted_; }
 const std::vector<std::string>& Printer::warnings() const { return impl_->warnings_; }
 const std::vector<std::string>& Printer::outputFiles() const {
   return impl_->output_ ? impl_->output_->files() : impl_->noFiles_;

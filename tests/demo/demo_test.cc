@@ -5,7 +5,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPrintDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -274,6 +277,27 @@ TEST_F(DemoTest, PreviewShowsThePagesOneByOne) {
   window.ShowPage(9);  // beyond the end stays on the last page
   EXPECT_EQ(window.currentPage(), 3);
   EXPECT_FALSE(window.Select("Customer list", 1));  // design 1 is an invoice's
+}
+
+TEST_F(DemoTest, PrintOpensTheSystemPrintDialog) {
+  DemoWindow window(QString::fromStdString(kSource + "/samples/data"));
+  ASSERT_TRUE(window.Select("Invoice"));
+  QPushButton* print = nullptr;
+  for (QPushButton* button : window.findChildren<QPushButton*>()) {
+    if (button->text() == QStringLiteral("Print…")) print = button;
+  }
+  ASSERT_NE(print, nullptr);
+  ASSERT_TRUE(print->isEnabled());
+  QString shown;
+  QTimer::singleShot(0, [&] {
+    if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
+      shown = dialog->windowTitle();
+      dialog->reject();
+    }
+  });
+  print->click();
+  EXPECT_EQ(shown, QStringLiteral("Print Standard invoice"));
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);  // no message after a cancel
 }
 
 }  // namespace

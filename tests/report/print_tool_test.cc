@@ -266,6 +266,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PrintToolFailure,
     ::testing::Values(
         Failure{"no type", "", nullptr, 1, "--type is required"},
+        Failure{"copies without a printer", "--type 1 --copies 2", nullptr, 1, "need --printer"},
+        Failure{"page range beyond the report", "--type 1 --data " VELMOR_SOURCE_DIR
+                "/samples/data/invoice.json --pages 3-", nullptr, 4,
+                "the report has 2 page(s); none lies in the page range 3-"},
         // 2^32 + 150 once passed as 150.
         Failure{"dpi beyond int", "--type 1 --dpi 4294967446", nullptr, 1, "--dpi must be"},
         Failure{"no store", "--store nowhere --type 1", nullptr, 2, "does not exist"},

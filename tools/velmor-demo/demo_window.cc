@@ -8,6 +8,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QVBoxLayout>
 
 #include "velmor/velmor.h"
@@ -34,12 +36,14 @@ DemoWindow::DemoWindow(QString dataDir) : dataDir_(std::move(dataDir)) {
   list_->setMinimumWidth(330);
   design_ = new QPushButton(QStringLiteral("Design…"));
   preview_ = new QPushButton(QStringLiteral("Preview"));
+  print_ = new QPushButton(QStringLiteral("Print…"));
   pdf_ = new QPushButton(QStringLiteral("Print to PDF…"));
 
   auto* left = new QVBoxLayout;
   left->addWidget(list_, 1);
   left->addWidget(design_);
   left->addWidget(preview_);
+  left->addWidget(print_);
   left->addWidget(pdf_);
 
   previous_ = new QPushButton(QStringLiteral("◀ Previous"));
@@ -68,6 +72,7 @@ DemoWindow::DemoWindow(QString dataDir) : dataDir_(std::move(dataDir)) {
   connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] { Preview(); });
   connect(design_, &QPushButton::clicked, this, [this] { Design(); });
   connect(preview_, &QPushButton::clicked, this, [this] { Preview(); });
+  connect(print_, &QPushButton::clicked, this, [this] { Print(); });
   connect(pdf_, &QPushButton::clicked, this, [this] { PrintToPdf(); });
   connect(previous_, &QPushButton::clicked, this, [this] { ShowPage(page_ - 1); });
   connect(next_, &QPushButton::clicked, this, [this] { ShowPage(page_ + 1); });
@@ -162,6 +167,7 @@ PrintJob DemoWindow::JobFor(const Choice& choice) const {
 void DemoWindow::UpdateButtons() {
   const bool printable = Chosen().design != nullptr;
   preview_->setEnabled(printable);
+  print_->setEnabled(printable);
   pdf_->setEnabled(printable);
   previous_->setEnabled(page_ > 0);
   next_->setEnabled(page_ + 1 < static_cast<int>(pages_.size()));
@@ -245,6 +251,41 @@ void DemoWindow::ShowPage(int index) {
     pageLabel_->setText(QStringLiteral("Page %1 of %2").arg(page_ + 1).arg(pages_.size()));
   }
   UpdateButtons();
+}
+
+void DemoWindow::Print() {
+  const Choice choice = Chosen();
+  if (choice.design == nullptr) return;
+  // The dialog only gathers the user's choices; the report engine prints.
+  QPrinter settings;
+  QPrintDialog dialog(&settings, this);
+  dialog.setWindowTitle(QStringLiteral("Print %1").arg(QString::fromStdString(choice.design->name)));
+  dialog.setOption(QAbstractPrintDialog::PrintPageRange);
+  dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+  dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+  if (dialog.exec() != QDialog::Accepted) return;
+  PrintJob job = JobFor(choice);
+  PrinterChoice printer;
+  if (!settings.outputFileName().isEmpty()) {
+    job.output = settings.outputFileName().toStdString();  // "Print to file"
+  } else {
+    job.format = report::OutputFormat::kPrinter;
+    printer.printer = settings.printerName().toStdString();
+    printer.copies = settings.copyCount();
+    printer.duplex = settings.duplex() == QPrinter::DuplexLongSide    ? report::Duplex::kLongEdge
+                     : settings.duplex() == QPrinter::DuplexShortSide ? report::Duplex::kShortEdge
+                                                                      : report::Duplex::kOff;
+  }
+  if (settings.printRange() == QPrinter::PageRange) {
+    printer.firstPage = settings.fromPage();
+    printer.lastPage = settings.toPage();
+  }
+  const PrintResult result = PrintDesign(job, printer);
+  if (!result.error.empty()) {
+    Fail(QStringLiteral("Printing failed: %1").arg(QString::fromStdString(result.error)));
+  } else if (!result.warnings.empty()) {
+    Fail(QString::fromStdString(result.warnings.front()));
+  }
 }
 
 void DemoWindow::PrintToPdf() {

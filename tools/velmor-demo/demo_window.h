@@ -1,7 +1,8 @@
 // The demo's main window: the report types of the store with their designs
 // (standard design marked), "Design…" (runs the designer), "Preview" (the
 // chosen design printed with its sample data as PNG pages, shown page by
-// page) and "Print to PDF…".
+// page), "Print…" (the system print dialog, then the chosen printer) and
+// "Print to PDF…".
 #pragma once
 
 #include <QLabel>
@@ -45,6 +46,7 @@ class DemoWindow : public QWidget {
   QString DataPath(const TypeRow& type) const;  // empty when there is none
   PrintJob JobFor(const Choice& choice) const;  // REQUIRES: choice.design
   void Design();
+  void Print();
   void PrintToPdf();
   void UpdateButtons();
   void Fail(const QString& text);
@@ -54,6 +56,7 @@ class DemoWindow : public QWidget {
   QTreeWidget* list_;
   QPushButton* design_;
   QPushButton* preview_;
+  QPushButton* print_;
   QPushButton* pdf_;
   QPushButton* previous_;
   QPushButton* next_;

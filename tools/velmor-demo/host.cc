@@ -290,7 +290,7 @@ std::string LoadSampleData(const std::string& path, const HostReport& host, Samp
   return {};
 }
 
-PrintResult PrintDesign(const PrintJob& job) {
+PrintResult PrintDesign(const PrintJob& job, const PrinterChoice& choice) {
   PrintResult result;
   const HostReport* host = FindHostReport(job.typeName);
   report::Report report;
@@ -329,6 +329,11 @@ PrintResult PrintDesign(const PrintJob& job) {
   options.path = job.output;
   options.pngDpi = job.dpi;
   options.title = job.typeName;
+  options.printer = choice.printer;
+  options.copies = choice.copies;
+  options.duplex = choice.duplex;
+  options.firstPage = choice.firstPage;
+  options.lastPage = choice.lastPage;
   report::Status status = printer.Begin(options);
   SetValues(report, data.reportValues);
   for (const DataRecord& record : data.records) {

@@ -96,12 +96,20 @@ struct PrintJob {
   std::string output;  // PDF path, or PNG pattern with %d
   int dpi = 100;
 };
+// What the user chose in the print dialog: for kPrinter the queue (empty =
+// the default one), copies and two-sided printing; for any output the pages.
+struct PrinterChoice {
+  std::string printer;
+  int copies = 1;
+  report::Duplex duplex = report::Duplex::kOff;
+  int firstPage = 0, lastPage = 0;  // 0 = from the first / to the last page
+};
 struct PrintResult {
   std::string error;  // empty on success
   int pages = 0;
   std::vector<std::string> files;
   std::vector<std::string> warnings;
 };
-PrintResult PrintDesign(const PrintJob& job);
+PrintResult PrintDesign(const PrintJob& job, const PrinterChoice& choice = {});
 
 }  // namespace velmor::demo

@@ -4,6 +4,8 @@
 //                [--output FILE] [--format pdf|png] [--dpi N]
 //                [--paper A4|A5|Letter|Legal|WxH] [--images-within DIR]
 //                [--explain]
+//                [--printer NAME|-] [--copies N] [--duplex long|short] [--pages FROM-TO]
+//   velmor-print --list-printers
 //
 // Acts as a host application would: builds the report of the store's report
 // type T (number or name), sets the paper from the design's report-settings
@@ -15,7 +17,9 @@
 // nothing else. The store is VELMOR1.TPS in DIR (default: the current
 // directory), which is also the working directory for images named in the
 // design. --images-within DIR reads image files only from inside DIR.
-// Output appears only when the whole print succeeded.
+// Output appears only when the whole print succeeded. --printer sends the
+// report to a print queue ("-": the system's default) instead of a file;
+// --list-printers names the queues.
 //
 // Exit codes: 0 done; 1 usage; 2 store damaged or unreadable, or report
 // type, design or field not found; 3 data file unreadable or data that does
@@ -59,6 +63,10 @@ struct Options {
   std::string paper;
   std::string imagesWithin;
   bool explain = false;
+  std::string printer;  // "-" = the default queue
+  int copies = 1;
+  report::Duplex duplex = report::Duplex::kOff;
+  int firstPage = 0, lastPage = 0;
 };
 
 int Usage(const std::string& problem) {
@@ -66,7 +74,10 @@ int Usage(const std::string& problem) {
   std::cerr << "usage: velmor-print --type T [--design D] [--store DIR] [--data FILE]\n"
                "                    [--output FILE] [--format pdf|png] [--dpi N]\n"
                "                    [--paper A4|A5|Letter|Legal|WxH] [--images-within DIR]\n"
-               "                    [--explain]\n";
+               "                    [--explain]\n"
+               "                    [--printer NAME|-] [--copies N] [--duplex long|short]\n"
+               "                    [--pages FROM-TO]\n"
+               "       velmor-print --list-printers\n";
   return kUsage;
 }
 
@@ -92,6 +103,31 @@ std::optional<std::pair<double, double>> PaperSize(const std::string& name, std:
   }
   *problem = "unknown paper " + name + " (A3, A4, A5, Letter, Legal or WIDTHxHEIGHT in mm)";
   return std::nullopt;
+}
+
+int ListPrinters(int argc, char** argv) {
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QGuiApplication application(argc, argv);
+  for (const report::PrinterInfo& printer : report::ListPrinters()) {
+    std::cout << printer.name << (printer.isDefault ? " (default)" : "")
+              << (printer.duplex ? " two-sided" : "")
+              << (printer.description.empty() ? "" : ": " + printer.description) << "\n";
+  }
+  return 0;
+}
+
+// "FROM-TO", "FROM-" or "N"; pages count from 1.
+bool ParsePages(const std::string& text, int* first, int* last) {
+  long from = 0, to = 0;
+  char dash = 0, extra = 0;
+  int n = std::sscanf(text.c_str(), "%ld%c%ld%c", &from, &dash, &to, &extra);
+  if (n == 1) to = from;
+  else if (n == 2 && dash == '-') to = 0;
+  else if (n != 3 || dash != '-') return false;
+  if (from < 1 || from > 1000000 || to < 0 || to > 1000000 || (to != 0 && to < from)) return false;
+  *first = static_cast<int>(from);
+  *last = static_cast<int>(to);
+  return true;
 }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
@@ -135,6 +171,31 @@ int Run(int argc, char** argv) {
       ok = value(&options.imagesWithin);
     else if (arg == "--explain")
       options.explain = true;
+    else if (arg == "--printer")
+      ok = value(&options.printer);
+    else if (arg == "--list-printers")
+      return ListPrinters(argc, argv);
+    else if (arg == "--copies") {
+      std::string copies;
+      ok = value(&copies);
+      char* end = nullptr;
+      long number = ok ? std::strtol(copies.c_str(), &end, 10) : 0;
+      if (ok && (*end != 0 || number < 1 || number > 999)) {
+        return Usage("--copies must be a number from 1 to 999");
+      }
+      options.copies = static_cast<int>(number);
+    } else if (arg == "--duplex") {
+      std::string duplex;
+      ok = value(&duplex);
+      if (ok && duplex != "long" && duplex != "short") return Usage("--duplex must be long or short");
+      options.duplex = duplex == "long" ? report::Duplex::kLongEdge : report::Duplex::kShortEdge;
+    } else if (arg == "--pages") {
+      std::string pages;
+      ok = value(&pages);
+      if (ok && !ParsePages(pages, &options.firstPage, &options.lastPage)) {
+        return Usage("--pages must be FROM-TO, FROM- or N (pages from 1)");
+      }
+    }
     else if (arg == "--dpi") {
       std::string dpi;
       ok = value(&dpi);
@@ -154,7 +215,15 @@ int Run(int argc, char** argv) {
     if (!ok) return Usage(arg + " needs a value");
   }
   if (options.type.empty()) return Usage("--type is required");
-  if (options.output.empty() && !options.explain) return Usage("--output or --explain is required");
+  if (!options.printer.empty() && !options.output.empty()) {
+    return Usage("--printer and --output exclude each other");
+  }
+  if ((options.copies != 1 || options.duplex != report::Duplex::kOff) && options.printer.empty()) {
+    return Usage("--copies and --duplex need --printer");
+  }
+  if (options.output.empty() && options.printer.empty() && !options.explain) {
+    return Usage("--output, --printer or --explain is required");
+  }
   if (options.format.empty()) {
     std::string extension = fs::path(options.output).extension().string();
     options.format = report::UpperField(extension) == ".PNG" ? "png" : "pdf";
@@ -222,12 +291,20 @@ int Run(int argc, char** argv) {
     }
   }
   if (!applied.empty()) return Fail(kNotFound, applied);
-  if (outputPath.empty()) return 0;
+  if (outputPath.empty() && options.printer.empty()) return 0;
 
   report::Printer printer(report);
   report::PrintOptions printOptions;
   printOptions.format =
       options.format == "png" ? report::OutputFormat::kPng : report::OutputFormat::kPdf;
+  if (!options.printer.empty()) {
+    printOptions.format = report::OutputFormat::kPrinter;
+    printOptions.printer = options.printer == "-" ? "" : options.printer;
+    printOptions.copies = options.copies;
+    printOptions.duplex = options.duplex;
+  }
+  printOptions.firstPage = options.firstPage;
+  printOptions.lastPage = options.lastPage;
   printOptions.path = outputPath;
   printOptions.pngDpi = options.dpi;
   printOptions.imagesWithin = imagesWithin;
@@ -255,7 +332,7 @@ int Run(int argc, char** argv) {
   for (const std::string& warning : printer.warnings()) {
     std::cerr << "velmor-print: warning: " << warning << "\n";
   }
-  std::cerr << "velmor-print: " << printer.pageCount() << " page(s) to";
+  std::cerr << "velmor-print: " << printer.printedPages() << " page(s) to";
   for (const std::string& file : printer.outputFiles()) std::cerr << " " << file;
   std::cerr << "\n";
   return 0;

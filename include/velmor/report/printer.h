@@ -14,7 +14,8 @@
 // End. A Printer destroyed without a successful End removes its temporary
 // files; a program's signal handler can remove them with
 // RemoveTemporaryOutputs; and those of a process that was killed are removed
-// when the same output is printed next.
+// when the same output is printed next. A print queue receives the job
+// only at a successful End; until then it is held in this process.
 //
 // Pagination (positions in the report's unit, sizes from the page and the
 // report's print area):
@@ -60,7 +61,11 @@ enum class OutputFormat {
   kPng,   // one PNG per page; `path` with "%d" replaced by the page number,
           // or "<stem>-<page>.png" when it has none
   kNone,  // lay out only (page callback and counts), nothing written
+  kPrinter,  // a print queue (CUPS on Linux); `printer` names it
 };
+
+// Two-sided printing; kOff prints one side.
+enum class Duplex { kOff, kLongEdge, kShortEdge };
 
 // One item as placed on a page, for tests and diagnostics.
 struct PlacedItem {
@@ -81,7 +86,16 @@ struct PrintOptions {
   OutputFormat format = OutputFormat::kPdf;
   std::string path;
   int pngDpi = 150;
-  std::string title;  // PDF document title
+  std::string title;  // PDF document title; the job name on a printer
+  // Pages to print, by page number; 0 = from the first / to the last.
+  int firstPage = 0, lastPage = 0;
+  // kPrinter only: the queue (empty = the system's default queue), copies,
+  // and two-sided printing, used where the queue offers it (otherwise the
+  // report prints one-sided with a warning). The page goes to the queue in
+  // the report's paper size and orientation, unscaled.
+  std::string printer;
+  int copies = 1;
+  Duplex duplex = Duplex::kOff;
   // When not empty, image files are read only from inside this directory
   // (links followed); others print nothing and are named in warnings(). For
   // a service that prints designs and data from others.
@@ -90,6 +104,18 @@ struct PrintOptions {
   std::function<void(const PageLayout&)> onPage;
 };
 
+// A print queue the system offers.
+struct PrinterInfo {
+  std::string name;
+  std::string description;
+  bool isDefault = false;
+  bool duplex = false;  // prints on both sides
+};
+
+// Every queue, the default one marked. Needs a Qt GUI application object,
+// like printing.
+VELMOR_EXPORT std::vector<PrinterInfo> ListPrinters();
+
 class VELMOR_EXPORT Printer {
  public:
   explicit Printer(Report& report);
@@ -97,8 +123,9 @@ class VELMOR_EXPORT Printer {
   Printer(const Printer&) = delete;
   Printer& operator=(const Printer&) = delete;
 
-  // Opens the output. Fails for an empty path, an unwritable place, or a
-  // print area that does not lie on the page.
+  // Opens the output. Fails for an empty path, an unwritable place, an
+  // unknown printer, copies below 1, a page range that ends before it starts,
+  // or a print area that does not lie on the page.
   Status Begin(const PrintOptions& options);
 
   // Prints the detail band with this host control number once, with the
@@ -109,7 +136,8 @@ class VELMOR_EXPORT Printer {
   // with its page bands) and moves the output into place.
   Status End();
 
-  int pageCount() const;
+  int pageCount() const;    // pages of the report, printed or not
+  int printedPages() const;  // pages in the page range, once End succeeded
   const std::vector<std::string>& warnings() const;
   // Files written by a successful End, in page order for PNG.
   const std::vector<std::string>& outputFiles() const;
