@@ -351,7 +351,6 @@ int QtWindow::ReadInt(const Control& control, Prop prop) const {
   }
   auto stored = control.ints.find(prop);
   if (stored != control.ints.end()) return stored->second;
-  if (prop == Prop::kColor && (control.def.kind == ControlKind::kBox || control.def.kind == ControlKind::kLine)) return 0;
   if (prop == Prop::kColor || prop == Prop::kFillColor) return -1;
   return 0;
 }
@@ -364,10 +363,6 @@ std::string QtWindow::ReadText(const Control& control, Prop prop) const {
       case ControlKind::kSpin: return static_cast<QSpinBox*>(widget)->text().toStdString();
       case ControlKind::kDropList: return static_cast<QComboBox*>(widget)->currentText().toStdString();
       case ControlKind::kText: return static_cast<QPlainTextEdit*>(widget)->toPlainText().toStdString();
-      case ControlKind::kList: {
-        auto* list = static_cast<PagedList*>(widget);
-        return list->currentItem() ? list->currentItem()->text().toStdString() : std::string();
-      }
       default: break;
     }
   }

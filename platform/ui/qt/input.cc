@@ -211,7 +211,7 @@ bool QtWindow::FilterMouse(QMouseEvent* event) {
     pending_.key = kKeyMouseLeft;
     pending_.press = Copy(event);
     pending_.later.clear();
-    Queue(Event{EventKind::kPrePress, control, kKeyMouseLeft, units.x(), units.y(), mods});
+    Queue(Event{EventKind::kPrePress, control, kKeyNone, units.x(), units.y(), mods});
     return true;
   }
   if (IsDragSource(control)) {

@@ -37,7 +37,7 @@ QFont QtFont(const FontSpec& spec, const QFont& base) {
 }
 
 ShapeWidget::ShapeWidget(Shape shape, QWidget* parent)
-    : QWidget(parent), shape_(shape), color_(shape == Shape::kRegion ? -1 : 0) {}
+    : QWidget(parent), shape_(shape), color_(-1) {}
 
 void ShapeWidget::SetColor(int value) {
   color_ = value;
@@ -175,6 +175,12 @@ void RangeSpin::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QSpinBox::keyPressEvent(event);
+}
+
+void RangeSpin::stepBy(int steps) {
+  const int before = value();
+  QSpinBox::stepBy(steps);
+  if (value() != before && onStep) onStep();
 }
 
 void RangeSpin::focusOutEvent(QFocusEvent* event) {

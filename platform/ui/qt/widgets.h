@@ -77,8 +77,10 @@ class RangeSpin : public QSpinBox {
   explicit RangeSpin(QWidget* parent);
   std::function<void()> onReject;  // the typed value was outside the range
   std::function<void()> onAccept;  // the value was accepted (Enter or leaving)
+  std::function<void()> onStep;    // an arrow, an arrow key or the wheel moved the value
   QLineEdit* editor() const { return lineEdit(); }
   QString TextOf(int value) const { return textFromValue(value); }
+  void stepBy(int steps) override;
 
   void SetLow(int low);
   void SetHigh(int high);
