@@ -153,7 +153,9 @@ QValidator::State RangeSpin::validate(QString& text, int&) const {
   if (bare == "-") return QValidator::Intermediate;
   bool ok = false;
   bare.toLongLong(&ok);
-  return ok ? QValidator::Acceptable : QValidator::Invalid;
+  // Anything typed stays visible, so that a value that is not a number is
+  // refused with a beep when it is accepted, not swallowed key by key.
+  return ok ? QValidator::Acceptable : QValidator::Intermediate;
 }
 
 bool RangeSpin::Check() {
