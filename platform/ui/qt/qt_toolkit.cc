@@ -316,6 +316,12 @@ QtToolkit& InstallQtToolkit(int& argc, char** argv, Options options) {
   return ref;
 }
 
+HostQuitSetting::HostQuitSetting() : quitOnLastWindowClosed_(QApplication::quitOnLastWindowClosed()) {
+  QApplication::setQuitOnLastWindowClosed(false);
+}
+
+HostQuitSetting::~HostQuitSetting() { QApplication::setQuitOnLastWindowClosed(quitOnLastWindowClosed_); }
+
 QtToolkit& InstallQtToolkit(Options options) {
   // QApplication keeps references to these for its whole life.
   static int argc = 1;
