@@ -33,33 +33,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ui/script.h"
 #include "platform/ui/toolkit.h"
 
 namespace velmor::ui {
 
 class HeadlessWindow;
-
-struct MessageRecord {
-  MessageRequest request;
-  int answer = 0;
-  bool scripted = false;  // false = nothing queued, the default button was taken
-};
-
-struct PopupRecord {
-  std::string items;
-  int x = 0;
-  int y = 0;
-  int answer = 0;
-};
-
-struct DialogRecord {
-  std::string kind;  // "color", "font", "open", "save"
-  std::string title;
-  std::string filters;  // file dialogs
-  std::string initial;  // value passed in, as text
-  bool accepted = false;
-  std::string result;  // value handed back, as text
-};
 
 struct WindowRecord {
   std::string name;
@@ -67,56 +46,20 @@ struct WindowRecord {
   std::string finalDump;  // Dump() when it closed
 };
 
-// One statement of a script.
-struct ScriptToken {
-  std::string text;
-  bool quoted = false;
-};
-struct ScriptStep {
-  std::string verb;  // lower case
-  std::vector<ScriptToken> args;
-  int line = 0;
-  std::function<void()> call;  // verb "call": run from C++
-};
-
-// Parses script text; on a syntax error returns false with the message
-// ("line N: ...") in error.
-bool ParseScript(std::string_view text, std::vector<ScriptStep>& steps, std::string& error);
-
-class HeadlessToolkit : public Toolkit {
+class HeadlessToolkit : public Toolkit, public ScriptInterpreter {
  public:
   HeadlessToolkit();
   ~HeadlessToolkit() override;
 
-  // --- driver ---
-  // Appends steps; false (and nothing appended) on a syntax error.
-  bool Queue(std::string_view script, std::string* error = nullptr);
-  // Appends a step that runs fn when the active window reaches it.
-  void QueueCall(std::function<void()> fn);
-  size_t PendingSteps() const { return steps_.size(); }
-  // Runs the queued steps outside any window: "run NAME args" calls a
-  // registered procedure, "echo", "messages" and "procedures" print; steps
-  // that need a window fail. Returns false when the run failed.
-  bool RunQueued();
-  bool Failed() const { return failed_; }
-  // Reports a failure in the trace and drops the remaining steps.
-  void Fail(const std::string& why);
+  // The script: Queue, QueueCall, RunQueued, Trace, Messages ... come from
+  // ScriptInterpreter (platform/ui/script.h).
 
   // --- what happened ---
-  const std::vector<std::string>& Trace() const { return trace_; }
-  std::string TraceText() const;  // lines joined with "\n", ending in "\n"
-  void AddTrace(std::string line);
-  // Also hands every trace line to sink as it is written (a program prints
-  // as it goes, so a procedure that never returns still shows how far it got).
-  void SetTraceSink(std::function<void(const std::string&)> sink) { sink_ = std::move(sink); }
-  const std::vector<MessageRecord>& Messages() const { return messages_; }
-  const std::vector<PopupRecord>& Popups() const { return popups_; }
-  const std::vector<DialogRecord>& Dialogs() const { return dialogs_; }
   const std::vector<WindowRecord>& WindowsOpened() const { return windowsOpened_; }
   int BeepCount() const { return beeps_; }
   std::vector<HeadlessWindow*> OpenWindows() const { return stack_; }  // oldest first
   HeadlessWindow* FindWindow(std::string_view name) const;             // newest open one
-  std::string Dump(const HeadlessWindow& window) const;
+  using ScriptInterpreter::Dump;
 
   // --- Toolkit ---
   const char* BackEndName() const override { return "headless"; }
@@ -139,30 +82,19 @@ class HeadlessToolkit : public Toolkit {
   // (a test fixture resetting the context first) neither reports to it nor
   // waits for input.
   std::weak_ptr<void> Liveness() const { return alive_; }
-  const ScriptStep* NextStep() const { return steps_.empty() ? nullptr : &steps_.front(); }
-  ScriptStep TakeStep();
   void WindowClosed(HeadlessWindow* window);
-  // Runs a step that needs no window (echo, messages, procedures, call);
-  // false if the step is not one of them.
-  bool RunGlobalStep(const ScriptStep& step);
+
+ protected:
+  std::vector<ScriptWindowDriver*> OpenDrivers() override;
 
  private:
   bool FileDialog(const char* kind, std::string_view title, std::string& fileName,
                   std::string_view filters);
-  // Takes the next step if its verb is `verb`; nullopt otherwise.
-  std::optional<ScriptStep> TakeAnswer(std::string_view verb);
 
-  std::deque<ScriptStep> steps_;
-  std::vector<std::string> trace_;
-  std::vector<MessageRecord> messages_;
-  std::vector<PopupRecord> popups_;
-  std::vector<DialogRecord> dialogs_;
   std::vector<WindowRecord> windowsOpened_;
   std::vector<HeadlessWindow*> stack_;
   int beeps_ = 0;
   int cursor_ = kCursorNormal;
-  bool failed_ = false;
-  std::function<void(const std::string&)> sink_;
   std::shared_ptr<void> alive_ = std::make_shared<int>(0);
 };
 

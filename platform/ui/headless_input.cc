@@ -12,34 +12,6 @@ namespace {
 
 using headless::ParseInt;
 
-constexpr int kIdleCloseLimit = 5;
-
-bool SameText(std::string_view a, std::string_view b) {
-  auto strip = [](std::string_view text) {
-    std::string result;
-    for (char c : text)
-      if (c != '&') result += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return result;
-  };
-  return strip(a) == strip(b);
-}
-
-bool IsMouseKind(EventKind kind) {
-  switch (kind) {
-    case EventKind::kPrePress:
-    case EventKind::kDragStart:
-    case EventKind::kMouseMove:
-    case EventKind::kDragEnd:
-    case EventKind::kMouseIn:
-    case EventKind::kMouseOut:
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool IsMouseKey(int key) { return key >= kKeyMouseLeft && key <= kKeyCtrlMouseLeft; }
-
 bool Focusable(ControlKind kind) {
   switch (kind) {
     case ControlKind::kEntry:
@@ -89,18 +61,8 @@ bool FitsPicture(const std::string& picture, const std::string& text) {
 }  // namespace
 
 std::optional<Event> HeadlessWindow::Deliver(Event event) {
-  std::string line = "[" + name_ + "] " + EventKindName(event.kind);
-  if (event.control != 0) {
-    line += " " + std::to_string(event.control);
-    if (const Control* entry = Find(event.control); entry && !entry->useName.empty())
-      line += " " + entry->useName;
-  }
-  if (event.key != kKeyNone) line += std::string(" key ") + KeyName(event.key);
-  if (IsMouseKind(event.kind) || IsMouseKey(event.key))
-    line += " at " + std::to_string(event.x) + "," + std::to_string(event.y);
-  if (event.modifiers & kModCtrl) line += " +ctrl";
-  if (event.modifiers & kModShift) line += " +shift";
-  toolkit_.AddTrace(line);
+  const Control* entry = Find(event.control);
+  toolkit_.TraceEvent(name_, event, event.control != 0 && entry ? entry->useName : std::string());
   if (event.kind == EventKind::kPrePress || event.kind == EventKind::kPreAlertKey)
     prePressConsumed_ = true;
   return event;
@@ -125,13 +87,10 @@ std::optional<Event> HeadlessWindow::Accept() {
       continue;
     }
     if (!toolkit_.NextStep() || toolkit_.ActiveWindow() != this) {
-      if (++idleCloseRequests_ > kIdleCloseLimit) {
-        toolkit_.AddTrace("[" + name_ + "] still open after " + std::to_string(kIdleCloseLimit) +
-                          " close requests: closed");
+      if (toolkit_.NoMoreInput(name_, idleCloseRequests_)) {
         Close();
         break;
       }
-      toolkit_.AddTrace("[" + name_ + "] no more input");
       return Deliver(Event{EventKind::kCloseWindow});
     }
     ScriptStep step = toolkit_.TakeStep();
@@ -170,43 +129,6 @@ void HeadlessWindow::Emit(EventKind kind, int control, int key) {
   EmitOp([this, kind, control, key]() -> std::optional<Event> {
     return MouseEvent(kind, control, key);
   });
-}
-
-int HeadlessWindow::ResolveTarget(const ScriptStep& step, size_t index) {
-  if (index >= step.args.size()) {
-    toolkit_.Fail("line " + std::to_string(step.line) + ": " + step.verb + " needs a control");
-    return 0;
-  }
-  const ScriptToken& token = step.args[index];
-  int number = 0;
-  if (token.quoted) {
-    for (int candidate : order_) {
-      const Control& entry = controls_.at(candidate);
-      auto text = entry.texts.find(Prop::kText);
-      if (text != entry.texts.end() && SameText(text->second, token.text)) {
-        number = candidate;
-        break;
-      }
-    }
-  } else if (!ParseInt(token.text, number)) {
-    number = ControlNumber(token.text);
-  }
-  if (number <= 0 || !Exists(number)) {
-    toolkit_.Fail("line " + std::to_string(step.line) + ": no control " +
-                  (token.quoted ? "\"" + token.text + "\"" : token.text) + " in " + name_);
-    return 0;
-  }
-  return number;
-}
-
-bool HeadlessWindow::NeedUsable(const ScriptStep& step, int control) {
-  if (control == 0) return false;
-  if (!IsVisible(control) || !IsEnabled(control)) {
-    toolkit_.Fail("line " + std::to_string(step.line) + ": control " + std::to_string(control) +
-                  (IsVisible(control) ? " is disabled" : " is hidden"));
-    return false;
-  }
-  return true;
 }
 
 void HeadlessWindow::Activate(int control) {
@@ -314,47 +236,6 @@ void HeadlessWindow::TypeInto(int control, const std::string& text) {
   }
   focus_ = control;
   Emit(EventKind::kAccepted, control);
-}
-
-std::string HeadlessWindow::Choose(int control, const ScriptToken& row) {
-  Control* entry = Find(control);
-  std::vector<std::string> choices;
-  std::vector<int> numbers;  // children chosen among, for options and sheets
-  if (entry->kind == ControlKind::kOption || entry->kind == ControlKind::kSheet) {
-    ControlKind child =
-        entry->kind == ControlKind::kOption ? ControlKind::kRadio : ControlKind::kTab;
-    for (int number : order_) {
-      const Control& candidate = controls_.at(number);
-      if (candidate.parent == control && candidate.kind == child) {
-        numbers.push_back(number);
-        choices.push_back(GetText(number, Prop::kText));
-      }
-    }
-  } else if (entry->kind == ControlKind::kList || entry->kind == ControlKind::kDropList) {
-    choices = SplitItems(GetText(control, Prop::kItems));
-  } else {
-    return "choose: control " + std::to_string(control) + " is a " + ControlKindName(entry->kind);
-  }
-  int index = 0;
-  if (row.quoted || !ParseInt(row.text, index)) {
-    index = 0;
-    for (size_t i = 0; i < choices.size(); ++i)
-      if (SameText(choices[i], row.text)) {
-        index = static_cast<int>(i) + 1;
-        break;
-      }
-  }
-  if (index < 1 || index > static_cast<int>(choices.size())) {
-    return "choose: no row " + row.text + " in control " + std::to_string(control);
-  }
-  if (!numbers.empty()) {
-    Activate(numbers[index - 1]);
-    return std::string();
-  }
-  SetSelectedRow(*entry, index);
-  Emit(EventKind::kNewSelection, control);
-  if (entry->kind == ControlKind::kDropList) Emit(EventKind::kAccepted, control);
-  return std::string();
 }
 
 void HeadlessWindow::Press(int x, int y, int modifiers) {

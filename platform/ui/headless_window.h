@@ -23,7 +23,7 @@
 
 namespace velmor::ui {
 
-class HeadlessWindow : public Window {
+class HeadlessWindow : public Window, public ScriptWindowDriver {
  public:
   HeadlessWindow(HeadlessToolkit& toolkit, const WindowDef& def);
   ~HeadlessWindow() override;
@@ -59,21 +59,40 @@ class HeadlessWindow : public Window {
   // --- inspection ---
   bool Exists(int control) const { return controls_.count(control) != 0; }
   // Not hidden itself, no hidden container, and on the selected tab of its sheet.
-  bool IsVisible(int control) const;
+  bool IsVisible(int control) const override;
   // Not disabled itself nor through a container.
-  bool IsEnabled(int control) const;
+  bool IsEnabled(int control) const override;
   // The newest visible control whose rectangle holds the point (edges
   // included), menus and toolbars excepted; 0 = none.
   int ControlAt(int x, int y) const;
   int RedisplayCount(int control) const;
-  int StatusZones() const { return static_cast<int>(statusZones_.size()); }
-  std::string UseName(int control) const;
-  int Parent(int control) const;
+  int StatusZones() const override { return static_cast<int>(statusZones_.size()); }
+  std::string UseName(int control) const override;
+  int Parent(int control) const override;
   // Explicitly stored attributes of a control, for dumps.
-  std::vector<std::pair<Prop, std::string>> StoredAttributes(int control) const;
+  std::vector<std::pair<Prop, std::string>> StoredAttributes(int control) const override;
 
   // Runs one script step on this window; used by Accept().
   void RunStep(const ScriptStep& step);
+
+  // --- ScriptWindowDriver: the statements as events in memory ---
+  Window& Target() override { return *this; }
+  void Press(int control) override { Activate(control); }
+  void AcceptControl(int control) override;
+  void FocusControl(int control) override;
+  void Choose(int control, int row, int child) override;
+  void Type(int control, const std::string& text) override { TypeInto(control, text); }
+  void Spin(int control, bool up) override;
+  void Key(int key, int control) override;
+  void MouseDown(int x, int y, int modifiers) override { Press(x, y, modifiers); }
+  void MouseMove(int x, int y) override { MoveMouse(x, y); }
+  void MouseUp(int x, int y) override { Release(x, y); }
+  void DoubleClick(int x, int y) override { Click(x, y, kKeyMouseLeft2); }
+  void RightClick(int x, int y) override { Click(x, y, kKeyMouseRight); }
+  void Scroll(int control, EventKind kind) override { Emit(kind, control); }
+  void Thumb(int control, int position) override;
+  void Sized(int width, int height) override;
+  void Request(EventKind kind, int control) override { Emit(kind, control); }
 
  private:
   struct Control {
@@ -103,14 +122,13 @@ class HeadlessWindow : public Window {
   bool TabShown(const Control& tab) const;  // true for anything but an unselected tab
 
   // Script helpers.
-  int ResolveTarget(const ScriptStep& step, size_t index);
-  bool NeedUsable(const ScriptStep& step, int control);
   void Emit(EventKind kind, int control, int key = kKeyNone);
   void EmitOp(Op op) { ops_.push_back(std::move(op)); }
   Event MouseEvent(EventKind kind, int control, int key) const;
   void Press(int x, int y, int modifiers);
   void Release(int x, int y);
   void MoveMouse(int x, int y);
+  void Click(int x, int y, int key);  // double or right click
   void PressReachesControl(int control);
   void ClickDefault(int control, int x, int y);
   void KeyStroke(int key, int control);
@@ -118,7 +136,6 @@ class HeadlessWindow : public Window {
   void Activate(int control);  // what a press, a click or Enter does to a control
   void TypeInto(int control, const std::string& text);
   void Reject(int control);
-  std::string Choose(int control, const ScriptToken& row);  // "" or what did not fit
   std::optional<Event> Deliver(Event event);
 
   HeadlessToolkit& toolkit_;

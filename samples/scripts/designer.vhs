@@ -5,8 +5,10 @@
 run designer 1
 window THEREPORTDESIGNER
 expect window Text "Report Designer (Invoice / Standard invoice)"
-# A click inside the "INVOICE" heading of the page header selects it.
-click 6500 700
+# A click inside the "INVOICE" heading of the page header selects it (at a
+# position a 96 dpi screen has a pixel for, so that the Qt toolkit clicks
+# the same point).
+click 6500 698
 expect 118 X 5500
 # Right moves the selection by the step (40) on the toolbar.
 expect 59 Value 40

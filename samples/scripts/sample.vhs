@@ -1,4 +1,5 @@
 # The sample window on the headless toolkit: every kind of input once.
+# needs: PHOTO.BMP
 run sample
 window SAMPLE
 expect status 1 "Ready"

@@ -17,6 +17,8 @@
 #include <string>
 #include <utility>
 
+#include "tests/common/programs.h"
+
 namespace {
 
 using json = nlohmann::json;
@@ -24,26 +26,9 @@ using json = nlohmann::json;
 const std::string kSource = VELMOR_SOURCE_DIR;
 const std::string kScripts = kSource + "/samples/scripts/";
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-std::string Quoted(const std::string& word) { return "'" + word + "'"; }
-
-// Runs a command line; returns its exit status and standard output.
-std::pair<int, std::string> RunCommand(const std::string& command) {
-  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-  if (!pipe) return {-1, ""};
-  std::string output;
-  char buffer[4096];
-  size_t count;
-  while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, count);
-  int status = pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-}
+using velmor::test_support::Quoted;
+using velmor::test_support::ReadFile;
+using velmor::test_support::RunCommand;
 
 // Every Contents record as it is compared before and after the run: where a
 // save puts a record in the table is its own affair, so the sequence number

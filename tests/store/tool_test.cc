@@ -158,11 +158,58 @@ TEST_F(VelmorStoreTool, DamagedStoreFailsEveryCommand) {
   ASSERT_EQ(VelmorStore("create").exitCode, 0);
   ASSERT_EQ(VelmorStore("load " + sample_).exitCode, 0);
   std::filesystem::resize_file("VELMOR1.TPS", 9000);
-  for (const char* command : {"list", "check", "dump Contents"}) {
+  for (const char* command : {"list", "dump Contents"}) {
     ToolRun run = VelmorStore(command);
     EXPECT_EQ(run.exitCode, 2) << command << ": " << run.out;
     EXPECT_NE(run.out.find("velmor-store: Invalid File!"), std::string::npos) << command << ": " << run.out;
   }
+  ToolRun check = VelmorStore("check");
+  EXPECT_EQ(check.exitCode, 3) << check.out;
+  EXPECT_NE(check.out.find("velmor-store: VELMOR1.TPS is damaged: "), std::string::npos) << check.out;
+  EXPECT_EQ(check.out.find("ok,"), std::string::npos) << check.out;
+}
+
+// Damage that the quick checked open does not meet (it reads the ends of
+// every key): the full check finds it, names each problem and fails.
+TEST_F(VelmorStoreTool, CheckFindsDamageTheCheckedOpenMisses) {
+  ASSERT_EQ(VelmorStore("create").exitCode, 0);
+  ASSERT_EQ(VelmorStore("load " + sample_).exitCode, 0);
+  {
+    table::Table contents(Contents::Def());
+    ASSERT_EQ(contents.Open(), 0);
+    ASSERT_EQ(contents.BeginTransaction(), 0);
+    for (int i = 0; i < 3000; ++i) {
+      contents.Clear();
+      Contents::Record r(contents.Buffer());
+      r.SetDESIGNNUMBER(900 + i / 100);
+      r.SetSEQUENCENUMBER(i % 100 + 1);
+      r.SetRECORDTYPE("C");
+      ASSERT_EQ(contents.Add(), 0);
+    }
+    ASSERT_EQ(contents.CommitTransaction(), 0);
+  }
+  ASSERT_EQ(VelmorStore("check").exitCode, 0);
+  // Bytes in the middle of the file overwritten, as a failing disk would.
+  {
+    std::fstream file("VELMOR1.TPS", std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(static_cast<std::streamoff>(std::filesystem::file_size("VELMOR1.TPS") / 2));
+    const std::string noise(1500, '\x5a');
+    file.write(noise.data(), static_cast<std::streamsize>(noise.size()));
+  }
+  for (const table::TableDef& def : StoreDefs()) {
+    table::Table t(def);
+    EXPECT_EQ(t.Open(), 0) << def.tableName << ": the quick open does not see it";
+  }
+  ToolRun check = VelmorStore("check");
+  EXPECT_EQ(check.exitCode, 3) << check.out;
+  EXPECT_EQ(check.out.find("ok,"), std::string::npos) << check.out;
+  std::istringstream lines(check.out);
+  int problems = 0;
+  for (std::string line; std::getline(lines, line);) problems += line.rfind("VELMOR1.TPS: ", 0) == 0;
+  EXPECT_GT(problems, 1) << check.out;
+  EXPECT_NE(check.out.find("velmor-store: VELMOR1.TPS is damaged: " + std::to_string(problems) + " problems"),
+            std::string::npos)
+      << check.out;
 }
 
 // list and check once reported on the store, with exit code 0, whatever

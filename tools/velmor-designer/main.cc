@@ -4,7 +4,13 @@
 //
 //   velmor-designer --procedure NAME [--arg A]... [--screenshot FILE.png]
 //                   [--set CONTROL:PROP=VALUE]... [--zoom Z]
+//   velmor-designer --script FILE [--dir D] [--zoom Z] [--dpi N]
 //   velmor-designer --list
+//
+// With --script the statements of FILE (the language of velmor-headless,
+// docs/headless-script.md) run as real input on the real windows, and the
+// trace velmor-headless would print is printed. --dpi fixes the resolution
+// units are converted at (default: the screen's).
 //
 // With --screenshot the topmost window is saved as FILE.png the first time
 // the procedure waits for input, and then asked to close, so the program
@@ -20,6 +26,7 @@
 #include "platform/ui/procedures.h"
 #include "platform/ui/qt/qt_toolkit.h"
 #include "platform/ui/qt/window.h"
+#include "script_run.h"
 
 namespace {
 
@@ -28,7 +35,10 @@ struct Arguments {
   std::vector<std::string> args;
   std::string screenshot;
   std::vector<std::string> sets;
+  std::string script;
+  std::string directory;
   double zoom = 1.0;
+  double dpi = 0;
   bool list = false;
 };
 
@@ -37,6 +47,7 @@ int Usage(const char* why) {
                "velmor-designer: %s\n"
                "usage: velmor-designer --procedure NAME [--arg A]... [--screenshot FILE.png]\n"
                "                       [--set CONTROL:PROP=VALUE]... [--zoom Z]\n"
+               "       velmor-designer --script FILE [--dir D] [--zoom Z] [--dpi N]\n"
                "       velmor-designer --list\n",
                why);
   return 2;
@@ -69,6 +80,17 @@ bool Parse(int argc, char** argv, Arguments& out, std::string& error) {
       out.zoom = std::atof(text.c_str());
       if (!(out.zoom > 0.1 && out.zoom < 10)) {
         error = "--zoom must lie between 0.1 and 10";
+        return false;
+      }
+    } else if (flag == "--script") {
+      if (!value(out.script)) return false;
+    } else if (flag == "--dir") {
+      if (!value(out.directory)) return false;
+    } else if (flag == "--dpi") {
+      if (!value(text)) return false;
+      out.dpi = std::atof(text.c_str());
+      if (!(out.dpi >= 24 && out.dpi <= 1200)) {
+        error = "--dpi must lie between 24 and 1200";
         return false;
       }
     } else if (flag == "--list") {
@@ -141,6 +163,13 @@ int main(int argc, char** argv) {
     for (const std::string& name : velmor::ui::ProcedureNames()) std::printf("%s\n", name.c_str());
     return 0;
   }
+  if (!arguments.script.empty()) {
+    velmor::ui::qt::Options options;
+    options.zoom = arguments.zoom;
+    options.dpi = arguments.dpi;
+    return RunScript(arguments.script, arguments.directory, options, argc, argv);
+  }
+  if (!arguments.directory.empty()) return Usage("--dir goes with --script");
   if (arguments.procedure.empty()) {
     // The designer shell registers itself under its procedure's name.
     if (!velmor::ui::FindProcedure("THEREPORTDESIGNER")) {
@@ -159,6 +188,7 @@ int main(int argc, char** argv) {
   }
   velmor::ui::qt::Options options;
   options.zoom = arguments.zoom;
+  options.dpi = arguments.dpi;
   auto& toolkit = velmor::ui::qt::InstallQtToolkit(argc, argv, options);
   ScreenshotRunner screenshot(arguments.screenshot, arguments.sets);
   if (!arguments.screenshot.empty()) {

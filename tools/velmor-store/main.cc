@@ -5,13 +5,13 @@
 //   velmor-store [--file FILE] load FILE.json add the rows of a JSON file
 //   velmor-store [--file FILE] load TABLE FILE add rows written by dump
 //   velmor-store [--file FILE] dump TABLE     rows as JSON, one a line
-//   velmor-store [--file FILE] check          checked open of every table of FILE
+//   velmor-store [--file FILE] check          full integrity check of FILE and its keys
 //   velmor-store list                         report types and their designs
 //
 // FILE: "Velmor1" (the store, default), "RptNew1" (the new-reports file) or
 // the path of an export file. The JSON format is described in
 // docs/store-json.md. Exit code 0 on success, 1 on a usage or data error, 2
-// when a table could not be opened.
+// when a table could not be opened, 3 when check found the file damaged.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -213,8 +213,19 @@ bool Exists(const FileTables& file) {
   return false;
 }
 
+// The full check: SQLite's integrity check of the file and every key, then
+// each table's layout and keys. Every problem is reported; 3 when there is any.
 int Check(const FileTables& file) {
   if (!Exists(file)) return 2;
+  std::vector<velmor::table::TableDef> defs;
+  for (const auto& entry : file.tables) defs.push_back(entry.second->Def());
+  const std::vector<std::string> problems = velmor::table::DataFileProblems(file.path, defs, /*readOnly=*/false);
+  if (!problems.empty()) {
+    for (const std::string& problem : problems) std::cout << file.path << ": " << problem << "\n";
+    std::cerr << "velmor-store: " << file.path << " is damaged: " << problems.size()
+              << (problems.size() == 1 ? " problem\n" : " problems\n");
+    return 3;
+  }
   for (const auto& [name, table] : file.tables) {
     OpenChecked(*table);
     std::cout << name << ": ok, " << table->Records() << " rows\n";

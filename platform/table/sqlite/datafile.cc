@@ -241,9 +241,12 @@ std::vector<std::string> DataFileProblems(std::string_view path, const std::vect
     if (!check.prepared()) return {ErrorFromSqlite(connection->db(), check.rc(), "integrity check").text};
     int rc;
     while ((rc = check.Step()) == SQLITE_ROW) {
-      if (std::string row = check.Text(0); row != "ok") problems.push_back(row);
+      std::string row = check.Text(0);
+      // The first problem comes after a heading line naming the database.
+      if (row.rfind("*** in database", 0) == 0) row.erase(0, row.find('\n') == std::string::npos ? row.size() : row.find('\n') + 1);
+      if (row != "ok" && !row.empty()) problems.push_back(row);
     }
-    if (rc != SQLITE_DONE) problems.push_back(ErrorFromSqlite(connection->db(), rc, "integrity check").text);
+    if (rc != SQLITE_DONE) problems.push_back(std::string("integrity check stopped: ") + sqlite3_errmsg(connection->db()));
   }
   for (const TableDef& def : tables) {
     if (Error verified = VerifyTable(*connection, def, true); verified.code != 0) {

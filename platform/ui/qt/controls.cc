@@ -19,7 +19,6 @@
 #include <QMainWindow>
 #include <algorithm>
 
-#include "platform/ui/qt/help_window.h"
 #include "platform/ui/qt/icons.h"
 #include "platform/ui/qt/input.h"
 #include "platform/ui/qt/qt_toolkit.h"
@@ -86,7 +85,6 @@ bool QtWindow::MakeWidget(Control& control) {
     case ControlKind::kEntry: control.widget = new QLineEdit(container); break;
     case ControlKind::kSpin: {
       auto* spin = new RangeSpin(container);
-      spin->setRange(0, 999999999);
       spin->setKeyboardTracking(false);
       control.widget = spin;
       break;
@@ -269,16 +267,7 @@ void QtWindow::ConnectSignals(Control& control) {
     const Control* self = Find(number);
     const int action = self && self->ints.count(Prop::kStd) ? self->ints.at(Prop::kStd) : kStdNone;
     if (action == kStdNone) return Queue(Event{EventKind::kAccepted, number});
-    const HelpDocument& document = toolkit_.helpDocument();
-    if (!document.markdown.empty()) {
-      ShowHelpWindow(top_, document, action, helpTopic_);
-      return;
-    }
-    ui::MessageRequest help;
-    help.caption = "Help";
-    help.text = action == kStdHelpWindow && !helpTopic_.empty() ? "Help on: " + helpTopic_
-                                                               : std::string("Help is not installed.");
-    toolkit_.ShowMessage(help);
+    toolkit_.Help(*this, action);
   };
   switch (control.def.kind) {
     case ControlKind::kButton:
@@ -289,7 +278,11 @@ void QtWindow::ConnectSignals(Control& control) {
       QObject::connect(control.action, &QAction::triggered, top_, stdOrAccepted);
       break;
     case ControlKind::kCheck:
-      QObject::connect(static_cast<QCheckBox*>(widget), &QCheckBox::clicked, top_, accepted);
+      QObject::connect(static_cast<QCheckBox*>(widget), &QCheckBox::clicked, top_, [this, number](bool checked) {
+        if (applying_) return;
+        Note(number, Prop::kChecked, checked ? 1 : 0);
+        Queue(Event{EventKind::kAccepted, number});
+      });
       break;
     case ControlKind::kRadio: {
       const int option = control.def.parent;
@@ -317,37 +310,54 @@ void QtWindow::ConnectSignals(Control& control) {
         Control* self = Find(number);
         if (!self || applying_ || spin->value() == self->lastValue) return;
         self->lastValue = spin->value();
+        Note(number, Prop::kValue, spin->value());
         Queue(Event{EventKind::kAccepted, number});
       };
-      QObject::connect(spin, &QSpinBox::valueChanged, top_, [this, number](int) {
-        // Arrows and the wheel; typed text counts only once accepted.
-        if (!applying_) Queue(Event{EventKind::kNewSelection, number});
-      });
+      // Arrows and the wheel; typed text counts only once accepted, as
+      // Accepted alone (Qt's own valueChanged fires for typed text too).
+      spin->onStep = [this, number, spin] {
+        if (applying_) return;
+        Note(number, Prop::kValue, spin->value());
+        Queue(Event{EventKind::kNewSelection, number});
+      };
       break;
     }
     case ControlKind::kDropList:
-      QObject::connect(static_cast<QComboBox*>(widget), &QComboBox::activated, top_, [this, number](int) {
+      QObject::connect(static_cast<QComboBox*>(widget), &QComboBox::activated, top_, [this, number](int row) {
+        Note(number, Prop::kSelected, row + 1);
         Queue(Event{EventKind::kNewSelection, number});
         Queue(Event{EventKind::kAccepted, number});
       });
       break;
     case ControlKind::kList: {
       auto* list = static_cast<PagedList*>(widget);
-      list->onScroll = [this, number](EventKind kind) { Queue(Event{kind, number}); };
-      QObject::connect(list, &QListWidget::currentRowChanged, top_, [this, number](int) {
-        if (!applying_) Queue(Event{EventKind::kNewSelection, number});
+      list->onScroll = [this, number, list](EventKind kind) {
+        if (kind == EventKind::kScrollDrag) Note(number, Prop::kThumb, list->thumb());
+        Queue(Event{kind, number});
+      };
+      QObject::connect(list, &QListWidget::currentRowChanged, top_, [this, number](int row) {
+        if (applying_) return;
+        Note(number, Prop::kSelected, row + 1);
+        Queue(Event{EventKind::kNewSelection, number});
       });
       QObject::connect(list, &QListWidget::itemActivated, top_, accepted);
       break;
     }
     case ControlKind::kSheet:
-      QObject::connect(static_cast<QTabWidget*>(widget), &QTabWidget::currentChanged, top_, [this, number](int) {
+      QObject::connect(static_cast<QTabWidget*>(widget), &QTabWidget::currentChanged, top_, [this, number](int index) {
         UpdateVisibility(number);
-        if (!applying_) Queue(Event{EventKind::kNewSelection, number});
+        if (applying_) return;
+        Note(number, Prop::kSelected, index + 1);
+        Queue(Event{EventKind::kNewSelection, number});
       });
       break;
     default: break;
   }
+}
+
+void QtWindow::Note(int number, Prop prop, int value) {
+  // What the user changed counts as set, as a write would.
+  if (Control* control = Find(number)) control->ints[prop] = value;
 }
 
 void QtWindow::Reject(int number) {
@@ -407,7 +417,14 @@ int QtWindow::ReadGeometry(const Control& control, Prop prop) const {
   QWidget* widget = control.widget;
   const bool placedHere = widget && widget->parent() == client_;
   if (!placedHere) {
-    return prop == Prop::kX ? def.x : prop == Prop::kY ? def.y : prop == Prop::kWidth ? def.width : def.height;
+    // Menus and tool bar entries: where the definition put them; a default
+    // size is the widget's own, or nothing for a menu entry.
+    if (prop == Prop::kX) return def.x;
+    if (prop == Prop::kY) return def.y;
+    const int given = prop == Prop::kWidth ? def.width : def.height;
+    if (given >= 0) return given;
+    if (!widget) return 0;
+    return prop == Prop::kWidth ? scale_.FromPixelsX(widget->width()) : scale_.FromPixelsY(widget->height());
   }
   const QRect now = widget->geometry();
   const bool untouched = now == control.placed;
@@ -462,7 +479,11 @@ void QtWindow::UpdateVisibility(int number) {
     if (Control* sheet = Find(control->def.parent)) {
       auto& siblings = sheet->children;
       const int index = static_cast<int>(std::find(siblings.begin(), siblings.end(), number) - siblings.begin());
-      if (auto* tabs = dynamic_cast<QTabWidget*>(sheet->widget.data())) tabs->setTabEnabled(index, enabled);
+      if (auto* tabs = dynamic_cast<QTabWidget*>(sheet->widget.data())) {
+        // A hidden tab leaves the tab bar, as a hidden control leaves the window.
+        tabs->setTabVisible(index, visible);
+        tabs->setTabEnabled(index, enabled);
+      }
     }
   }
   for (int child : control->children) UpdateVisibility(child);

@@ -1,8 +1,12 @@
 #include "platform/ui/qt/qt_toolkit.h"
 
+#include <sys/resource.h>
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QGuiApplication>
@@ -12,7 +16,9 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 
+#include "platform/ui/qt/help_window.h"
 #include "platform/ui/qt/widgets.h"
 #include "platform/ui/qt/window.h"
 
@@ -52,6 +58,10 @@ class FontAndColourDialog : public QDialog {
   }
   QFont font() const { return fonts_->currentFont(); }
   int colour() const { return colour_; }
+  void SetColour(int colour) {
+    colour_ = colour;
+    ShowColour();
+  }
 
  private:
   void ShowColour() {
@@ -167,7 +177,7 @@ int QtToolkit::ShowMessage(const MessageRequest& request) {
                       : request.buttons == Buttons::kYesNo ? std::pair{QMessageBox::No, kButtonNo}
                                                            : std::pair{QMessageBox::Cancel, kButtonCancel};
   box.setEscapeButton(escape.first);
-  box.exec();
+  RunModal(box, Modal::kMessage);
   const auto clicked = box.standardButton(box.clickedButton());
   for (const auto& [button, code] : buttons) {
     if (button == clicked) return code;
@@ -190,7 +200,7 @@ int QtToolkit::Popup(std::string_view items, int x, int y) {
   }
   QPoint where = QCursor::pos();
   if (QtWindow* active = ActiveQtWindow()) where = active->Client()->mapToGlobal(active->ToClientPixels(x, y));
-  QAction* chosen = menu.exec(where);
+  QAction* chosen = RunMenu(menu, where);
   const auto found = std::find(choices.begin(), choices.end(), chosen);
   return found == choices.end() ? 0 : static_cast<int>(found - choices.begin()) + 1;
 }
@@ -208,7 +218,10 @@ void QtToolkit::SetCursor(int cursor) {
 }
 
 bool QtToolkit::ColorDialog(std::string_view title, int& color) {
-  const QColor chosen = QColorDialog::getColor(ToQColor(std::max(0, color)), ParentWidget(*this), Q(title));
+  QColorDialog dialog(ToQColor(std::max(0, color)), ParentWidget(*this));
+  dialog.setWindowTitle(Q(title));
+  if (RunModal(dialog, Modal::kColor) != QDialog::Accepted) return false;
+  const QColor chosen = dialog.selectedColor();
   if (!chosen.isValid()) return false;
   color = FromQColor(chosen);
   return true;
@@ -216,7 +229,7 @@ bool QtToolkit::ColorDialog(std::string_view title, int& color) {
 
 bool QtToolkit::FontDialog(std::string_view title, FontSpec& font) {
   FontAndColourDialog dialog(Q(title), QtFont(font, QApplication::font()), font.color, ParentWidget(*this));
-  if (dialog.exec() != QDialog::Accepted) return false;
+  if (RunModal(dialog, Modal::kFont) != QDialog::Accepted) return false;
   const QFont chosen = dialog.font();
   font.name = chosen.family().toStdString();
   font.size = chosen.pointSize() > 0 ? chosen.pointSize() : font.size;
@@ -225,21 +238,85 @@ bool QtToolkit::FontDialog(std::string_view title, FontSpec& font) {
   return true;
 }
 
-bool QtToolkit::OpenFileDialog(std::string_view title, std::string& fileName, std::string_view filters) {
-  const QString chosen = QFileDialog::getOpenFileName(ParentWidget(*this), Q(title), QString::fromStdString(fileName),
-                                                      QString::fromStdString(QtFileFilter(filters)));
+namespace {
+
+bool RunFileDialog(QtToolkit& toolkit, QFileDialog& dialog, std::string& fileName,
+                   const std::function<int(QDialog&)>& run) {
+  if (run(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  const QString chosen = dialog.selectedFiles().first();
   if (chosen.isEmpty()) return false;
-  fileName = chosen.toStdString();
+  fileName = ChosenFileName(chosen.toStdString(), toolkit.WorkingDirectory());
   return true;
 }
 
-bool QtToolkit::SaveFileDialog(std::string_view title, std::string& fileName, std::string_view filters) {
-  const QString chosen = QFileDialog::getSaveFileName(ParentWidget(*this), Q(title), QString::fromStdString(fileName),
-                                                      QString::fromStdString(QtFileFilter(filters)));
-  if (chosen.isEmpty()) return false;
-  fileName = chosen.toStdString();
-  return true;
+}  // namespace
+
+bool QtToolkit::OpenFileDialog(std::string_view title, std::string& fileName, std::string_view filters) {
+  QFileDialog dialog(ParentWidget(*this), Q(title), QString::fromStdString(fileName),
+                     QString::fromStdString(QtFileFilter(filters)));
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  return RunFileDialog(*this, dialog, fileName, [this](QDialog& d) { return RunModal(d, Modal::kOpenFile); });
 }
+
+bool QtToolkit::SaveFileDialog(std::string_view title, std::string& fileName, std::string_view filters) {
+  QFileDialog dialog(ParentWidget(*this), Q(title), QString::fromStdString(fileName),
+                     QString::fromStdString(QtFileFilter(filters)));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  // The caller decides what becomes of a file that exists (export appends
+  // to it or makes it new), so the dialog does not ask as well.
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  return RunFileDialog(*this, dialog, fileName, [this](QDialog& d) { return RunModal(d, Modal::kSaveFile); });
+}
+
+int QtToolkit::RunModal(QDialog& dialog, Modal) { return dialog.exec(); }
+
+void QtToolkit::ChooseFont(QDialog& fontDialog, const FontSpec& font) {
+  auto& dialog = static_cast<FontAndColourDialog&>(fontDialog);
+  if (auto* fonts = dialog.findChild<QFontDialog*>()) fonts->setCurrentFont(QtFont(font, QApplication::font()));
+  dialog.SetColour(font.color);
+}
+
+QAction* QtToolkit::RunMenu(QMenu& menu, QPoint where) { return menu.exec(where); }
+
+void QtToolkit::Help(QtWindow& window, int action) {
+  const std::string topic = window.GetText(kWindow, Prop::kHelpTopic);
+  if (!helpDocument().markdown.empty()) {
+    ShowHelpWindow(window.TopLevel(), helpDocument(), action, topic);
+    return;
+  }
+  MessageRequest help;
+  help.caption = "Help";
+  help.text = action == kStdHelpWindow && !topic.empty() ? "Help on: " + topic : std::string("Help is not installed.");
+  ShowMessage(help);
+}
+
+std::string ChosenFileName(const std::string& path, const std::string& workingDirectory) {
+  const QFileInfo file(QString::fromStdString(path));
+  const QDir here(QString::fromStdString(workingDirectory));
+  if (!workingDirectory.empty() && file.absoluteDir() == here) return file.fileName().toStdString();
+  return file.absoluteFilePath().toStdString();
+}
+
+namespace {
+
+// Qt paints the overlapping children of a widget through one recursion per
+// child; a page of 50,000 controls needs some 10 MB of stack, more than
+// the usual 8 MB. The main thread's stack grows on demand up to the soft
+// limit, so raising that limit (never above the hard one) is enough.
+void AllowDeepPaintRecursion() {
+  constexpr rlim_t kWanted = rlim_t{256} << 20;
+  rlimit limit{};
+  if (getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+      limit.rlim_cur >= kWanted) {
+    return;
+  }
+  limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? kWanted : std::min(kWanted, limit.rlim_max);
+  setrlimit(RLIMIT_STACK, &limit);
+}
+
+}  // namespace
 
 QtToolkit& InstallQtToolkit(int& argc, char** argv, Options options) {
   // Qt's accelerated move of an opaque widget first looks at every sibling
@@ -247,6 +324,7 @@ QtToolkit& InstallQtToolkit(int& argc, char** argv, Options options) {
   // big design would take quadratic time. A moved widget is repainted
   // instead. Read by Qt at the first move, so set before any window opens.
   if (!qEnvironmentVariableIsSet("QT_NO_FAST_MOVE")) qputenv("QT_NO_FAST_MOVE", "1");
+  AllowDeepPaintRecursion();
   if (!QApplication::instance()) {
     // Lives until the process ends: windows may open in any later call.
     new QApplication(argc, argv);
@@ -259,6 +337,12 @@ QtToolkit& InstallQtToolkit(int& argc, char** argv, Options options) {
   SetToolkit(toolkit);
   return ref;
 }
+
+HostQuitSetting::HostQuitSetting() : quitOnLastWindowClosed_(QApplication::quitOnLastWindowClosed()) {
+  QApplication::setQuitOnLastWindowClosed(false);
+}
+
+HostQuitSetting::~HostQuitSetting() { QApplication::setQuitOnLastWindowClosed(quitOnLastWindowClosed_); }
 
 QtToolkit& InstallQtToolkit(Options options) {
   // QApplication keeps references to these for its whole life.

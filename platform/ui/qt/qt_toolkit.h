@@ -19,8 +19,13 @@
 #include <memory>
 #include <vector>
 
+#include <QPoint>
+
 #include "platform/ui/toolkit.h"
 
+class QDialog;
+class QMenu;
+class QAction;
 class QWidget;
 
 namespace velmor::ui::qt {
@@ -61,11 +66,24 @@ class QtToolkit : public Toolkit {
   using IdleHook = std::function<void(QtWindow& window)>;
   void SetIdleHook(IdleHook hook) { idle_ = std::move(hook); }
   // Called by a window whose Accept() found nothing queued.
-  void Idle(QtWindow& window);
+  virtual void Idle(QtWindow& window);
 
   // Window bookkeeping, called by QtWindow.
-  void Opened(QtWindow* window);
-  void Closed(QtWindow* window);
+  virtual void Opened(QtWindow* window);
+  virtual void Closed(QtWindow* window);
+  // An event Accept() hands to the procedure.
+  virtual void Delivered(QtWindow& /*window*/, const Event& /*event*/) {}
+  // A standard help action of a menu item or button.
+  virtual void Help(QtWindow& window, int action);
+
+ protected:
+  // Every message box, standard dialog and pop-up menu runs through these,
+  // so that a driver can answer it the way a user would.
+  enum class Modal { kMessage, kColor, kFont, kOpenFile, kSaveFile };
+  virtual int RunModal(QDialog& dialog, Modal kind);
+  virtual QAction* RunMenu(QMenu& menu, QPoint where);
+  // Sets the typeface, size, style and colour of a font dialog FontDialog runs.
+  static void ChooseFont(QDialog& fontDialog, const FontSpec& font);
 
  private:
   Options options_;
@@ -82,10 +100,29 @@ QtToolkit& InstallQtToolkit(int& argc, char** argv, Options options = {});
 // a QApplication it creates gets the program name "velmor".
 QtToolkit& InstallQtToolkit(Options options = {});
 
+// While it lives, closing the last window of a procedure does not end the
+// application (see InstallQtToolkit); then the host's own setting comes
+// back, so that a host window closed later ends the host as before.
+class HostQuitSetting {
+ public:
+  HostQuitSetting();
+  ~HostQuitSetting();
+  HostQuitSetting(const HostQuitSetting&) = delete;
+  HostQuitSetting& operator=(const HostQuitSetting&) = delete;
+
+ private:
+  bool quitOnLastWindowClosed_;
+};
+
 // The Qt cursor shape of a toolkit cursor value.
 int QtCursorShape(int cursor);
 
 // Qt file dialog filter "Text (*.txt);;All (*.*)" from "Text|*.txt|All|*.*".
 std::string QtFileFilter(std::string_view filters);
+
+// A file chosen in a file dialog as the caller gets it: a file in the
+// working directory by its bare name (as the headless dialog and the stored
+// designs name it), any other by its full path.
+std::string ChosenFileName(const std::string& path, const std::string& workingDirectory);
 
 }  // namespace velmor::ui::qt

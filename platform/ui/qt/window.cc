@@ -13,6 +13,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QWindow>
+#include <QAction>
 #include <algorithm>
 #include <set>
 
@@ -172,6 +173,7 @@ std::optional<Event> QtWindow::Accept() {
   if ((event.kind == EventKind::kPrePress || event.kind == EventKind::kPreAlertKey) && pending_.active) {
     pending_.delivered = true;
   }
+  toolkit_.Delivered(*this, event);
   return event;
 }
 
@@ -231,6 +233,39 @@ int QtWindow::ControlOfWidget(const QWidget* widget) const {
   }
   return 0;
 }
+
+const ControlDef* QtWindow::DefOf(int control) const {
+  const Control* found = Find(control);
+  return found ? &found->def : nullptr;
+}
+
+bool QtWindow::ControlVisible(int control) const {
+  const Control* found = Find(control);
+  if (!found) return false;
+  if (found->widget && found->widget->parent() == client_) return found->widget->isVisibleTo(top_);
+  return EffectivelyVisible(*found);
+}
+
+bool QtWindow::ControlEnabled(int control) const {
+  const Control* found = Find(control);
+  if (!found) return false;
+  if (found->widget && found->widget->parent() == client_) return found->widget->isEnabledTo(top_);
+  if (found->action && !found->action->isEnabled()) return false;
+  return EffectivelyEnabled(*found);
+}
+
+std::vector<std::pair<Prop, std::string>> QtWindow::WrittenAttributes(int control) const {
+  std::vector<std::pair<Prop, std::string>> result;
+  const Control* found = Find(control);
+  if (!found) return result;
+  for (const auto& [prop, value] : found->ints) result.emplace_back(prop, std::to_string(ReadInt(*found, prop)));
+  for (const auto& [prop, value] : found->texts) {
+    if (prop != Prop::kText) result.emplace_back(prop, ReadText(*found, prop));
+  }
+  return result;
+}
+
+bool QtWindow::HasEvents() const { return !posted_.empty() || !input_.empty(); }
 
 QWidget* QtWindow::WidgetOf(int control) const {
   const Control* found = Find(control);

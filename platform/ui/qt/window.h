@@ -98,6 +98,14 @@ class QtWindow : public Window {
   const UnitScale& Scale() const { return scale_; }
   // Pixel position on the client area <-> window unit.
   QPoint ToClientPixels(int x, int y) const;
+  // For scripts: what the interpreter asks of a window, read from the widgets.
+  const ControlDef* DefOf(int control) const;  // kind, use name, parent; nullptr = none
+  bool ControlVisible(int control) const;      // through containers and tabs
+  bool ControlEnabled(int control) const;
+  // Every attribute written to a control (its text excepted), as it reads back.
+  std::vector<std::pair<Prop, std::string>> WrittenAttributes(int control) const;
+  int StatusZoneCount() const { return static_cast<int>(zones_.size()); }
+  bool HasEvents() const;  // posted or new input waits for Accept()
   // Makes a main window large enough to show its whole page without
   // scrolling, beyond the screen if need be (for pictures of the window).
   void ShowWholePage();
@@ -141,6 +149,7 @@ class QtWindow : public Window {
   int ReadInt(const Control& control, Prop prop) const;
   std::string ReadText(const Control& control, Prop prop) const;
   void Reject(int control);
+  void Note(int control, Prop prop, int value);  // user input as an attribute
   QWidget* ContainerWidget(const Control& control) const;
 
   // window attributes (window.cc)
