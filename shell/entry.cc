@@ -1,4 +1,5 @@
-// THEREPORTDESIGNER, the designer's exported entry, and its registration as
+// THEREPORTDESIGNER, the designer's exported entry, THEREPORTDESIGNEROPEN,
+// the same with a stored design opened at once, and their registration as
 // the window procedures "THEREPORTDESIGNER" and "designer".
 //
 //   designer [DESIGN-NUMBER]
@@ -15,12 +16,25 @@
 #include "shell/designer.h"
 #include "velmor/velmor.h"
 
-extern "C" VELMOR_EXPORT void THEREPORTDESIGNER(void) {
+namespace {
+
+void RunForHost(int32_t openDesign) {
+  // The host's QApplication ends as the host set it once the designer is
+  // closed, whoever made it.
+  velmor::ui::qt::HostQuitSetting hostQuit;
   // A host that chose no toolkit gets real windows; scripts and tests have
   // chosen the headless one before they call.
   if (!velmor::ui::ToolkitChosen()) velmor::ui::qt::InstallQtToolkit();
   velmor::shell::Designer designer;
-  designer.Run();
+  designer.Run(openDesign);
+}
+
+}  // namespace
+
+extern "C" VELMOR_EXPORT void THEREPORTDESIGNER(void) { RunForHost(0); }
+
+extern "C" VELMOR_EXPORT void THEREPORTDESIGNEROPEN(int32_t designNumber) {
+  RunForHost(designNumber > 0 ? designNumber : 0);
 }
 
 namespace velmor::shell {

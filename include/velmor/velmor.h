@@ -1,4 +1,5 @@
-// What a host includes to use libvelmor.so: the two exported procedures.
+// What a host includes to use libvelmor.so: the two exported procedures, and
+// THEREPORTDESIGNEROPEN, the designer opened on a chosen design.
 // The exported tables R_Types and R_Design are in <velmor/tables.h>, the
 // report engine the host prints with in <velmor/report.h>.
 //
@@ -14,6 +15,10 @@ extern "C" {
 
 // Runs the designer in the current working directory until its window closes.
 VELMOR_EXPORT void THEREPORTDESIGNER(void);
+
+// The same with the stored design `designNumber` opened at once, as if it had
+// been chosen with File, Open; a number without a design opens none.
+VELMOR_EXPORT void THEREPORTDESIGNEROPEN(int32_t designNumber);
 
 // Applies the design whose number stands in R_D:DESIGNNUMBER of the R_Design
 // record buffer to `report` (a velmor::report::Report*).

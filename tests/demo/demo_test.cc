@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWidget>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -277,6 +278,47 @@ TEST_F(DemoTest, PreviewShowsThePagesOneByOne) {
   window.ShowPage(9);  // beyond the end stays on the last page
   EXPECT_EQ(window.currentPage(), 3);
   EXPECT_FALSE(window.Select("Customer list", 1));  // design 1 is an invoice's
+}
+
+// Design… once opened the empty designer, left the old preview on show when
+// the designer returned, and kept the process running after the demo window
+// was closed.
+TEST_F(DemoTest, DesignOpensTheChosenDesignAndTheDemoStillEndsWithItsWindow) {
+  QTemporaryDir data;
+  ASSERT_TRUE(data.isValid());
+  const std::string invoice = data.filePath("invoice.json").toStdString();
+  fs::copy_file(Data("invoice.json"), invoice);
+  DemoWindow window(data.path());
+  window.show();
+  ASSERT_TRUE(window.Select("Invoice", 4));
+  ASSERT_TRUE(window.Preview());
+  ASSERT_GT(window.pageCount(), 1);
+
+  // What the user does in the designer: looks at its title, changes the
+  // data the preview prints, closes it.
+  QString designerTitle;
+  QTimer poll;
+  int waited = 0;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    ++waited;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (widget == &window || !widget->isVisible()) continue;
+      if (!widget->windowTitle().contains("Invoice, compact") && waited < 100) continue;
+      designerTitle = widget->windowTitle();
+      std::ofstream(invoice) << R"({"report": {"InvoiceNo": "INV-1"}, "records": [{"detail": "InvoiceHeading"}]})";
+      poll.stop();
+      widget->close();
+      return;
+    }
+  });
+  poll.start(100);
+  window.Design();
+  EXPECT_TRUE(designerTitle.contains("Invoice, compact")) << designerTitle.toStdString();
+  EXPECT_EQ(window.pageCount(), 1);
+
+  QTimer::singleShot(0, &window, [&] { window.close(); });
+  QTimer::singleShot(10000, [] { QApplication::exit(99); });
+  EXPECT_EQ(QApplication::exec(), 0);
 }
 
 TEST_F(DemoTest, PrintOpensTheSystemPrintDialog) {

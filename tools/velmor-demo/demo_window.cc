@@ -204,10 +204,21 @@ class ShownWindows : public QObject {
 
 void DemoWindow::Design() {
   // The designer works on the store in the working directory and may add,
-  // change or delete designs; the list is read again when it returns.
+  // change or delete designs; the list is read again when it returns, and a
+  // preview on show is printed again from what the designer left.
+  const Choice chosen = Chosen();
+  const bool previewed = !pages_.empty();
   ShownWindows shown(this);
-  THEREPORTDESIGNER();
+  THEREPORTDESIGNEROPEN(chosen.design != nullptr ? chosen.design->number : 0);
   Refresh();
+  if (previewed) {
+    if (Chosen().design != nullptr) {
+      Preview();
+    } else {
+      pages_.clear();
+      ShowPage(0);
+    }
+  }
   if (!shown.any()) {
     Fail(QStringLiteral("The designer returned without showing a window: this build of the "
                         "library runs it on its headless toolkit."));

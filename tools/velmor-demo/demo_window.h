@@ -1,5 +1,7 @@
 // The demo's main window: the report types of the store with their designs
-// (standard design marked), "Design…" (runs the designer), "Preview" (the
+// (standard design marked), "Design…" (runs the designer on the chosen
+// design; the list and a preview on show are renewed when it returns),
+// "Preview" (the
 // chosen design printed with its sample data as PNG pages, shown page by
 // page), "Print…" (the system print dialog, then the chosen printer) and
 // "Print to PDF…".
@@ -30,6 +32,9 @@ class DemoWindow : public QWidget {
   // Shows the selected design's preview; false (with a message) on failure.
   bool Preview();
   void ShowPage(int index);  // clamped to the pages there are
+  // What Design… does: runs the designer on the chosen design (the empty
+  // designer when none is chosen) until it closes.
+  void Design();
 
   int pageCount() const { return static_cast<int>(pages_.size()); }
   int currentPage() const { return page_; }  // 0-based
@@ -45,7 +50,6 @@ class DemoWindow : public QWidget {
   Choice Chosen() const;
   QString DataPath(const TypeRow& type) const;  // empty when there is none
   PrintJob JobFor(const Choice& choice) const;  // REQUIRES: choice.design
-  void Design();
   void Print();
   void PrintToPdf();
   void UpdateButtons();

@@ -85,7 +85,6 @@ bool QtWindow::MakeWidget(Control& control) {
     case ControlKind::kEntry: control.widget = new QLineEdit(container); break;
     case ControlKind::kSpin: {
       auto* spin = new RangeSpin(container);
-      spin->setRange(0, 999999999);
       spin->setKeyboardTracking(false);
       control.widget = spin;
       break;
@@ -480,7 +479,11 @@ void QtWindow::UpdateVisibility(int number) {
     if (Control* sheet = Find(control->def.parent)) {
       auto& siblings = sheet->children;
       const int index = static_cast<int>(std::find(siblings.begin(), siblings.end(), number) - siblings.begin());
-      if (auto* tabs = dynamic_cast<QTabWidget*>(sheet->widget.data())) tabs->setTabEnabled(index, enabled);
+      if (auto* tabs = dynamic_cast<QTabWidget*>(sheet->widget.data())) {
+        // A hidden tab leaves the tab bar, as a hidden control leaves the window.
+        tabs->setTabVisible(index, visible);
+        tabs->setTabEnabled(index, enabled);
+      }
     }
   }
   for (int child : control->children) UpdateVisibility(child);

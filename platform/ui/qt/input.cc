@@ -228,7 +228,9 @@ bool QtWindow::FilterKey(QKeyEvent* event) {
   const int control = FocusedControl();
   const auto preAlert = Registered(control, key);
   if (!preAlert) return false;
-  const int mods = ModifierBits(event->modifiers());
+  // The key code already says Ctrl or Shift (CtrlRight, ShiftTab); a key
+  // event carries no modifier bits of its own, as on the headless toolkit.
+  const int mods = 0;
   if (*preAlert) {
     pending_.active = true;
     pending_.mouse = false;
@@ -247,8 +249,7 @@ void QtWindow::ReplayPending(bool consumed) {
   pending_ = Pending{};
   if (!pending.mouse) {
     if (!consumed) {
-      Queue(Event{EventKind::kAlertKey, pending.control, pending.key, mouseX_, mouseY_,
-                  ModifierBits(pending.keyEvent->modifiers())});
+      Queue(Event{EventKind::kAlertKey, pending.control, pending.key, mouseX_, mouseY_, 0});
       return;
     }
     replaying_ = true;

@@ -100,6 +100,20 @@ QtToolkit& InstallQtToolkit(int& argc, char** argv, Options options = {});
 // a QApplication it creates gets the program name "velmor".
 QtToolkit& InstallQtToolkit(Options options = {});
 
+// While it lives, closing the last window of a procedure does not end the
+// application (see InstallQtToolkit); then the host's own setting comes
+// back, so that a host window closed later ends the host as before.
+class HostQuitSetting {
+ public:
+  HostQuitSetting();
+  ~HostQuitSetting();
+  HostQuitSetting(const HostQuitSetting&) = delete;
+  HostQuitSetting& operator=(const HostQuitSetting&) = delete;
+
+ private:
+  bool quitOnLastWindowClosed_;
+};
+
 // The Qt cursor shape of a toolkit cursor value.
 int QtCursorShape(int cursor);
 
