@@ -351,6 +351,7 @@ int main(int argc, char** argv) {
   // program a store that cannot be used is a failure.
   velmor::platform::SetHaltHandler([](int, const std::string& text) {
     std::cerr << "velmor-print: " << text << "\n";
+    report::RemoveTemporaryOutputs();  // std::exit runs no destructor of a printer
     std::exit(kNotFound);
   });
   return Run(argc, argv);
