@@ -98,6 +98,8 @@ struct Case {
   fs::path path;
 };
 
+void PrintTo(const Case& test, std::ostream* out) { *out << test.name; }
+
 std::vector<Case> Corpus() {
   std::vector<Case> cases;
   for (const fs::path& dir : {fs::path(kSource) / "samples/scripts", fs::path(kSource) / "tests/parity/corpus"}) {

@@ -85,7 +85,6 @@ bool QtWindow::MakeWidget(Control& control) {
     case ControlKind::kEntry: control.widget = new QLineEdit(container); break;
     case ControlKind::kSpin: {
       auto* spin = new RangeSpin(container);
-      spin->setRange(0, 999999999);
       spin->setKeyboardTracking(false);
       control.widget = spin;
       break;
@@ -318,6 +317,9 @@ void QtWindow::ConnectSignals(Control& control) {
       // Accepted alone (Qt's own valueChanged fires for typed text too).
       spin->onStep = [this, number, spin] {
         if (applying_) return;
+        // The step is the value's event; leaving the field later is no
+        // change of its own.
+        if (Control* self = Find(number)) self->lastValue = spin->value();
         Note(number, Prop::kValue, spin->value());
         Queue(Event{EventKind::kNewSelection, number});
       };
@@ -480,7 +482,11 @@ void QtWindow::UpdateVisibility(int number) {
     if (Control* sheet = Find(control->def.parent)) {
       auto& siblings = sheet->children;
       const int index = static_cast<int>(std::find(siblings.begin(), siblings.end(), number) - siblings.begin());
-      if (auto* tabs = dynamic_cast<QTabWidget*>(sheet->widget.data())) tabs->setTabEnabled(index, enabled);
+      if (auto* tabs = dynamic_cast<QTabWidget*>(sheet->widget.data())) {
+        // A hidden tab leaves the tab bar, as a hidden control leaves the window.
+        tabs->setTabVisible(index, visible);
+        tabs->setTabEnabled(index, enabled);
+      }
     }
   }
   for (int child : control->children) UpdateVisibility(child);

@@ -1,5 +1,7 @@
 #include "platform/ui/qt/qt_toolkit.h"
 
+#include <sys/resource.h>
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialogButtonBox>
@@ -297,12 +299,32 @@ std::string ChosenFileName(const std::string& path, const std::string& workingDi
   return file.absoluteFilePath().toStdString();
 }
 
+namespace {
+
+// Qt paints the overlapping children of a widget through one recursion per
+// child; a page of 50,000 controls needs some 10 MB of stack, more than
+// the usual 8 MB. The main thread's stack grows on demand up to the soft
+// limit, so raising that limit (never above the hard one) is enough.
+void AllowDeepPaintRecursion() {
+  constexpr rlim_t kWanted = rlim_t{256} << 20;
+  rlimit limit{};
+  if (getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+      limit.rlim_cur >= kWanted) {
+    return;
+  }
+  limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? kWanted : std::min(kWanted, limit.rlim_max);
+  setrlimit(RLIMIT_STACK, &limit);
+}
+
+}  // namespace
+
 QtToolkit& InstallQtToolkit(int& argc, char** argv, Options options) {
   // Qt's accelerated move of an opaque widget first looks at every sibling
   // above it; a lay-out that moves the tens of thousands of controls of a
   // big design would take quadratic time. A moved widget is repainted
   // instead. Read by Qt at the first move, so set before any window opens.
   if (!qEnvironmentVariableIsSet("QT_NO_FAST_MOVE")) qputenv("QT_NO_FAST_MOVE", "1");
+  AllowDeepPaintRecursion();
   if (!QApplication::instance()) {
     // Lives until the process ends: windows may open in any later call.
     new QApplication(argc, argv);
