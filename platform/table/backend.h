@@ -82,6 +82,7 @@ class Backend {
   virtual Error Open(OpenMode mode, int waitMs) = 0;
   // Creates (replacing) the table, empty.
   virtual Error Create() = 0;
+  virtual Error Drop() = 0;
   // Ends what Open took. The back end is closed afterwards.
   virtual Error Close(OpenMode mode) = 0;
   virtual Error BuildKeys() = 0;

@@ -181,6 +181,12 @@ int Table::Create() {
   return error.code != 0 ? Fail(error) : SetOk();
 }
 
+int Table::Drop() {
+  if (IsOpen()) return Fail(kAlreadyOpen);
+  Error error = Locate()->Drop();
+  return error.code != 0 ? Fail(error) : SetOk();
+}
+
 int Table::Close() {
   if (!IsOpen()) return SetOk();
   Error first;

@@ -274,6 +274,9 @@ class Table {
   // of the same name. 52 while this table is open; 47 the file exists and is
   // not a table file (it is not overwritten).
   int Create();
+  // Removes the table and its records from its file or server; 2 when it is
+  // not there, 52 while open.
+  int Drop();
   // Releases a hold and ends a deny-write lock; a closed table is left alone.
   int Close();
   // Drops and recreates every index of the table from the data. Works open or

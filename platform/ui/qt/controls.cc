@@ -317,6 +317,9 @@ void QtWindow::ConnectSignals(Control& control) {
       // Accepted alone (Qt's own valueChanged fires for typed text too).
       spin->onStep = [this, number, spin] {
         if (applying_) return;
+        // The step is the value's event; leaving the field later is no
+        // change of its own.
+        if (Control* self = Find(number)) self->lastValue = spin->value();
         Note(number, Prop::kValue, spin->value());
         Queue(Event{EventKind::kNewSelection, number});
       };
