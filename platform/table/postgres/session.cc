@@ -135,6 +135,10 @@ Session::~Session() {
 }
 
 Error Session::Ready() {
+  // The socket of a session inherited through fork() is the parent's.
+  if (ownerPid_ != static_cast<long>(getpid())) {
+    return ServerError(EBADF, "the session belongs to the parent process", {});
+  }
   if (PQstatus(conn_) == CONNECTION_OK) return {};
   if (InTransaction()) {
     if (spoiled_.code == 0) spoiled_ = ErrorFromServer(conn_, nullptr, "the store's server went away");
@@ -291,6 +295,7 @@ Error Session::Rollback() {
 
 Error Session::EndIfIdle() {
   if (InTransaction()) return {};
+  if (Error ready = Ready(); ready.code != 0 && ownerPid_ != static_cast<long>(getpid())) return ready;
   if (spoiled_.code != 0) {
     Error error = spoiled_;
     if (PQstatus(conn_) == CONNECTION_OK) Simple("ROLLBACK");
