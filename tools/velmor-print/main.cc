@@ -296,7 +296,6 @@ int Run(int argc, char** argv) {
     return Fail(kNotFound, "there is no store VELMOR1.TPS in " + options.store);
   }
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  report::internal::SilenceRuntimeDirNotice();
   QGuiApplication application(argc, argv);
 
   print::Host host;
@@ -381,11 +380,14 @@ void OnSignal(int number) {
 }
 
 int main(int argc, char** argv) {
+  // Before any of the program's ways to a QGuiApplication.
+  report::internal::SilenceRuntimeDirNotice();
   for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) std::signal(number, OnSignal);
   // The library halts with exit code 0, as its host would end; for this
   // program a store that cannot be used is a failure.
   velmor::platform::SetHaltHandler([](int, const std::string& text) {
     std::cerr << "velmor-print: " << text << "\n";
+    report::RemoveTemporaryOutputs();  // std::exit runs no destructor of a printer
     std::exit(kNotFound);
   });
   return Run(argc, argv);
