@@ -336,6 +336,15 @@ class Table {
   int CommitTransaction();
   int RollbackTransaction();
 
+  // ---- a consistent read of many records (of all tables of the store).
+  // Reads between the two calls see the store as it was at the first of
+  // them, whatever others commit meanwhile; they nest. On a server store
+  // that is a read-only snapshot; in a data file (where a reader between
+  // another process's commits is rare and a snapshot would keep writers
+  // waiting) and inside a transaction or hold it changes nothing.
+  int BeginReading();
+  int EndReading();
+
   // ---- positions for views: an opaque text naming a record in a key order
   // (its key values and rowid). Equal texts mean the same record.
   std::string PositionOfBuffer(int key) const;  // key fields of the buffer + record last read

@@ -264,6 +264,8 @@ class ServerBackend final : public Backend {
   Error Begin() override { return session_->Begin(); }
   Error Commit() override { return session_->Commit(); }
   Error Rollback() override { return session_->Rollback(); }
+  Error BeginReading() override { return session_->BeginReading(); }
+  Error EndReading() override { return session_->EndReading(); }
   Error Hold() override { return readOnly_ ? MakeError(kAccessDenied) : session_->AcquireWrite(); }
   Error Release() override { return session_->ReleaseWrite(); }
   Error Spoiled() const override { return session_->Spoiled(); }
