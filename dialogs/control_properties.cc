@@ -330,7 +330,7 @@ void Dialog::Browse() {
   const std::string directory = toolkit.WorkingDirectory();
   std::string fileName = window_->GetText(kTextEntry, ui::Prop::kText);
   if (toolkit.OpenFileDialog(kImageTitle, fileName, kImageFilters)) {
-    window_->SetText(kTextEntry, ui::Prop::kText, support::CutToLength(fileName, 256));
+    window_->SetText(kTextEntry, ui::Prop::kText, support::CutToLength(fileName, kTextLength));
   }
   toolkit.SetWorkingDirectory(directory);
   ShowImageFieldList();
@@ -422,7 +422,7 @@ void Dialog::TakeResult() {
   for (const Justification& j : kJustifications)
     if (Text(j.key) == justification) values_.justification = j.letter;
   values_.resizeToFit = window_->GetInt(kResize, ui::Prop::kChecked) ? 1 : 0;
-  values_.text = support::CutToLength(window_->GetText(kTextEntry, ui::Prop::kText), 256);
+  values_.text = support::CutToLength(window_->GetText(kTextEntry, ui::Prop::kText), kTextLength);
   values_.transparent = window_->GetInt(kTransparent, ui::Prop::kChecked) ? 1 : 0;
   values_.lineColor = window_->GetInt(kLineColor, ui::Prop::kValue);
   values_.fillColor = window_->GetInt(kFillColor, ui::Prop::kValue);

@@ -44,7 +44,7 @@ ui::WindowDef ControlPropertiesWindow() {
   c.push_back(Make(K::kDropList, kFieldList, "?Field", 90, 50, 130, 12, "", kPropertiesTab));
   c.push_back(Make(K::kPrompt, kTextPrompt, "?TextPrompt", 16, 70, -1, -1, Text("TextsText"), kPropertiesTab));
   c.push_back(Make(K::kEntry, kTextEntry, "?Text", 90, 68, 170, 12, "", kPropertiesTab)
-                  .With(Prop::kPicture, std::string("@s64")));
+                  .With(Prop::kPicture, "@s" + std::to_string(kTextLength)));
   c.push_back(Make(K::kButton, kBrowse, "?Browse", 264, 68, 16, 12, "...", kPropertiesTab));
   c.push_back(Make(K::kGroup, kFieldPropGroup, "?FieldPropGroup", 10, 104, 280, 60, Text("TextsFieldProp"),
                    kPropertiesTab).With(Prop::kBoxed, 1));

@@ -12,6 +12,9 @@ inline constexpr const char* kLineOptions = "Line options";
 inline constexpr int kMeasureMax = 999999;
 inline constexpr int kOptionDefault = 1;
 inline constexpr int kOptionFixed = 0;
+// Bytes of the control text (text, picture or image file), which the text
+// entry edits whole.
+inline constexpr int kTextLength = 256;
 
 enum Type : int { kImage = 1, kBox, kLine, kGroup, kString, kField, kCheckbox, kTextField };
 

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <set>
 #include <string_view>
 #include <vector>
@@ -34,8 +35,11 @@ std::string TempName(const std::string& target) {
 }
 
 // Temporary files being written, for RemoveTemporaryOutputs. Changed only
-// with signals blocked, so that a handler never sees it half changed.
+// under the lock with signals blocked, so that a handler on this thread never
+// sees it half changed; one on another thread skips it while it is locked
+// (what it leaves is removed when the same output is printed next).
 std::vector<std::string> tracked;
+std::mutex trackedLock;
 
 class SignalsBlocked {
  public:
@@ -54,12 +58,14 @@ class SignalsBlocked {
 
 void Track(const std::string& temp) {
   SignalsBlocked blocked;
+  std::lock_guard<std::mutex> lock(trackedLock);
   tracked.push_back(temp);
 }
 
 void Untrack(const std::vector<std::string>& temps) {
   std::set<std::string_view> gone(temps.begin(), temps.end());
   SignalsBlocked blocked;
+  std::lock_guard<std::mutex> lock(trackedLock);
   tracked.erase(std::remove_if(tracked.begin(), tracked.end(),
                                [&](const std::string& temp) { return gone.count(temp) > 0; }),
                 tracked.end());
@@ -371,7 +377,9 @@ std::unique_ptr<PageOutput> MakeOutput(const PrintOptions& options,
 namespace velmor::report {
 
 void RemoveTemporaryOutputs() noexcept {
+  if (!internal::trackedLock.try_lock()) return;
   for (const std::string& temp : internal::tracked) ::unlink(temp.c_str());
+  internal::trackedLock.unlock();
 }
 
 }  // namespace velmor::report

@@ -29,6 +29,10 @@ class PageOutput {
   std::vector<std::string> files_;  // targets, once committed
 };
 
+// Makes sure the process has a QGuiApplication, creating an offscreen one
+// when it has no application object. On the main thread only.
+bool EnsureGuiApplication(std::string* error);
+
 // Checks that the target can be written and builds the output for it.
 // Warnings go to `warnings` (a queue that cannot print two-sided).
 std::unique_ptr<PageOutput> MakeOutput(const PrintOptions& options,

@@ -17,9 +17,7 @@ namespace velmor::report {
 
 using internal::LaidBand;
 
-namespace {
-
-constexpr double kTolerance = 1e-6;
+namespace internal {
 
 bool EnsureGuiApplication(std::string* error) {
   if (QCoreApplication::instance() != nullptr) {
@@ -37,6 +35,13 @@ bool EnsureGuiApplication(std::string* error) {
   static QGuiApplication* application = new QGuiApplication(argc, argv);
   return application != nullptr;
 }
+
+}  // namespace internal
+
+namespace {
+
+constexpr double kTolerance = 1e-6;
+
 
 std::string RangeText(int first, int last) {
   return std::to_string(std::max(1, first)) + "-" + (last > 0 ? std::to_string(last) : "");
@@ -104,7 +109,7 @@ const Band* Printer::Impl::PageBand(BandKind kind) const {
 Status Printer::Impl::Begin(const PrintOptions& options) {
   if (begun_) return Status::Error("the printer has already begun");
   std::string error;
-  if (!EnsureGuiApplication(&error)) return Fail(error);
+  if (!internal::EnsureGuiApplication(&error)) return Fail(error);
   options_ = options;
   layouter_.SetImagesWithin(options.imagesWithin);
   bool landscape = report_.landscape();

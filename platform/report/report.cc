@@ -99,6 +99,19 @@ void Report::SetPaperSize(double widthMm, double heightMm) {
   paperHeightMm_ = heightMm;
 }
 
+std::unique_ptr<Report> Report::Copy() const {
+  auto copy = std::make_unique<Report>();
+  copy->paperWidthMm_ = paperWidthMm_;
+  copy->paperHeightMm_ = paperHeightMm_;
+  copy->attributes_ = attributes_;
+  for (const auto& band : bands_) copy->bands_.push_back(std::make_unique<Band>(*band));
+  for (const auto& [number, control] : controls_) {
+    copy->controls_.emplace(number, std::make_unique<Control>(*control));
+  }
+  copy->values_ = values_;
+  return copy;
+}
+
 Band* Report::AddBand(BandKind kind, int32_t number, int detailNumber) {
   if (FindBand(number) != nullptr) return nullptr;
   if (kind == BandKind::kDetail) {

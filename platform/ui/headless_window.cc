@@ -331,7 +331,9 @@ std::string HeadlessWindow::GetText(int control, Prop prop) const {
   const Control* entry = Find(control);
   if (!entry) return std::string();
   if (prop == Prop::kText && entry->kind == ControlKind::kSpin) {
-    return std::to_string(GetInt(control, Prop::kValue));
+    const int value = GetInt(control, Prop::kValue);
+    if (value == 0 && BlankWhenZero(GetText(control, Prop::kPicture))) return std::string();
+    return std::to_string(value);
   }
   auto found = entry->texts.find(prop);
   return found == entry->texts.end() ? std::string() : found->second;

@@ -195,6 +195,11 @@ std::vector<std::string> SplitItems(std::string_view items) {
   return result;
 }
 
+bool BlankWhenZero(std::string_view picture) {
+  if (picture.size() < 2 || picture[0] != '@' || (picture[1] != 'n' && picture[1] != 'N')) return false;
+  return picture.find_first_of("bB", 2) != std::string_view::npos;
+}
+
 std::string Toolkit::WorkingDirectory() const {
   std::error_code error;
   auto path = std::filesystem::current_path(error);

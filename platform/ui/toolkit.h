@@ -407,4 +407,8 @@ bool ToolkitChosen();
 // Items of a "|" list ("a|b|c" -> {"a","b","c"}; "" -> {}).
 std::vector<std::string> SplitItems(std::string_view items);
 
+// A number picture with the blank flag ("@n6b", "@n-10B"): the control
+// shows nothing for the value 0.
+bool BlankWhenZero(std::string_view picture);
+
 }  // namespace velmor::ui

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/common/sample_store.h"
 #include "velmor/report.h"
 
 namespace {
@@ -282,14 +283,8 @@ TEST_F(PrinterQueue, UnknownQueueFailsAtBeginAndSendsNothing) {
 // design, and --list-printers names the queue.
 TEST_F(PrinterQueue, PrintToolSendsTheSampleCustomerListToTheQueue) {
   const std::string tools = kBinary + "/tools/";
-  fs::create_directories(dir_ / "store" / "samples");
-  fs::copy(kSource + "/samples/images", dir_ / "store" / "samples" / "images");
+  ASSERT_TRUE(velmor::test_support::MakeSampleStore(dir_ / "store"));
   int code = 0;
-  Shell("cd '" + (dir_ / "store").string() + "' && '" + tools + "velmor-store/velmor-store' create" +
-            " >/dev/null && '" + tools + "velmor-store/velmor-store' load '" + kSource +
-            "/samples/store.json' >/dev/null",
-        &code);
-  ASSERT_EQ(code, 0);
   const std::string print = "cd '" + dir_.string() + "' && '" + tools +
                             "velmor-print/velmor-print' --store store --type 'Customer list'"
                             " --data '" + kSource + "/samples/data/customer-list.json'";

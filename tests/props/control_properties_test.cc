@@ -9,6 +9,7 @@
 #include "store/tables.h"
 #include "support/checked_open.h"
 #include "tests/props/fixture.h"
+#include "tests/props/ok_round_trip.h"
 
 namespace velmor::dialogs {
 
@@ -340,6 +341,44 @@ TEST_F(ControlPropertiesTest, StringEditsComeBack) {
   EXPECT_EQ(toolkit_->Dialogs()[0].title, "Select control font");
   EXPECT_EQ(toolkit_->Dialogs()[0].initial, "\"Arial\" 9 700 0");
   EXPECT_EQ(Shared().control, expected);
+}
+
+// Regression: OK without an edit turned a colour of -1 into 0 (black) on
+// Qt and cut texts beyond 64 characters; both toolkits must hand back what
+// the dialog was given.
+TEST_F(ControlPropertiesTest, OkWithoutEditsReturnsWhatCameIn) {
+  for (const testing::OkRoundTrip& c : testing::OkRoundTrips()) {
+    SCOPED_TRACE(c.what);
+    Then("window CONTROLPROPORTIES\npress ?Ok");
+    Run(c.control);
+    EXPECT_EQ(Shared().response, kResponseCompleted);
+    testing::ExpectHandedBack(Shared().control, c.control);
+  }
+}
+
+TEST_F(ControlPropertiesTest, BrowsedImagePathIsKeptWhole) {
+  const std::string path = "/srv/shared/" + std::string(200, 'd') + "/logo.bmp";
+  Then("window CONTROLPROPORTIES\npress ?Browse\nfile \"" + path + "\"\npress ?Ok");
+  Run(Control(1));
+  EXPECT_EQ(Shared().control.text, path);
+}
+
+// The spins the dialog defines blank when 0 show nothing for 0.
+TEST_F(ControlPropertiesTest, BlankWhenZeroSpinsShowNothingForZero) {
+  ControlPropertyRecord box = Control(2);
+  box.fillColor = 0;
+  box.x = 0;
+  Then("window CONTROLPROPORTIES");
+  Inspect(kWindowName, [](ui::HeadlessWindow& window) {
+    EXPECT_EQ(TextOf(window, "?FillColor"), "") << "fill 0";
+    EXPECT_EQ(TextOf(window, "?LineColor"), "255");
+    EXPECT_EQ(TextOf(window, "?HeightValue"), "") << "default height: spin at 0";
+    EXPECT_EQ(TextOf(window, "?WidthValue"), "1500");
+    EXPECT_EQ(TextOf(window, "?Left"), "0") << "no blank flag";
+  });
+  Then("press ?Ok");
+  Run(box);
+  EXPECT_EQ(Shared().control.fillColor, 0);
 }
 
 TEST_F(ControlPropertiesTest, CancelAndCloseLeaveTheRecordUntouched) {

@@ -194,9 +194,15 @@ TEST_F(GeometryTest, AttributesRoundTrip) {
   EXPECT_TRUE(static_cast<QLabel*>(window->WidgetOf(6))->alignment() & Qt::AlignRight);
   EXPECT_EQ(window->WidgetOf(6)->font().pointSize(), 14);
   EXPECT_TRUE(window->WidgetOf(6)->font().italic());
-  // Out of the spin's range: the spin keeps to its range.
-  window->SetInt(2, Prop::kValue, 500);
-  EXPECT_EQ(window->GetInt(2, Prop::kValue), 99);
+  // A value the program sets outside the spin's range is held as it is, as
+  // on the headless toolkit; the range stays what was declared for typing.
+  for (int value : {500, -1, 0}) {
+    window->SetInt(2, Prop::kValue, value);
+    EXPECT_EQ(window->GetInt(2, Prop::kValue), value);
+    EXPECT_EQ(window->GetText(2, Prop::kText), std::to_string(value));
+  }
+  EXPECT_EQ(window->GetInt(2, Prop::kRangeLow), 1);
+  EXPECT_EQ(window->GetInt(2, Prop::kRangeHigh), 99);
 }
 
 TEST_F(GeometryTest, HiddenAndDisabledReachTheChildren) {

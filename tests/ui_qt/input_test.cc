@@ -254,6 +254,64 @@ TEST_F(InputTest, SpinOutsideItsRangeIsRejected) {
   EXPECT_EQ(toolkit_->BeepCount(), 2);
 }
 
+// Regression: every spin took only 0..999999999 and clamped what the
+// program set, so a colour of -1 (none) came back as 0 (black).
+TEST_F(InputTest, SpinHoldsWhatTheProgramSetsAndBlanksZeroWhenAsked) {
+  WindowDef def = Dialog(Unit::kDialogUnits, 200, 100);
+  def.controls.push_back(Def(ControlKind::kSpin, 1, 5, 5, 60, 12).With(Prop::kPicture, std::string("@n-10b")));
+  def.controls.push_back(
+      Def(ControlKind::kSpin, 2, 5, 30, 60, 12).With(Prop::kRangeLow, 0).With(Prop::kRangeHigh, 999999));
+  auto window = Open(def);
+  auto* colour = static_cast<RangeSpin*>(window->WidgetOf(1));
+  EXPECT_EQ(colour->editor()->text(), "") << "blank when 0";
+  EXPECT_EQ(window->GetText(1, Prop::kText), "");
+  for (int value : {-1, 16777215, 2147483647, -2147483647 - 1}) {
+    window->SetInt(1, Prop::kValue, value);
+    EXPECT_EQ(window->GetInt(1, Prop::kValue), value) << "a spin without a range takes any value";
+  }
+  window->Select(1);
+  colour->editor()->setText("-1");
+  Key(*window, Qt::Key_Return, Qt::NoModifier, "\r");
+  Drain(*window);
+  EXPECT_EQ(window->GetInt(1, Prop::kValue), -1) << "typed too";
+  colour->editor()->setText("");
+  Key(*window, Qt::Key_Return, Qt::NoModifier, "\r");
+  Drain(*window);
+  EXPECT_EQ(window->GetInt(1, Prop::kValue), 0) << "blank is 0";
+
+  // A stored value beyond the range is held, and leaving it untouched is
+  // no rejected input; a typed one beyond the range still is.
+  window->SetInt(2, Prop::kValue, 1500000);
+  auto* position = static_cast<RangeSpin*>(window->WidgetOf(2));
+  EXPECT_EQ(position->editor()->text(), "1500000");
+  window->Select(2);
+  Key(*window, Qt::Key_Return, Qt::NoModifier, "\r");
+  for (const Event& event : Drain(*window)) EXPECT_NE(event.kind, EventKind::kRejected);
+  EXPECT_EQ(window->GetInt(2, Prop::kValue), 1500000);
+  position->editor()->setText("2000000");
+  Key(*window, Qt::Key_Return, Qt::NoModifier, "\r");
+  auto refused = Drain(*window);
+  ASSERT_FALSE(refused.empty());
+  EXPECT_EQ(refused.back().kind, EventKind::kRejected);
+  EXPECT_EQ(window->GetInt(2, Prop::kValue), 1500000);
+}
+
+// Regression: an entry's picture cut a longer text the program put in.
+TEST_F(InputTest, EntryHoldsALongerTextThanItsPicture) {
+  WindowDef def = Dialog(Unit::kDialogUnits, 200, 100);
+  def.controls.push_back(Def(ControlKind::kEntry, 1, 5, 5, 60, 12).With(Prop::kPicture, std::string("@s8")));
+  auto window = Open(def);
+  const std::string text = "a text well over eight characters";
+  window->SetText(1, Prop::kText, text);
+  EXPECT_EQ(window->GetText(1, Prop::kText), text);
+  window->SetText(1, Prop::kPicture, "@s4");
+  EXPECT_EQ(window->GetText(1, Prop::kText), text) << "a picture set later cuts nothing either";
+  window->SetText(1, Prop::kText, "");
+  window->SetText(1, Prop::kPicture, "@s8");
+  auto* edit = static_cast<QLineEdit*>(window->WidgetOf(1));
+  EXPECT_EQ(edit->maxLength(), 8) << "typing stays limited";
+}
+
 TEST_F(InputTest, PostedEventsComeFirstAndCloseEndsTheLoop) {
   auto window = OpenPage(false);
   Click(*window, 3);

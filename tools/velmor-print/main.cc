@@ -5,6 +5,8 @@
 //                [--paper A4|A5|Letter|Legal|WxH] [--images-within DIR]
 //                [--explain]
 //                [--printer NAME|-] [--copies N] [--duplex long|short] [--pages FROM-TO]
+//   velmor-print --batch JOBS.jsonl [--jobs N] [--store DIR] [--dpi N] [--paper P]
+//                [--images-within DIR]
 //   velmor-print --list-printers
 //
 // Acts as a host application would: builds the report of the store's report
@@ -19,7 +21,10 @@
 // design. --images-within DIR reads image files only from inside DIR.
 // Output appears only when the whole print succeeded. --printer sends the
 // report to a print queue ("-": the system's default) instead of a file;
-// --list-printers names the queues.
+// --list-printers names the queues. --batch prints every job of a jobs
+// file on N workers (default: one per core); see batch.h.
+// With a server store set (VELMOR_STORE, or velmors.ini in DIR) the store is
+// that server's instead.
 //
 // Exit codes: 0 done; 1 usage; 2 store damaged or unreadable, or report
 // type, design or field not found; 3 data file unreadable or data that does
@@ -38,11 +43,14 @@
 #include <string>
 
 #include "platform/halt.h"
+#include "platform/table/table.h"
 #include "platform/report/describe.h"
 #include "platform/report/printer.h"
 #include "platform/report/qt_messages.h"
+#include "tools/velmor-print/batch.h"
 #include "tools/velmor-print/data.h"
 #include "tools/velmor-print/host.h"
+#include "tools/velmor-print/records.h"
 
 namespace {
 
@@ -67,6 +75,8 @@ struct Options {
   int copies = 1;
   report::Duplex duplex = report::Duplex::kOff;
   int firstPage = 0, lastPage = 0;
+  std::string batch;  // the jobs file
+  int workers = 0;    // --jobs; 0 = one per core
 };
 
 int Usage(const std::string& problem) {
@@ -77,6 +87,8 @@ int Usage(const std::string& problem) {
                "                    [--explain]\n"
                "                    [--printer NAME|-] [--copies N] [--duplex long|short]\n"
                "                    [--pages FROM-TO]\n"
+               "       velmor-print --batch JOBS.jsonl [--jobs N] [--store DIR] [--dpi N]\n"
+               "                    [--paper P] [--images-within DIR]\n"
                "       velmor-print --list-printers\n";
   return kUsage;
 }
@@ -175,6 +187,18 @@ int Run(int argc, char** argv) {
       ok = value(&options.printer);
     else if (arg == "--list-printers")
       return ListPrinters(argc, argv);
+    else if (arg == "--batch")
+      ok = value(&options.batch);
+    else if (arg == "--jobs") {
+      std::string workers;
+      ok = value(&workers);
+      char* end = nullptr;
+      long number = ok ? std::strtol(workers.c_str(), &end, 10) : 0;
+      if (ok && (*end != 0 || number < 1 || number > 1024)) {
+        return Usage("--jobs must be a number from 1 to 1024");
+      }
+      options.workers = static_cast<int>(number);
+    }
     else if (arg == "--copies") {
       std::string copies;
       ok = value(&copies);
@@ -214,14 +238,24 @@ int Run(int argc, char** argv) {
     }
     if (!ok) return Usage(arg + " needs a value");
   }
-  if (options.type.empty()) return Usage("--type is required");
+  if (!options.batch.empty()) {
+    if (!options.type.empty() || !options.design.empty() || !options.data.empty() ||
+        !options.output.empty() || !options.printer.empty() || options.explain) {
+      return Usage("--batch takes type, design, data and output from the jobs file");
+    }
+  } else if (options.type.empty()) {
+    return Usage("--type is required");
+  } else if (options.workers != 0) {
+    return Usage("--jobs needs --batch");
+  }
   if (!options.printer.empty() && !options.output.empty()) {
     return Usage("--printer and --output exclude each other");
   }
   if ((options.copies != 1 || options.duplex != report::Duplex::kOff) && options.printer.empty()) {
     return Usage("--copies and --duplex need --printer");
   }
-  if (options.output.empty() && options.printer.empty() && !options.explain) {
+  if (options.output.empty() && options.printer.empty() && !options.explain &&
+      options.batch.empty()) {
     return Usage("--output, --printer or --explain is required");
   }
   if (options.format.empty()) {
@@ -242,6 +276,7 @@ int Run(int argc, char** argv) {
   const fs::path callerDir = fs::current_path();
   std::string dataPath = options.data.empty() ? "" : fs::absolute(options.data).string();
   std::string outputPath = options.output.empty() ? "" : fs::absolute(options.output).string();
+  std::string batchPath = options.batch.empty() ? "" : fs::absolute(options.batch).string();
   std::error_code error;
   std::string imagesWithin;
   if (!options.imagesWithin.empty()) {
@@ -253,18 +288,28 @@ int Run(int argc, char** argv) {
   if (!fs::is_directory(options.store, error)) {
     return Fail(kNotFound, "the store directory " + options.store + " does not exist");
   }
-  if (!fs::exists(fs::path(options.store) / "VELMOR1.TPS", error)) {
-    return Fail(kNotFound, "there is no store VELMOR1.TPS in " + options.store);
-  }
   if (::chdir(options.store.c_str()) != 0) {
     return Fail(kNotFound, "cannot enter the store directory " + options.store);
   }
+  // A server store (VELMOR_STORE, or velmors.ini in DIR) has no file here.
+  if (velmor::table::StoreConnection().empty() && !fs::exists(velmor::table::kStoreFileName, error)) {
+    return Fail(kNotFound, "there is no store VELMOR1.TPS in " + options.store);
+  }
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  report::internal::SilenceRuntimeDirNotice();
   QGuiApplication application(argc, argv);
 
   print::Host host;
   if (std::string problem = host.Open(); !problem.empty()) return Fail(kNotFound, problem);
+  if (!options.batch.empty()) {
+    print::BatchRequest request;
+    request.jobsPath = batchPath;
+    request.callerDir = callerDir.string();
+    request.workers = options.workers;
+    request.dpi = options.dpi;
+    request.imagesWithin = imagesWithin;
+    request.paperMm = paper;
+    return print::RunBatch(host, request);
+  }
   print::ReportType type;
   if (std::string problem = host.FindType(options.type, &type); !problem.empty()) {
     return Fail(kNotFound, problem);
@@ -313,20 +358,9 @@ int Run(int argc, char** argv) {
     return Fail(kPrintFailed, status.message);
   }
   if (data) {
-    std::string printFailure;
-    std::string problem = data->ForEachRecord([&](const print::DataRecord& record) {
-      report.ClearValues();
-      for (const auto& [name, value] : data->reportValues()) report.SetValue(name, value);
-      for (const auto& [name, value] : record.values) report.SetValue(name, value);
-      report::Status status = printer.PrintDetail(print::DetailBand(record.detail));
-      if (!status) printFailure = "record " + std::to_string(record.index) + ": " + status.message;
-      return status.ok;
-    });
-    if (!printFailure.empty()) return Fail(kPrintFailed, printFailure);
-    if (!problem.empty()) return Fail(kBadData, problem);
-    if (data->recordCount() == 0) {
-      for (const auto& [name, value] : data->reportValues()) report.SetValue(name, value);
-    }
+    print::FeedResult fed = print::FeedRecords(*data, nullptr, report, printer);
+    if (!fed.printProblem.empty()) return Fail(kPrintFailed, fed.printProblem);
+    if (!fed.dataProblem.empty()) return Fail(kBadData, fed.dataProblem);
   }
   if (report::Status status = printer.End(); !status) return Fail(kPrintFailed, status.message);
   for (const std::string& warning : printer.warnings()) {
@@ -346,11 +380,14 @@ void OnSignal(int number) {
 }
 
 int main(int argc, char** argv) {
+  // Before any of the program's ways to a QGuiApplication.
+  report::internal::SilenceRuntimeDirNotice();
   for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) std::signal(number, OnSignal);
   // The library halts with exit code 0, as its host would end; for this
   // program a store that cannot be used is a failure.
   velmor::platform::SetHaltHandler([](int, const std::string& text) {
     std::cerr << "velmor-print: " << text << "\n";
+    report::RemoveTemporaryOutputs();  // std::exit runs no destructor of a printer
     std::exit(kNotFound);
   });
   return Run(argc, argv);

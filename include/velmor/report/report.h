@@ -214,6 +214,10 @@ class VELMOR_EXPORT Report {
   Report(const Report&) = delete;
   Report& operator=(const Report&) = delete;
 
+  // A report of its own with the same paper, attributes, bands, controls,
+  // bindings and values: one prepared report prints many times at once.
+  std::unique_ptr<Report> Copy() const;
+
   // --- the host: page and bands -------------------------------------------
   // Paper size in millimetres as portrait (width ≤ height); default A4.
   // Landscape swaps the two when printing.

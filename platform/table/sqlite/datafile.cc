@@ -296,6 +296,15 @@ Error CheckExchangeFile(std::string_view path, const std::vector<TableDef>& tabl
 
   std::set<std::string> present;
   {
+    // Our files hold UTF-8; text of another encoding would reach the records
+    // as other bytes than were stored.
+    Query encoding(db, "PRAGMA encoding");
+    if (!encoding.prepared() || encoding.Step() != SQLITE_ROW) {
+      return result(Foreign(ErrorFromSqlite(db, encoding.rc(), "reading the file")));
+    }
+    if (encoding.Text(0) != "UTF-8") return result(MakeError(kLayoutMismatch, "the file holds text as " + encoding.Text(0)));
+  }
+  {
     Query schema(db, "SELECT type, name, tbl_name, sql FROM sqlite_master");
     if (!schema.prepared()) return result(Foreign(ErrorFromSqlite(db, schema.rc(), "reading the file")));
     int rc;

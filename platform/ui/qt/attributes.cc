@@ -119,11 +119,11 @@ void QtWindow::ApplyInt(Control& control, Prop prop, int value) {
     }
     case ControlKind::kSpin: {
       auto* spin = static_cast<RangeSpin*>(widget);
-      if (prop == Prop::kRangeLow) spin->setMinimum(value);
-      if (prop == Prop::kRangeHigh) spin->setMaximum(value);
+      if (prop == Prop::kRangeLow) spin->SetLow(value);
+      if (prop == Prop::kRangeHigh) spin->SetHigh(value);
       if (prop == Prop::kStep) spin->setSingleStep(std::max(1, value));
       if (prop == Prop::kValue) {
-        spin->setValue(value);
+        spin->Hold(value);
         control.lastValue = spin->value();
       }
       break;
@@ -209,23 +209,28 @@ void QtWindow::ApplyText(Control& control, Prop prop, const std::string& value) 
       break;
     case ControlKind::kEntry: {
       auto* edit = static_cast<QLineEdit*>(widget);
+      // The picture limits what is typed; a text the program puts in is
+      // held whole, however long.
       if (prop == Prop::kText) {
+        if (text.size() > edit->maxLength()) edit->setMaxLength(static_cast<int>(text.size()));
         edit->setText(text);
         control.lastText = value;
       }
       if (prop == Prop::kPicture) {
         const int length = StringPictureLength(value);
-        edit->setMaxLength(length > 0 ? length : 32767);
+        edit->setMaxLength(std::max(length > 0 ? length : 32767, static_cast<int>(edit->text().size())));
       }
       break;
     }
-    case ControlKind::kSpin:
+    case ControlKind::kSpin: {
+      auto* spin = static_cast<RangeSpin*>(widget);
       if (prop == Prop::kText) {
-        auto* spin = static_cast<RangeSpin*>(widget);
-        spin->setValue(text.trimmed().toInt());
+        spin->Hold(text.trimmed().toInt());
         control.lastValue = spin->value();
       }
+      if (prop == Prop::kPicture) spin->SetBlankWhenZero(BlankWhenZero(value));
       break;
+    }
     case ControlKind::kCheck:
       if (prop == Prop::kText) static_cast<QCheckBox*>(widget)->setText(text);
       break;
@@ -305,8 +310,8 @@ int QtWindow::ReadInt(const Control& control, Prop prop) const {
   switch (control.def.kind) {
     case ControlKind::kSpin:
       if (prop == Prop::kValue) return static_cast<QSpinBox*>(widget)->value();
-      if (prop == Prop::kRangeLow) return static_cast<QSpinBox*>(widget)->minimum();
-      if (prop == Prop::kRangeHigh) return static_cast<QSpinBox*>(widget)->maximum();
+      if (prop == Prop::kRangeLow) return static_cast<RangeSpin*>(widget)->low();
+      if (prop == Prop::kRangeHigh) return static_cast<RangeSpin*>(widget)->high();
       break;
     case ControlKind::kCheck:
       if (prop == Prop::kChecked) return static_cast<QCheckBox*>(widget)->isChecked() ? 1 : 0;

@@ -85,7 +85,6 @@ bool QtWindow::MakeWidget(Control& control) {
     case ControlKind::kEntry: control.widget = new QLineEdit(container); break;
     case ControlKind::kSpin: {
       auto* spin = new RangeSpin(container);
-      spin->setRange(0, 999999999);
       spin->setKeyboardTracking(false);
       control.widget = spin;
       break;
@@ -318,6 +317,9 @@ void QtWindow::ConnectSignals(Control& control) {
       // Accepted alone (Qt's own valueChanged fires for typed text too).
       spin->onStep = [this, number, spin] {
         if (applying_) return;
+        // The step is the value's event; leaving the field later is no
+        // change of its own.
+        if (Control* self = Find(number)) self->lastValue = spin->value();
         Note(number, Prop::kValue, spin->value());
         Queue(Event{EventKind::kNewSelection, number});
       };
@@ -336,8 +338,16 @@ void QtWindow::ConnectSignals(Control& control) {
         if (kind == EventKind::kScrollDrag) Note(number, Prop::kThumb, list->thumb());
         Queue(Event{kind, number});
       };
-      QObject::connect(list, &QListWidget::currentRowChanged, top_, [this, number](int row) {
+      // A row pressed with the mouse is a new selection even when it was
+      // highlighted already; a right press says so in its key.
+      list->onRowPressed = [this, number, list](int button) {
         if (applying_) return;
+        Note(number, Prop::kSelected, list->currentRow() + 1);
+        Queue(Event{EventKind::kNewSelection, number, button == Qt::RightButton ? kKeyMouseRight : kKeyNone,
+                    mouseX_, mouseY_});
+      };
+      QObject::connect(list, &QListWidget::currentRowChanged, top_, [this, number, list](int row) {
+        if (applying_ || list->pressing()) return;
         Note(number, Prop::kSelected, row + 1);
         Queue(Event{EventKind::kNewSelection, number});
       });
@@ -480,7 +490,11 @@ void QtWindow::UpdateVisibility(int number) {
     if (Control* sheet = Find(control->def.parent)) {
       auto& siblings = sheet->children;
       const int index = static_cast<int>(std::find(siblings.begin(), siblings.end(), number) - siblings.begin());
-      if (auto* tabs = dynamic_cast<QTabWidget*>(sheet->widget.data())) tabs->setTabEnabled(index, enabled);
+      if (auto* tabs = dynamic_cast<QTabWidget*>(sheet->widget.data())) {
+        // A hidden tab leaves the tab bar, as a hidden control leaves the window.
+        tabs->setTabVisible(index, visible);
+        tabs->setTabEnabled(index, enabled);
+      }
     }
   }
   for (int child : control->children) UpdateVisibility(child);

@@ -1,5 +1,7 @@
 #include "platform/ui/qt/widgets.h"
 
+#include <QMouseEvent>
+
 #include "platform/files.h"
 
 #include <QFileInfo>
@@ -8,6 +10,7 @@
 #include <QPainter>
 #include <QWheelEvent>
 #include <algorithm>
+#include <limits>
 
 namespace velmor::ui::qt {
 
@@ -107,9 +110,49 @@ void ImageWidget::paintEvent(QPaintEvent*) {
   }
 }
 
+RangeSpin::RangeSpin(QWidget* parent)
+    : QSpinBox(parent), low_(std::numeric_limits<int>::min()), high_(std::numeric_limits<int>::max()) {
+  setRange(low_, high_);
+}
+
+void RangeSpin::Widen(int value) { setRange(std::min(low_, value), std::max(high_, value)); }
+
+void RangeSpin::SetLow(int low) {
+  low_ = low;
+  Widen(held_ = value());
+}
+
+void RangeSpin::SetHigh(int high) {
+  high_ = high;
+  Widen(held_ = value());
+}
+
+void RangeSpin::Hold(int value) {
+  held_ = value;
+  Widen(value);
+  setValue(value);
+  lineEdit()->setText(textFromValue(value));
+}
+
+void RangeSpin::SetBlankWhenZero(bool blank) {
+  blankZero_ = blank;
+  lineEdit()->setText(textFromValue(value()));
+}
+
+QString RangeSpin::textFromValue(int value) const {
+  if (blankZero_ && value == 0) return QString();
+  return QSpinBox::textFromValue(value);
+}
+
+int RangeSpin::valueFromText(const QString& text) const {
+  if (text.trimmed().isEmpty()) return 0;
+  return QSpinBox::valueFromText(text.trimmed());
+}
+
 QValidator::State RangeSpin::validate(QString& text, int&) const {
   const QString bare = text.trimmed();
-  if (bare.isEmpty() || bare == "-") return QValidator::Intermediate;
+  if (bare.isEmpty()) return blankZero_ ? QValidator::Acceptable : QValidator::Intermediate;
+  if (bare == "-") return QValidator::Intermediate;
   bool ok = false;
   bare.toLongLong(&ok);
   // Anything typed stays visible, so that a value that is not a number is
@@ -122,7 +165,7 @@ bool RangeSpin::Check() {
   if (bare.isEmpty()) return true;
   bool ok = false;
   const long long typed = bare.toLongLong(&ok);
-  return ok && typed >= minimum() && typed <= maximum();
+  return ok && ((typed >= low_ && typed <= high_) || typed == held_);
 }
 
 void RangeSpin::keyPressEvent(QKeyEvent* event) {
@@ -208,6 +251,14 @@ void PagedList::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QListWidget::keyPressEvent(event);
+}
+
+void PagedList::mousePressEvent(QMouseEvent* event) {
+  const bool onRow = itemAt(event->position().toPoint()) != nullptr;
+  pressing_ = true;
+  QListWidget::mousePressEvent(event);
+  pressing_ = false;
+  if (onRow && onRowPressed) onRowPressed(event->button());
 }
 
 void PagedList::wheelEvent(QWheelEvent* event) {

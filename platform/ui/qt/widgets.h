@@ -68,10 +68,13 @@ class ImageWidget : public QWidget {
 
 // Integer spin box whose typed text may leave the range; Check() on Enter
 // and on leaving the field hands an out-of-range value to the reject
-// callback, which restores the last good value.
+// callback, which restores the last good value. The range is the declared
+// one for typed input only: a value the program sets is held as it is,
+// outside the range too (the box widens to show it). Without a declared
+// range any value is taken. With blank-when-zero, 0 shows as nothing.
 class RangeSpin : public QSpinBox {
  public:
-  explicit RangeSpin(QWidget* parent) : QSpinBox(parent) {}
+  explicit RangeSpin(QWidget* parent);
   std::function<void()> onReject;  // the typed value was outside the range
   std::function<void()> onAccept;  // the value was accepted (Enter or leaving)
   std::function<void()> onStep;    // an arrow, an arrow key or the wheel moved the value
@@ -79,14 +82,31 @@ class RangeSpin : public QSpinBox {
   QString TextOf(int value) const { return textFromValue(value); }
   void stepBy(int steps) override;
 
+  void SetLow(int low);
+  void SetHigh(int high);
+  int low() const { return low_; }
+  int high() const { return high_; }
+  // Shows a value the program sets, whatever the declared range.
+  void Hold(int value);
+  void SetBlankWhenZero(bool blank);
+
  protected:
   QValidator::State validate(QString& text, int& pos) const override;
+  QString textFromValue(int value) const override;
+  int valueFromText(const QString& text) const override;
   void keyPressEvent(QKeyEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
-  // True when the text is a number inside the range (or empty).
+  // True when the text is a number inside the range, the value the
+  // program set, or empty.
   bool Check();
+  void Widen(int value);
+
+  int low_;
+  int high_;
+  int held_ = 0;
+  bool blankZero_ = false;
 };
 
 // A list showing one page of rows. With the paged scroll bar on, its own
@@ -97,6 +117,10 @@ class PagedList : public QListWidget {
  public:
   explicit PagedList(QWidget* parent);
   std::function<void(EventKind)> onScroll;
+  // A press of the mouse on a row, whether or not it moved the highlight
+  // (button: Qt::LeftButton or Qt::RightButton).
+  std::function<void(int button)> onRowPressed;
+  bool pressing() const { return pressing_; }
 
   void SetPagedScrollBar(bool on);
   bool pagedScrollBar() const { return paged_; }
@@ -105,6 +129,7 @@ class PagedList : public QListWidget {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
@@ -114,6 +139,7 @@ class PagedList : public QListWidget {
 
   QScrollBar* bar_;
   bool paged_ = false;
+  bool pressing_ = false;
   int thumb_ = 0;
 };
 

@@ -221,6 +221,7 @@ class QtWindow : public Window {
   bool replaying_ = false;
   int hoverControl_ = 0;
   bool activatedOnce_ = false;  // the first activation is the opening, not a kGainFocus
+  bool tabKeyDown_ = false;     // a Tab or Shift+Tab press is being handled
 };
 
 }  // namespace velmor::ui::qt

@@ -1,0 +1,230 @@
+#include "tools/velmor-print/batch.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "velmor/report/batch.h"
+#include "tools/velmor-print/data.h"
+#include "tools/velmor-print/records.h"
+
+namespace velmor::print {
+
+namespace {
+
+namespace fs = std::filesystem;
+// Inline data keeps its order: "report" before "records" matters to a stream.
+using json = nlohmann::ordered_json;
+
+// A design made ready once for every job that prints it.
+struct Prepared {
+  ReportType type;
+  Design design;
+  report::Report report;
+  std::string problem;  // why it cannot print; empty when ready
+};
+
+struct Job {
+  size_t line = 0;
+  std::string problem;  // the line cannot become a job
+  const Prepared* prepared = nullptr;
+  std::string dataPath;    // absolute; empty for inline data or none
+  std::string inlineData;  // the data object as JSON text
+  report::PrintOptions options;
+};
+
+std::string Text(const json& line, const char* key, std::string* problem) {
+  auto found = line.find(key);
+  if (found == line.end()) return {};
+  if (found->is_string()) return found->get<std::string>();
+  if (found->is_number_integer()) return std::to_string(found->get<long long>());
+  *problem = std::string("\"") + key + "\" must be a text or a number";
+  return {};
+}
+
+class Preparer {
+ public:
+  Preparer(Host& host, const BatchRequest& request) : host_(host), request_(request) {}
+
+  const Prepared* Get(const std::string& typeName, const std::string& designName) {
+    auto& slot = byName_[{report::UpperField(typeName), report::UpperField(designName)}];
+    if (slot != nullptr) return slot;
+    auto prepared = std::make_unique<Prepared>();
+    prepared->problem = host_.FindType(typeName, &prepared->type);
+    if (prepared->problem.empty()) {
+      prepared->problem = host_.FindDesign(prepared->type, designName, &prepared->design);
+    }
+    if (prepared->problem.empty()) {
+      auto same = byDesign_.find(prepared->design.number);
+      if (same != byDesign_.end()) return slot = same->second;
+      prepared->problem = host_.Apply(prepared->type, prepared->design, request_.paperMm,
+                                      &prepared->report, nullptr);
+      byDesign_[prepared->design.number] = prepared.get();
+    }
+    slot = prepared.get();
+    all_.push_back(std::move(prepared));
+    return slot;
+  }
+
+ private:
+  Host& host_;
+  const BatchRequest& request_;
+  std::map<std::pair<std::string, std::string>, const Prepared*> byName_;
+  std::map<int32_t, const Prepared*> byDesign_;
+  std::vector<std::unique_ptr<Prepared>> all_;
+};
+
+Job ReadJob(const std::string& text, size_t lineNumber, const BatchRequest& request,
+            Preparer& preparer, std::map<std::string, size_t>& outputs) {
+  Job job;
+  job.line = lineNumber;
+  json line = json::parse(text, nullptr, false);
+  if (line.is_discarded() || !line.is_object()) {
+    job.problem = "not a JSON object";
+    return job;
+  }
+  std::string typeName = Text(line, "type", &job.problem);
+  std::string designName = Text(line, "design", &job.problem);
+  std::string output = Text(line, "output", &job.problem);
+  std::string format = Text(line, "format", &job.problem);
+  if (!job.problem.empty()) return job;
+  if (typeName.empty()) job.problem = "\"type\" is required";
+  if (output.empty()) job.problem = "\"output\" is required";
+  if (!job.problem.empty()) return job;
+  if (auto data = line.find("data"); data != line.end()) {
+    if (data->is_string()) {
+      job.dataPath = (fs::path(request.callerDir) / data->get<std::string>()).string();
+    } else if (data->is_object()) {
+      job.inlineData = data->dump();
+    } else {
+      job.problem = "\"data\" must be a file name or the data object";
+      return job;
+    }
+  }
+  std::string outputPath = fs::weakly_canonical(fs::path(request.callerDir) / output).string();
+  auto [earlier, first] = outputs.emplace(outputPath, lineNumber);
+  if (!first) {
+    job.problem = "line " + std::to_string(earlier->second) + " writes " + output + " already";
+    return job;
+  }
+  if (format.empty()) {
+    format = report::UpperField(fs::path(output).extension().string()) == ".PNG" ? "png" : "pdf";
+  }
+  if (format != "pdf" && format != "png") {
+    job.problem = "\"format\" must be pdf or png";
+    return job;
+  }
+  job.prepared = preparer.Get(typeName, designName);
+  if (!job.prepared->problem.empty()) {
+    job.problem = job.prepared->problem;
+    return job;
+  }
+  job.options.format = format == "png" ? report::OutputFormat::kPng : report::OutputFormat::kPdf;
+  job.options.path = outputPath;
+  job.options.pngDpi = request.dpi;
+  job.options.imagesWithin = request.imagesWithin;
+  job.options.title = job.prepared->type.name + " - " + job.prepared->design.name;
+  return job;
+}
+
+// The job's data, read on the worker thread.
+report::Status Feed(const Job& job, const std::string& baseDir, report::Report& report,
+                    report::Printer& printer) {
+  if (job.dataPath.empty() && job.inlineData.empty()) return report::Status::Ok();
+  DataReader reader(job.prepared->type, baseDir);
+  FeedResult fed;
+  if (!job.inlineData.empty()) {
+    std::istringstream in(job.inlineData);
+    fed = FeedRecords(reader, &in, report, printer);
+  } else if (std::string problem = reader.Open(job.dataPath); !problem.empty()) {
+    fed.dataProblem = problem;
+  } else {
+    fed = FeedRecords(reader, nullptr, report, printer);
+  }
+  if (!fed.dataProblem.empty()) return report::Status::Error(fed.dataProblem);
+  return fed.ok() ? report::Status::Ok() : report::Status::Error(fed.printProblem);
+}
+
+}  // namespace
+
+int RunBatch(Host& host, const BatchRequest& request) {
+  std::ifstream in(request.jobsPath);
+  if (!in) {
+    std::cerr << "velmor-print: cannot read the jobs file " << request.jobsPath << "\n";
+    return 3;
+  }
+  Preparer preparer(host, request);
+  std::map<std::string, size_t> outputs;
+  std::vector<Job> jobs;
+  std::string text;
+  for (size_t lineNumber = 1; std::getline(in, text); ++lineNumber) {
+    if (text.find_first_not_of(" \t\r") == std::string::npos) continue;
+    jobs.push_back(ReadJob(text, lineNumber, request, preparer, outputs));
+  }
+
+  const bool terminal = ::isatty(STDERR_FILENO) == 1;
+  size_t finished = 0, failed = 0;
+  auto lastProgress = std::chrono::steady_clock::now();
+  auto clearProgress = [&] {
+    if (terminal) std::cerr << "\r\033[K";
+  };
+  auto report = [&](const Job& job, const report::BatchResult& result) {
+    ++finished;
+    if (!result.status) ++failed;
+    if (!result.status || !result.warnings.empty()) {
+      clearProgress();
+      for (const std::string& warning : result.warnings) {
+        std::cerr << "velmor-print: line " << job.line << ": warning: " << warning << "\n";
+      }
+      if (!result.status) {
+        std::cerr << "velmor-print: line " << job.line << ": " << result.status.message << "\n";
+      }
+    }
+    auto now = std::chrono::steady_clock::now();
+    if (terminal && (now - lastProgress > std::chrono::milliseconds(100) || finished == jobs.size())) {
+      lastProgress = now;
+      std::cerr << "\rvelmor-print: " << finished << "/" << jobs.size() << " jobs, " << failed
+                << " failed" << std::flush;
+    }
+  };
+
+  std::vector<report::BatchJob> runnable;
+  std::vector<const Job*> runnableJob;
+  for (const Job& job : jobs) {
+    if (!job.problem.empty()) {
+      report::BatchResult result;
+      result.status = report::Status::Error(job.problem);
+      report(job, result);
+      continue;
+    }
+    report::BatchJob batchJob;
+    batchJob.report = &job.prepared->report;
+    batchJob.options = job.options;
+    batchJob.feed = [&job, &request](report::Report& r, report::Printer& printer) {
+      return Feed(job, request.callerDir, r, printer);
+    };
+    runnable.push_back(std::move(batchJob));
+    runnableJob.push_back(&job);
+  }
+  report::BatchSummary summary =
+      report::PrintBatch(runnable, request.workers, [&](const report::BatchResult& result) {
+        report(*runnableJob[result.job], result);
+      });
+  clearProgress();
+  const size_t failedJobs = jobs.size() - summary.done;
+  char line[160];
+  std::snprintf(line, sizeof line, "velmor-print: %zu jobs done, %zu failed, %ld pages, %.2f s\n",
+                summary.done, failedJobs, summary.pages, summary.seconds);
+  std::cerr << line;
+  return failedJobs == 0 ? 0 : 4;
+}
+
+}  // namespace velmor::print

@@ -1,0 +1,37 @@
+// velmor-print --batch JOBS.jsonl: many reports in one run. Each line of the
+// jobs file is one job, a JSON object:
+//   {"type": T, "design": D, "data": FILE or {inline data}, "output": FILE,
+//    "format": "pdf"|"png"}
+// ("design", "data" and "format" optional, as their options). The store is
+// read once per design on this thread; the jobs print on the engine's pool of
+// workers, each reading its own data. A failed job is reported with its line
+// number and the others go on.
+//
+// REQUIRES: the working directory is the store's, `host` is open, and the
+// process has its QGuiApplication.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "tools/velmor-print/host.h"
+
+namespace velmor::print {
+
+struct BatchRequest {
+  std::string jobsPath;   // absolute
+  std::string callerDir;  // resolves relative names in the jobs file
+  int workers = 0;        // 0 = one per core
+  int dpi = 150;
+  std::string imagesWithin;
+  std::optional<std::pair<double, double>> paperMm;
+};
+
+// Prints every job; a summary line and one line per failed job go to
+// standard error, and a progress line when it is a terminal. The exit code:
+// 0 when every job succeeded, 3 when the jobs file cannot be read, 4 when
+// any job failed.
+int RunBatch(Host& host, const BatchRequest& request);
+
+}  // namespace velmor::print
