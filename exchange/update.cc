@@ -13,6 +13,7 @@
 #include "platform/ui/message.h"
 #include "platform/ui/procedures.h"
 #include "platform/ui/toolkit.h"
+#include "store/copy.h"
 #include "store/tables.h"
 #include "support/catalogue.h"
 
@@ -141,11 +142,11 @@ void KeepBrokenBackup() {
 // Copies the backup onto the store, but only a backup that is a whole store;
 // false (after telling the user) when a whole backup could not be copied.
 bool Restore() {
-  if (table::VerifyDataFile(kBackupFile, store::StoreDefs()).code != 0) {
+  if (store::VerifyStoreBackup().code != 0) {
     KeepBrokenBackup();
     return true;
   }
-  table::Error error = table::RestoreDataFile(kBackupFile, kStoreFile);
+  table::Error error = store::RestoreStore();
   if (error.code == 0) return true;
   ui::ShowMessage({ErrorMessage("MsgRestoreFailed", error), Text("MsgCapImportError"), ui::Icon::kNone,
                    ui::Buttons::kOk, ui::kButtonOk});
@@ -158,12 +159,12 @@ bool AskRestore(const char* textKey) {
 }
 
 // Makes the backup; it appears under its name only when complete.
-bool MakeBackup() { return table::BackupDataFile(kStoreFile, kBackupFile).code == 0; }
+bool MakeBackup() { return store::BackupStore().code == 0; }
 
 int Run(const UpdateObserver& observer) {
   using dialogs::kResponseCancelled;
   using dialogs::kResponseCompleted;
-  if (platform::FileExists(kBackupFile)) {
+  if (store::StoreBackupExists()) {
     if (!AskRestore("MsgLastImportFailed")) return kResponseCancelled;
     if (!Restore()) return kResponseCancelled;
   }
@@ -193,7 +194,7 @@ int Run(const UpdateObserver& observer) {
   if (ok) {
     // The backup goes first: a start after a kill between the two removals
     // then runs the update again instead of restoring the old store.
-    platform::RemoveFile(kBackupFile);
+    store::RemoveStoreBackup();
     platform::RemoveFile(kUpdateFile);
     return kResponseCompleted;
   }

@@ -82,6 +82,7 @@ class Backend {
   virtual Error Open(OpenMode mode, int waitMs) = 0;
   // Creates (replacing) the table, empty.
   virtual Error Create() = 0;
+  virtual Error Drop() = 0;
   // Ends what Open took. The back end is closed afterwards.
   virtual Error Close(OpenMode mode) = 0;
   virtual Error BuildKeys() = 0;
@@ -90,6 +91,8 @@ class Backend {
   virtual Error Begin() = 0;
   virtual Error Commit() = 0;
   virtual Error Rollback() = 0;
+  virtual Error BeginReading() { return {}; }
+  virtual Error EndReading() { return {}; }
   // A hold starts; 32 when another process's lock is in the way.
   virtual Error Hold() = 0;
   // The record read under the hold: locks it (when the store locks records)

@@ -181,6 +181,12 @@ int Table::Create() {
   return error.code != 0 ? Fail(error) : SetOk();
 }
 
+int Table::Drop() {
+  if (IsOpen()) return Fail(kAlreadyOpen);
+  Error error = Locate()->Drop();
+  return error.code != 0 ? Fail(error) : SetOk();
+}
+
 int Table::Close() {
   if (!IsOpen()) return SetOk();
   Error first;
@@ -258,6 +264,18 @@ int Table::CommitTransaction() {
 int Table::RollbackTransaction() {
   if (RequireOpen() != 0) return error_.code;
   Error error = backend_->Rollback();
+  return error.code != 0 ? Fail(error) : SetOk();
+}
+
+int Table::BeginReading() {
+  if (RequireOpen() != 0) return error_.code;
+  Error error = backend_->BeginReading();
+  return error.code != 0 ? Fail(error) : SetOk();
+}
+
+int Table::EndReading() {
+  if (RequireOpen() != 0) return error_.code;
+  Error error = backend_->EndReading();
   return error.code != 0 ? Fail(error) : SetOk();
 }
 

@@ -55,6 +55,7 @@ const std::vector<Craft> kCrafts{
     {"a kind outside a byte", "UPDATE \"E_Content\" SET \"BCTYPE\" = 300"},
     {"no contents table",
      "DROP TABLE \"E_Content\"; DELETE FROM velmor_layout WHERE tbl = 'E_Content'"},
+    {"text in UTF-16", nullptr, "utf16"},
     {"no tables at all", nullptr, "empty"},
     {"random bytes", nullptr, "random"},
     {"the store", nullptr, "store"},
@@ -91,9 +92,47 @@ class CraftedTest : public DesignsTest {
       for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 131 % 251);
       std::ofstream(path, std::ios::binary) << bytes;
     }
+    if (kind == "utf16") CopyAs(sound_, path, "PRAGMA encoding = 'UTF-16le'");
     if (kind == "store") return (dir_ / "VELMOR1.TPS").string();
     if (kind == "link") std::filesystem::create_symlink(dir_ / "VELMOR1.TPS", path);
     return path;
+  }
+
+  // A new file made with first, then the schema and rows of from.
+  static void CopyAs(const std::string& from, const std::string& to, const char* first) {
+    sqlite3* in = nullptr;
+    sqlite3* out = nullptr;
+    ASSERT_EQ(sqlite3_open(from.c_str(), &in), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(to.c_str(), &out), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(out, first, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_stmt* schema = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(in, "SELECT sql FROM sqlite_master WHERE sql IS NOT NULL", -1, &schema, nullptr),
+              SQLITE_OK);
+    while (sqlite3_step(schema) == SQLITE_ROW) {
+      EXPECT_EQ(sqlite3_exec(out, reinterpret_cast<const char*>(sqlite3_column_text(schema, 0)), nullptr, nullptr,
+                             nullptr),
+                SQLITE_OK);
+    }
+    sqlite3_finalize(schema);
+    // Row by row: a database of another encoding cannot be attached.
+    for (const char* table : {"velmor_layout", "\"E_Design\"", "\"E_Content\""}) {
+      sqlite3_stmt* rows = nullptr;
+      ASSERT_EQ(sqlite3_prepare_v2(in, (std::string("SELECT * FROM ") + table).c_str(), -1, &rows, nullptr), SQLITE_OK);
+      const int columns = sqlite3_column_count(rows);
+      std::string insert = std::string("INSERT INTO ") + table + " VALUES(?";
+      for (int i = 1; i < columns; ++i) insert += ", ?";
+      sqlite3_stmt* add = nullptr;
+      ASSERT_EQ(sqlite3_prepare_v2(out, (insert + ")").c_str(), -1, &add, nullptr), SQLITE_OK);
+      while (sqlite3_step(rows) == SQLITE_ROW) {
+        for (int i = 0; i < columns; ++i) sqlite3_bind_value(add, i + 1, sqlite3_column_value(rows, i));
+        EXPECT_EQ(sqlite3_step(add), SQLITE_DONE);
+        sqlite3_reset(add);
+      }
+      sqlite3_finalize(add);
+      sqlite3_finalize(rows);
+    }
+    sqlite3_close(in);
+    sqlite3_close(out);
   }
 
   // The import file chosen; when the window is expected, Import pressed on
@@ -177,6 +216,32 @@ TEST_F(CraftedTest, ADesignWithoutContentsIsAnErrorAndNothingIsAdded) {
   EXPECT_EQ(toolkit_->Messages()[0].request.text,
             "Could not import the design, error: 35, Record not found: the design has no contents records");
   EXPECT_EQ(Designs(store::Layouts::kName), designs);
+}
+
+// An export killed in the middle of writing leaves its journal beside the
+// file; the import's read-only open lets SQLite put the file back first.
+TEST_F(CraftedTest, AnExportFileLeftByAKilledWriterImportsWhatWasCommitted) {
+  const pid_t writer = fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    sqlite3* db = nullptr;
+    sqlite3_open(sound_.c_str(), &db);
+    // A tiny cache, so that the change reaches the file before the end.
+    sqlite3_exec(db, "PRAGMA cache_size = 1; BEGIN; DELETE FROM \"E_Content\"; "
+                     "INSERT INTO \"E_Design\" VALUES(77, 1, 'Half written')", nullptr, nullptr, nullptr);
+    _exit(0);  // no commit, no rollback
+  }
+  int status = 0;
+  waitpid(writer, &status, 0);
+  ASSERT_TRUE(std::filesystem::exists(sound_ + "-journal"));
+  Import(sound_, /*window=*/true);
+  EXPECT_TRUE(toolkit_->Messages().empty()) << toolkit_->Messages()[0].request.text;
+  EXPECT_EQ(dialogs::Shared().response, dialogs::kResponseCompleted);
+  const auto designs = Designs(store::Layouts::kName);
+  ASSERT_EQ(designs.size(), 4u);
+  EXPECT_EQ(designs.back().name, "Crafted");
+  EXPECT_EQ(ContentsOf(designs.back().number).size(), 2u) << "the contents as committed";
+  EXPECT_FALSE(std::filesystem::exists(sound_ + "-journal"));
 }
 
 // A file that another process holds locked: the wait of the checked open,

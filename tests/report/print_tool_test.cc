@@ -145,6 +145,11 @@ TEST_F(PrintTool, SaysNothingAboutTheRuntimeDirectory) {
   ASSERT_EQ(Print("--type 3 --output note.pdf", "env -u XDG_RUNTIME_DIR "), 0) << err_;
   EXPECT_EQ(err_.find("XDG_RUNTIME_DIR"), std::string::npos) << err_;
   EXPECT_NE(err_.find("page(s) to"), std::string::npos) << err_;
+  std::ofstream(dir_ / "jobs.jsonl") << R"({"type": "3", "output": "batch.pdf"})" << "\n";
+  for (const char* other : {"--list-printers", "--batch jobs.jsonl"}) {
+    EXPECT_EQ(Print(other, "env -u XDG_RUNTIME_DIR "), 0) << other << ": " << err_;
+    EXPECT_EQ(err_.find("XDG_RUNTIME_DIR"), std::string::npos) << other << ": " << err_;
+  }
 }
 
 TEST_F(PrintTool, PaperOptionOverridesTheDesignsPaperButNotItsOrientation) {

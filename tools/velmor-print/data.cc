@@ -9,6 +9,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "platform/files.h"
+
 namespace velmor::print {
 
 namespace {
@@ -70,6 +72,10 @@ std::string ToValue(const json& given, const FieldInfo& field, const std::string
       return {};
     }
     if (key == "imageBase64") {
+      // As for image files: a larger image is not taken.
+      if (text.size() / 4 * 3 > platform::kMaxImageFileBytes) {
+        return "imageBase64 is larger than " + std::to_string(platform::kMaxImageFileBytes >> 20) + " MB";
+      }
       QByteArray bytes = QByteArray::fromBase64(QByteArray::fromStdString(text),
                                                 QByteArray::AbortOnBase64DecodingErrors);
       if (bytes.isEmpty()) return "imageBase64 is not base64 image data";

@@ -23,6 +23,8 @@
 // report to a print queue ("-": the system's default) instead of a file;
 // --list-printers names the queues. --batch prints every job of a jobs
 // file on N workers (default: one per core); see batch.h.
+// With a server store set (VELMOR_STORE, or velmors.ini in DIR) the store is
+// that server's instead.
 //
 // Exit codes: 0 done; 1 usage; 2 store damaged or unreadable, or report
 // type, design or field not found; 3 data file unreadable or data that does
@@ -41,6 +43,7 @@
 #include <string>
 
 #include "platform/halt.h"
+#include "platform/table/table.h"
 #include "platform/report/describe.h"
 #include "platform/report/printer.h"
 #include "platform/report/qt_messages.h"
@@ -285,14 +288,14 @@ int Run(int argc, char** argv) {
   if (!fs::is_directory(options.store, error)) {
     return Fail(kNotFound, "the store directory " + options.store + " does not exist");
   }
-  if (!fs::exists(fs::path(options.store) / "VELMOR1.TPS", error)) {
-    return Fail(kNotFound, "there is no store VELMOR1.TPS in " + options.store);
-  }
   if (::chdir(options.store.c_str()) != 0) {
     return Fail(kNotFound, "cannot enter the store directory " + options.store);
   }
+  // A server store (VELMOR_STORE, or velmors.ini in DIR) has no file here.
+  if (velmor::table::StoreConnection().empty() && !fs::exists(velmor::table::kStoreFileName, error)) {
+    return Fail(kNotFound, "there is no store VELMOR1.TPS in " + options.store);
+  }
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  report::internal::SilenceRuntimeDirNotice();
   QGuiApplication application(argc, argv);
 
   print::Host host;
@@ -377,11 +380,14 @@ void OnSignal(int number) {
 }
 
 int main(int argc, char** argv) {
+  // Before any of the program's ways to a QGuiApplication.
+  report::internal::SilenceRuntimeDirNotice();
   for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) std::signal(number, OnSignal);
   // The library halts with exit code 0, as its host would end; for this
   // program a store that cannot be used is a failure.
   velmor::platform::SetHaltHandler([](int, const std::string& text) {
     std::cerr << "velmor-print: " << text << "\n";
+    report::RemoveTemporaryOutputs();  // std::exit runs no destructor of a printer
     std::exit(kNotFound);
   });
   return Run(argc, argv);

@@ -7,9 +7,14 @@
 //   velmor-store [--file FILE] dump TABLE     rows as JSON, one a line
 //   velmor-store [--file FILE] check          full integrity check of FILE and its keys
 //   velmor-store list                         report types and their designs
+//   velmor-store copy --from FROM --to TO [--replace]
+//                                             copy a whole store
 //
 // FILE: "Velmor1" (the store, default), "RptNew1" (the new-reports file) or
-// the path of an export file. The JSON format is described in
+// the path of an export file. The store is VELMOR1.TPS, or the server store
+// that VELMOR_STORE or velmors.ini names. FROM and TO: a directory holding
+// VELMOR1.TPS, or a PostgreSQL connection string; copy refuses a target that
+// holds records unless --replace. The JSON format is described in
 // docs/store-json.md. Exit code 0 on success, 1 on a usage or data error, 2
 // when a table could not be opened, 3 when check found the file damaged.
 #include <cstdio>
@@ -23,6 +28,7 @@
 
 #include "platform/halt.h"
 #include "platform/table/table.h"
+#include "store/copy.h"
 #include "store/design.h"
 #include "store/tables.h"
 #include "support/checked_open.h"
@@ -207,6 +213,7 @@ int Dump(const FileTables& file, const std::string& name) {
 
 // Commands that only read never create the file they are asked about.
 bool Exists(const FileTables& file) {
+  if (file.store && !velmor::table::StoreConnection().empty()) return true;
   std::error_code error;
   if (std::filesystem::is_regular_file(file.path, error)) return true;
   std::cerr << "velmor-store: there is no file " << file.path << "\n";
@@ -219,7 +226,11 @@ int Check(const FileTables& file) {
   if (!Exists(file)) return 2;
   std::vector<velmor::table::TableDef> defs;
   for (const auto& entry : file.tables) defs.push_back(entry.second->Def());
-  const std::vector<std::string> problems = velmor::table::DataFileProblems(file.path, defs, /*readOnly=*/false);
+  // A server store has no file to look into; its checked opens below verify
+  // each table.
+  const bool server = file.store && !velmor::table::StoreConnection().empty();
+  const std::vector<std::string> problems =
+      server ? std::vector<std::string>() : velmor::table::DataFileProblems(file.path, defs, /*readOnly=*/false);
   if (!problems.empty()) {
     for (const std::string& problem : problems) std::cout << file.path << ": " << problem << "\n";
     std::cerr << "velmor-store: " << file.path << " is damaged: " << problems.size()
@@ -276,9 +287,37 @@ int List(const FileTables& file) {
   return 0;
 }
 
+int Copy(const std::vector<std::string>& args) {
+  std::string from, to;
+  bool replace = false;
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--from" && i + 1 < args.size()) from = args[++i];
+    else if (args[i] == "--to" && i + 1 < args.size()) to = args[++i];
+    else if (args[i] == "--replace") replace = true;
+    else return Fail("copy: unknown argument " + args[i]);
+  }
+  if (from.empty() || to.empty()) return Fail("copy needs --from and --to");
+  std::string problem;
+  store::StoreLocation source = store::StoreLocation::Parse(from, &problem);
+  if (!problem.empty()) return Fail("--from: " + problem);
+  store::StoreLocation target = store::StoreLocation::Parse(to, &problem);
+  if (!problem.empty()) return Fail("--to: " + problem);
+  velmor::table::Error error = store::CopyStore(source, target, replace, [](const std::string& name, int64_t rows) {
+    std::cout << name << ": " << rows << " rows\n";
+  });
+  if (error.code != 0) {
+    std::cerr << "velmor-store: copy from " << source.Shown() << " to " << target.Shown() << " failed: "
+              << error.text << "; the target is unchanged\n";
+    return error.code == velmor::table::kLayoutMismatch ? 1 : 2;
+  }
+  std::cout << "copied the store from " << source.Shown() << " to " << target.Shown() << "\n";
+  return 0;
+}
+
 int Usage() {
   std::cerr << "usage: velmor-store [--file FILE] create | load FILE.json | load TABLE ROWS.jsonl\n"
                "       | dump TABLE | check | list (the store only)\n"
+               "       velmor-store copy --from FROM --to TO [--replace]\n"
                "  works on VELMOR1.TPS in the current directory; FILE may be RptNew1 or an export file\n";
   return 1;
 }
@@ -292,6 +331,7 @@ int Dispatch(std::vector<std::string> args) {
   }
   if (args.empty()) return Usage();
   const std::string& command = args[0];
+  if (command == "copy") return Copy(args);
   FileTables tables = TablesOf(file);
   if (command == "create" && args.size() == 1) return Create(tables);
   if (command == "load" && args.size() == 2) return Load(tables, args[1]);

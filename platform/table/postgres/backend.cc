@@ -162,6 +162,7 @@ class ServerBackend final : public Backend {
   ServerBackend(const TableDef& def, std::string connection) : def_(def), connection_(std::move(connection)) {}
 
   Error Open(OpenMode mode, int waitMs) override {
+    readOnly_ = mode == OpenMode::kReadOnly;
     if (Error error = Acquire(); error.code != 0) return error;
     Error error = Verify(true, waitMs);
     if (error.code == 0 && mode == OpenMode::kDenyWrite) {
@@ -210,6 +211,18 @@ class ServerBackend final : public Backend {
     });
   }
 
+  Error Drop() override {
+    if (Error error = Acquire(); error.code != 0) return error;
+    if (Error error = Verify(false, -1); error.code == kFileNotFound) return error;
+    return InTransaction([&]() -> Error {
+      if (Error error = session_->Exec("DROP TABLE IF EXISTS " + Quote(def_.tableName), "drop"); error.code != 0) {
+        return error;
+      }
+      return session_->Run("DELETE FROM velmor_layout WHERE lower(tbl) = lower($1)", {{def_.tableName}}, nullptr,
+                           "drop", false);
+    });
+  }
+
   Error Close(OpenMode mode) override {
     Error error;
     if (session_ && mode == OpenMode::kDenyWrite) error = session_->ReleaseWrite();
@@ -251,7 +264,9 @@ class ServerBackend final : public Backend {
   Error Begin() override { return session_->Begin(); }
   Error Commit() override { return session_->Commit(); }
   Error Rollback() override { return session_->Rollback(); }
-  Error Hold() override { return session_->AcquireWrite(); }
+  Error BeginReading() override { return session_->BeginReading(); }
+  Error EndReading() override { return session_->EndReading(); }
+  Error Hold() override { return readOnly_ ? MakeError(kAccessDenied) : session_->AcquireWrite(); }
   Error Release() override { return session_->ReleaseWrite(); }
   Error Spoiled() const override { return session_->Spoiled(); }
 
@@ -311,6 +326,7 @@ class ServerBackend final : public Backend {
   }
 
   Error Insert(const uint8_t* record, int64_t& rowid) override {
+    if (readOnly_) return MakeError(kAccessDenied);
     std::string columns;
     std::string values;
     for (size_t i = 0; i < def_.fields.size(); ++i) {
@@ -328,6 +344,7 @@ class ServerBackend final : public Backend {
   }
 
   Error Update(int64_t rowid, const uint8_t* record) override {
+    if (readOnly_) return MakeError(kAccessDenied);
     std::string columns;
     for (size_t i = 0; i < def_.fields.size(); ++i) {
       const FieldDef& field = def_.fields[i];
@@ -345,6 +362,7 @@ class ServerBackend final : public Backend {
   }
 
   Error Remove(int64_t rowid) override {
+    if (readOnly_) return MakeError(kAccessDenied);
     Result result;
     Error error = session_->Run("DELETE FROM " + Quote(def_.tableName) + " WHERE rowid = $1::bigint",
                                 {Number(rowid)}, &result, "delete", false, true);
@@ -429,6 +447,7 @@ class ServerBackend final : public Backend {
   const TableDef& def_;
   std::string connection_;
   std::shared_ptr<Session> session_;
+  bool readOnly_ = false;  // every write is 5
 };
 
 }  // namespace

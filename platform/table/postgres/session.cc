@@ -135,6 +135,10 @@ Session::~Session() {
 }
 
 Error Session::Ready() {
+  // The socket of a session inherited through fork() is the parent's.
+  if (ownerPid_ != static_cast<long>(getpid())) {
+    return ServerError(EBADF, "the session belongs to the parent process", {});
+  }
   if (PQstatus(conn_) == CONNECTION_OK) return {};
   if (InTransaction()) {
     if (spoiled_.code == 0) spoiled_ = ErrorFromServer(conn_, nullptr, "the store's server went away");
@@ -226,6 +230,27 @@ Error Session::Exec(const std::string& sql, std::string_view context) {
   return Failed(result.get(), context);
 }
 
+Error Session::BeginReading() {
+  if (readings_++ > 0 || InTransaction()) return {};
+  if (Error ready = Ready(); ready.code != 0) {
+    --readings_;
+    return ready;
+  }
+  if (Error error = Simple("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"); error.code != 0) {
+    --readings_;
+    return error;
+  }
+  snapshot_ = true;
+  return {};
+}
+
+Error Session::EndReading() {
+  if (readings_ == 0 || --readings_ > 0 || !snapshot_) return {};
+  snapshot_ = false;
+  if (PQstatus(conn_) != CONNECTION_OK || PQtransactionStatus(conn_) == PQTRANS_IDLE) return {};
+  return Simple("COMMIT");
+}
+
 Error Session::AcquireWrite() {
   if (spoiled_.code != 0) return spoiled_;
   if (!InTransaction()) {
@@ -291,6 +316,7 @@ Error Session::Rollback() {
 
 Error Session::EndIfIdle() {
   if (InTransaction()) return {};
+  if (Error ready = Ready(); ready.code != 0 && ownerPid_ != static_cast<long>(getpid())) return ready;
   if (spoiled_.code != 0) {
     Error error = spoiled_;
     if (PQstatus(conn_) == CONNECTION_OK) Simple("ROLLBACK");

@@ -81,6 +81,10 @@ class Session {
   Error Commit();
   Error Rollback();
   bool InTransaction() const { return writeReasons_ > 0 || savepoints_ > 0; }
+  // A read-only snapshot outside any transaction; nests, and does nothing
+  // inside a transaction.
+  Error BeginReading();
+  Error EndReading();
   const Error& Spoiled() const { return spoiled_; }
 
  private:
@@ -98,6 +102,8 @@ class Session {
   int appliedWait_ = -1;  // lock_timeout in force; -1 unknown
   int writeReasons_ = 0;
   int savepoints_ = 0;
+  int readings_ = 0;           // BeginReading nesting
+  bool snapshot_ = false;      // a snapshot of ours is open
   Error spoiled_;
 };
 

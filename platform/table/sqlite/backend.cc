@@ -141,6 +141,13 @@ class FileBackend final : public Backend {
     return CreateTable(*connection_, def_);
   }
 
+  Error Drop() override {
+    if (Error error = CheckFile(path_, false); error.code != 0) return error;
+    if (Error error = Acquire(false); error.code != 0) return error;
+    if (Error error = VerifyTable(*connection_, def_, false); error.code == kFileNotFound) return error;
+    return DropTable(*connection_, def_);
+  }
+
   Error Close(OpenMode mode) override {
     Error error;
     if (connection_ && mode == OpenMode::kDenyWrite) error = connection_->ReleaseWrite();

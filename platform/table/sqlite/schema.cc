@@ -232,6 +232,16 @@ Error CreateTable(Connection& connection, const TableDef& def) {
   });
 }
 
+Error DropTable(Connection& connection, const TableDef& def) {
+  return InTransaction(connection, [&]() -> Error {
+    Statement drop(connection.db(), "DROP TABLE IF EXISTS " + Quote(def.tableName));
+    if (Error error = Run(connection, drop, "drop"); error.code != 0) return error;
+    Statement forget(connection.db(), "DELETE FROM velmor_layout WHERE tbl = ?1 COLLATE NOCASE");
+    forget.Bind(1, def.tableName);
+    return Run(connection, forget, "drop");
+  });
+}
+
 namespace {
 
 // Drops the table's indexes by deleting their schema rows. DROP INDEX walks

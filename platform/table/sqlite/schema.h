@@ -43,6 +43,8 @@ Error VerifyTable(Connection& connection, const TableDef& def, bool checkKeys);
 // Creates (replacing) the table, its layout rows and its indexes in one
 // transaction of the connection.
 Error CreateTable(Connection& connection, const TableDef& def);
+// Drops the table and its layout rows in one transaction.
+Error DropTable(Connection& connection, const TableDef& def);
 // Drops every index of the table and creates the definition's anew.
 Error RebuildKeys(Connection& connection, const TableDef& def);
 

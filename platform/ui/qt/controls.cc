@@ -317,6 +317,9 @@ void QtWindow::ConnectSignals(Control& control) {
       // Accepted alone (Qt's own valueChanged fires for typed text too).
       spin->onStep = [this, number, spin] {
         if (applying_) return;
+        // The step is the value's event; leaving the field later is no
+        // change of its own.
+        if (Control* self = Find(number)) self->lastValue = spin->value();
         Note(number, Prop::kValue, spin->value());
         Queue(Event{EventKind::kNewSelection, number});
       };
@@ -335,8 +338,16 @@ void QtWindow::ConnectSignals(Control& control) {
         if (kind == EventKind::kScrollDrag) Note(number, Prop::kThumb, list->thumb());
         Queue(Event{kind, number});
       };
-      QObject::connect(list, &QListWidget::currentRowChanged, top_, [this, number](int row) {
+      // A row pressed with the mouse is a new selection even when it was
+      // highlighted already; a right press says so in its key.
+      list->onRowPressed = [this, number, list](int button) {
         if (applying_) return;
+        Note(number, Prop::kSelected, list->currentRow() + 1);
+        Queue(Event{EventKind::kNewSelection, number, button == Qt::RightButton ? kKeyMouseRight : kKeyNone,
+                    mouseX_, mouseY_});
+      };
+      QObject::connect(list, &QListWidget::currentRowChanged, top_, [this, number, list](int row) {
+        if (applying_ || list->pressing()) return;
         Note(number, Prop::kSelected, row + 1);
         Queue(Event{EventKind::kNewSelection, number});
       });

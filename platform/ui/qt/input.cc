@@ -68,7 +68,12 @@ bool InputWatcher::eventFilter(QObject* watched, QEvent* event) {
       case QEvent::MouseButtonRelease:
       case QEvent::MouseButtonDblClick:
       case QEvent::MouseMove: return window_.FilterMouse(static_cast<QMouseEvent*>(event));
-      case QEvent::KeyPress: return window_.FilterKey(static_cast<QKeyEvent*>(event));
+      case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        window_.tabKeyDown_ = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        return window_.FilterKey(key);
+      }
+      case QEvent::KeyRelease: window_.tabKeyDown_ = false; return false;
       default: return false;
     }
   }
@@ -105,6 +110,9 @@ bool InputWatcher::eventFilter(QObject* watched, QEvent* event) {
           reason != Qt::ShortcutFocusReason) {
         return false;
       }
+      // Qt also moves the focus "by tab" when the focused widget is hidden
+      // or disabled (another tab shown); that is no choice of the user's.
+      if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && !window_.tabKeyDown_) return false;
       const auto& queued = window_.input_;
       if (!queued.empty() && queued.back().kind == EventKind::kSelected && queued.back().control == number) {
         return false;

@@ -19,6 +19,7 @@
 #include <QTabWidget>
 #include <QWindow>
 #include <algorithm>
+#include <memory>
 
 #include "platform/ui/qt/script_driver.h"
 
@@ -161,6 +162,15 @@ void QtWindowDriver::Mouse(QEvent::Type type, int x, int y, Qt::MouseButton butt
   SendMouse(window_.Client(), pixel, type, type == QEvent::MouseMove ? Qt::NoButton : button, held_, modifiers);
 }
 
+void QtWindowDriver::RestoreFocus(int before, int control) {
+  if (before == control) return;
+  if (before && window_.WidgetOf(before)) {
+    window_.Select(before);
+  } else if (QWidget* widget = window_.WidgetOf(control); widget && widget->hasFocus()) {
+    widget->clearFocus();
+  }
+}
+
 void QtWindowDriver::Click(int control) {
   Then([this, control] {
     QWidget* widget = window_.WidgetOf(control);
@@ -170,7 +180,7 @@ void QtWindowDriver::Click(int control) {
     window_.Select(control);
     ClickDirect(widget, widget->rect().center());
     // A button leaves the focus where it was; a check box or radio keeps it.
-    if (kind == ControlKind::kButton && before && window_.WidgetOf(before)) window_.Select(before);
+    if (kind == ControlKind::kButton) RestoreFocus(before, control);
   });
 }
 
@@ -263,24 +273,30 @@ void QtWindowDriver::Choose(int control, int row, int child) {
       auto* list = qobject_cast<QListWidget*>(window_.WidgetOf(control));
       QListWidgetItem* item = list ? list->item(row - 1) : nullptr;
       if (!item) return script_.Refuse("finds no row " + std::to_string(row));
+      // As on the headless toolkit, choosing a row leaves the focus where it was.
+      const int before = window_.FocusedControl();
       window_.Select(control);
       list->scrollToItem(item);
       ClickDirect(list->viewport(), list->visualItemRect(item).center());
+      RestoreFocus(before, control);
     });
     return;
   }
   // A drop list: opened, walked to the row with the keys, Enter.
-  Then([this, control] {
+  auto before = std::make_shared<int>(0);
+  Then([this, control, before] {
+    *before = window_.FocusedControl();
     window_.Select(control);
     if (auto* combo = qobject_cast<QComboBox*>(window_.WidgetOf(control))) combo->showPopup();
   });
-  Then([this, control, row] {
+  Then([this, control, row, before] {
     auto* combo = qobject_cast<QComboBox*>(window_.WidgetOf(control));
     if (!combo || !combo->view()->isVisible()) return script_.Refuse("finds the drop list closed");
     QWidget* popup = combo->view()->window();
     SendKey(popup, Qt::Key_Home);
     for (int i = 1; i < row; ++i) SendKey(popup, Qt::Key_Down);
     SendKey(popup, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    RestoreFocus(*before, control);
   });
 }
 

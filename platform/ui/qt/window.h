@@ -19,6 +19,7 @@
 // Created only by QtToolkit::OpenWindow; lives until its unique_ptr goes.
 #pragma once
 
+#include <QFont>
 #include <QPoint>
 #include <QRect>
 #include <QWidget>
@@ -180,6 +181,7 @@ class QtWindow : public Window {
   Unit zoneUnit_ = Unit::kDialogUnits;  // status zone widths are in the definition's unit
   UnitScale scale_;
   FontSpec font_;
+  QFont frameFont_;  // the definition's font, kept by menu, tool and status bar
   std::string helpTopic_;
   int windowX_ = -1, windowY_ = -1, windowWidth_ = 0, windowHeight_ = 0;  // window unit
   QSize placedClient_;
@@ -221,6 +223,7 @@ class QtWindow : public Window {
   bool replaying_ = false;
   int hoverControl_ = 0;
   bool activatedOnce_ = false;  // the first activation is the opening, not a kGainFocus
+  bool tabKeyDown_ = false;     // a Tab or Shift+Tab press is being handled
 };
 
 }  // namespace velmor::ui::qt

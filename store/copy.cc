@@ -1,0 +1,170 @@
+#include "store/copy.h"
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/table/table.h"
+#include "store/tables.h"
+
+namespace velmor::store {
+namespace {
+
+constexpr const char* kBackupFile = "VELMOR1.TPB";
+constexpr const char* kBackupPrefix = "VelmorBackup_";
+
+// The store's tables at a location.
+std::vector<std::unique_ptr<table::Table>> TablesAt(const StoreLocation& location) {
+  std::vector<std::unique_ptr<table::Table>> tables;
+  for (table::TableDef def : StoreDefs()) {
+    std::string tableName = location.tablePrefix + def.tableName;
+    std::string file = location.server.empty() ? (std::filesystem::path(location.directory) / table::kStoreFileName).string()
+                                               : "Velmor1";
+    def.name = file + "\\!" + tableName;
+    def.tableName = tableName;
+    auto t = std::make_unique<table::Table>(def);
+    t->SetServer(location.server);
+    tables.push_back(std::move(t));
+  }
+  return tables;
+}
+
+table::Error Named(const table::Table& t, const std::string& what) {
+  table::Error error = t.GetError();
+  error.text += " (" + what + " " + t.Def().tableName + ")";
+  return error;
+}
+
+bool SameStore(const StoreLocation& a, const StoreLocation& b) {
+  if (!a.server.empty() || !b.server.empty()) return a.server == b.server;
+  std::error_code ignored;
+  return std::filesystem::equivalent(a.directory, b.directory, ignored);
+}
+
+}  // namespace
+
+StoreLocation StoreLocation::Parse(const std::string& text, std::string* problem) {
+  std::error_code error;
+  if (std::filesystem::is_directory(text, error)) return {text, "", ""};
+  if (text.starts_with("postgresql://") || text.starts_with("postgres://") || text.find('=') != std::string::npos) {
+    return {"", text, ""};
+  }
+  *problem = text + " is neither a directory nor a connection string";
+  return {};
+}
+
+std::string StoreLocation::Shown() const {
+  return server.empty() ? directory : table::RedactConnection(server);
+}
+
+StoreLocation CurrentStore() {
+  std::string server = table::StoreConnection();
+  return server.empty() ? StoreLocation{".", "", ""} : StoreLocation{"", server, ""};
+}
+
+table::Error CopyStore(const StoreLocation& from, const StoreLocation& to, bool replace,
+                       const std::function<void(const std::string&, int64_t)>& report) {
+  if (SameStore(from, to) && from.tablePrefix == to.tablePrefix) {
+    return table::MakeError(table::kAccessDenied, "the source and the target are the same store");
+  }
+  auto sources = TablesAt(from);
+  auto targets = TablesAt(to);
+  for (auto& source : sources) {
+    if (source->Open() != 0) return Named(*source, "reading");
+  }
+  // Within one store the transaction can begin before the first table is
+  // made, so that nothing of a failed copy stays behind.
+  const bool oneStore = SameStore(from, to);
+  table::Table* transaction = oneStore ? sources.front().get() : nullptr;
+  if (transaction != nullptr && transaction->BeginTransaction() != 0) return Named(*transaction, "copying");
+  auto fail = [&](const table::Table& t, const std::string& what) {
+    table::Error error = Named(t, what);
+    if (transaction != nullptr) transaction->RollbackTransaction();
+    return error;
+  };
+  for (auto& target : targets) {
+    int code = target->Open();
+    if (code == table::kFileNotFound) {
+      if (target->Create() != 0 || target->Open() != 0) return fail(*target, "creating");
+    } else if (code != 0) {
+      return fail(*target, "opening");
+    } else if (target->Records() != 0 && !replace) {
+      table::Error error = table::MakeError(table::kLayoutMismatch, "the target already holds records in " +
+                                                                        target->Def().tableName);
+      if (transaction != nullptr) transaction->RollbackTransaction();
+      return error;
+    }
+  }
+  if (transaction == nullptr) {
+    transaction = targets.front().get();
+    if (transaction->BeginTransaction() != 0) return Named(*transaction, "copying");
+  }
+  for (size_t i = 0; i < sources.size(); ++i) {
+    table::Table& source = *sources[i];
+    table::Table& target = *targets[i];
+    target.SetStart();
+    while (target.Next() == 0) {
+      if (target.Delete() != 0) return fail(target, "emptying");
+    }
+    int64_t copied = 0;
+    source.SetStart();
+    int read;
+    while ((read = source.Next()) == 0) {
+      std::memcpy(target.Buffer(), source.Buffer(), target.RecordSize());
+      if (target.Add() != 0) return fail(target, "writing");
+      ++copied;
+    }
+    if (read != table::kRecordNotAvailable) return fail(source, "reading");
+    if (report) report(source.Def().tableName, copied);
+  }
+  if (transaction->CommitTransaction() != 0) return Named(*transaction, "committing");
+  return {};
+}
+
+bool StoreBackupExists() {
+  StoreLocation store = CurrentStore();
+  if (store.server.empty()) return platform::FileExists(kBackupFile);
+  store.tablePrefix = kBackupPrefix;
+  auto tables = TablesAt(store);
+  return tables.front()->Open() != table::kFileNotFound;
+}
+
+table::Error BackupStore() {
+  StoreLocation store = CurrentStore();
+  if (store.server.empty()) return table::BackupDataFile(table::kStoreFileName, kBackupFile);
+  StoreLocation backup = store;
+  backup.tablePrefix = kBackupPrefix;
+  return CopyStore(store, backup, true);
+}
+
+table::Error VerifyStoreBackup() {
+  StoreLocation store = CurrentStore();
+  if (store.server.empty()) return table::VerifyDataFile(kBackupFile, StoreDefs());
+  store.tablePrefix = kBackupPrefix;
+  for (auto& t : TablesAt(store)) {
+    if (t->Open() != 0) return Named(*t, "reading the backup");
+  }
+  return {};
+}
+
+table::Error RestoreStore() {
+  StoreLocation store = CurrentStore();
+  if (store.server.empty()) return table::RestoreDataFile(kBackupFile, table::kStoreFileName);
+  StoreLocation backup = store;
+  backup.tablePrefix = kBackupPrefix;
+  return CopyStore(backup, store, true);
+}
+
+void RemoveStoreBackup() {
+  StoreLocation store = CurrentStore();
+  if (store.server.empty()) {
+    platform::RemoveFile(kBackupFile);
+    return;
+  }
+  store.tablePrefix = kBackupPrefix;
+  for (auto& t : TablesAt(store)) t->Drop();
+}
+
+}  // namespace velmor::store
