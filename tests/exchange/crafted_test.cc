@@ -218,6 +218,32 @@ TEST_F(CraftedTest, ADesignWithoutContentsIsAnErrorAndNothingIsAdded) {
   EXPECT_EQ(Designs(store::Layouts::kName), designs);
 }
 
+// An export killed in the middle of writing leaves its journal beside the
+// file; the import's read-only open lets SQLite put the file back first.
+TEST_F(CraftedTest, AnExportFileLeftByAKilledWriterImportsWhatWasCommitted) {
+  const pid_t writer = fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    sqlite3* db = nullptr;
+    sqlite3_open(sound_.c_str(), &db);
+    // A tiny cache, so that the change reaches the file before the end.
+    sqlite3_exec(db, "PRAGMA cache_size = 1; BEGIN; DELETE FROM \"E_Content\"; "
+                     "INSERT INTO \"E_Design\" VALUES(77, 1, 'Half written')", nullptr, nullptr, nullptr);
+    _exit(0);  // no commit, no rollback
+  }
+  int status = 0;
+  waitpid(writer, &status, 0);
+  ASSERT_TRUE(std::filesystem::exists(sound_ + "-journal"));
+  Import(sound_, /*window=*/true);
+  EXPECT_TRUE(toolkit_->Messages().empty()) << toolkit_->Messages()[0].request.text;
+  EXPECT_EQ(dialogs::Shared().response, dialogs::kResponseCompleted);
+  const auto designs = Designs(store::Layouts::kName);
+  ASSERT_EQ(designs.size(), 4u);
+  EXPECT_EQ(designs.back().name, "Crafted");
+  EXPECT_EQ(ContentsOf(designs.back().number).size(), 2u) << "the contents as committed";
+  EXPECT_FALSE(std::filesystem::exists(sound_ + "-journal"));
+}
+
 // A file that another process holds locked: the wait of the checked open,
 // then the warning, and the import ends; the designer goes on.
 TEST_F(CraftedTest, AnImportFileHeldByAnotherProcessIsRefusedAfterTheWait) {

@@ -27,7 +27,8 @@ class Query {
   ~Query() { sqlite3_finalize(stmt_); }
   Query(const Query&) = delete;
   Query& operator=(const Query&) = delete;
-  bool prepared() const { return rc_ == SQLITE_OK; }
+  bool prepared() const { return stmt_ != nullptr; }
+  sqlite3_stmt* get() const { return stmt_; }
   int rc() const { return rc_; }
   int Step() { return rc_ = sqlite3_step(stmt_); }
   std::string Text(int column) const {
@@ -298,11 +299,26 @@ Error CheckExchangeFile(std::string_view path, const std::vector<TableDef>& tabl
   {
     // Our files hold UTF-8; text of another encoding would reach the records
     // as other bytes than were stored.
-    Query encoding(db, "PRAGMA encoding");
-    if (!encoding.prepared() || encoding.Step() != SQLITE_ROW) {
-      return result(Foreign(ErrorFromSqlite(db, encoding.rc(), "reading the file")));
+    std::string encoding;
+    for (int attempt = 0; attempt < 2 && encoding.empty(); ++attempt) {
+      Query read(db, "PRAGMA encoding");
+      const int rc = read.prepared() ? read.Step() : read.rc();
+      if (rc == SQLITE_ROW) {
+        encoding = read.Text(0);
+      } else if (rc == SQLITE_READONLY_ROLLBACK && attempt == 0) {
+        // A writer was killed in the middle of a change (an export, say): its
+        // journal puts the file back as it was, which a read-only connection
+        // cannot do. That is SQLite's own recovery, not a write of ours.
+        sqlite3_reset(read.get());  // its lock would keep the writer out
+        Error ignored;
+        if (std::shared_ptr<Connection> writer = Connection::Acquire(file, false, &ignored)) {
+          writer->Exec("SELECT count(*) FROM sqlite_master");
+        }
+      } else {
+        return result(Foreign(ErrorFromSqlite(db, rc, "reading the file")));
+      }
     }
-    if (encoding.Text(0) != "UTF-8") return result(MakeError(kLayoutMismatch, "the file holds text as " + encoding.Text(0)));
+    if (encoding != "UTF-8") return result(MakeError(kLayoutMismatch, "the file holds text as " + encoding));
   }
   {
     Query schema(db, "SELECT type, name, tbl_name, sql FROM sqlite_master");
