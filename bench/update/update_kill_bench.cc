@@ -22,8 +22,8 @@ int main(int argc, char** argv) {
   const std::filesystem::path directory = pattern;
   kr::Rig rig(VELMOR_HEADLESS, directory, sizes);
   const auto whole = rig.Calibrate();
-  std::printf("store: %d contents rows, %d fields; one designer start with the update: %.1f ms\n", sizes.contents,
-              sizes.fields, whole.count() / 1000.0);
+  std::printf("store: %d contents rows, %d fields; one designer start with the update: %.1f ms\n",
+              sizes.contents, sizes.fields, whole.count() / 1000.0);
   std::mt19937 random(20261224);
   std::uniform_int_distribution<long> moment(0, whole.count() * 11 / 10);
   std::map<std::string, int> during, states;
@@ -42,10 +42,14 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("rounds %d, killed %d\n", rounds, killed);
-  for (const auto& [phase, count] : during) std::printf("  killed during %s: %d\n", phase.c_str(), count);
-  for (const auto& [state, count] : states) std::printf("  store afterwards %s: %d\n", state.c_str(), count);
+  for (const auto& [phase, count] : during)
+    std::printf("  killed during %s: %d\n", phase.c_str(), count);
+  for (const auto& [state, count] : states)
+    std::printf("  store afterwards %s: %d\n", state.c_str(), count);
   std::printf("stores not whole: %d\n", broken);
-  if (broken == 0) std::filesystem::remove_all(directory);
-  else std::printf("kept: %s\n", directory.c_str());
+  if (broken == 0)
+    std::filesystem::remove_all(directory);
+  else
+    std::printf("kept: %s\n", directory.c_str());
   return broken == 0 ? 0 : 1;
 }

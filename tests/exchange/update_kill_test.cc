@@ -16,10 +16,12 @@ TEST_F(UpdateKillTest, StoreIsWholeAfterAKillAtAnyMoment) {
   constexpr int kRounds = 6;
   for (int round = 0; round < kRounds; ++round) {
     const auto at = whole * (2 * round + 1) / (2 * kRounds);
-    SCOPED_TRACE("killed after " + std::to_string(at.count()) + " us of " + std::to_string(whole.count()));
+    SCOPED_TRACE("killed after " + std::to_string(at.count()) + " us of " +
+                 std::to_string(whole.count()));
     const kill_rounds::Outcome outcome = rig.Round(round, at);
     EXPECT_EQ(outcome.secondExit, 0);
-    EXPECT_TRUE(outcome.state == "old" || outcome.state == "updated") << outcome.state << " " << outcome.killedDuring;
+    EXPECT_TRUE(outcome.state == "old" || outcome.state == "updated")
+        << outcome.state << " " << outcome.killedDuring;
     EXPECT_EQ(outcome.problems, std::vector<std::string>{}) << outcome.killedDuring;
   }
 }
