@@ -126,6 +126,7 @@ class QtWindow : public Window {
     std::vector<int> children;
     int lastValue = 0;               // spin value and entry text before the user edited them
     std::string lastText;
+    int linesHeight = -1;            // the height a written line count gave, window unit
   };
 
   void BuildFrame(const WindowDef& def);
@@ -166,6 +167,7 @@ class QtWindow : public Window {
   // input.cc
   bool FilterMouse(QMouseEvent* event);
   bool FilterKey(QKeyEvent* event);
+  bool EnterAccepts(int control, QKeyEvent* event);  // true: Enter went to the field
   void StartDrag(int control, QPoint unitPos);
   bool IsDragSource(int control) const;  // visible, enabled, with a kDragId
   void ReplayPending(bool consumed);
