@@ -140,9 +140,11 @@ inline void MakeFiles(const fs::path& directory, const Sizes& sizes) {
 
 // What a round found after the second start.
 struct Outcome {
-  bool killed = false;                // the first start was killed before it ended
-  std::string killedDuring;           // "start", "backup", "copy", "after" (by the files left)
-  int secondExit = -1;                // exit status of the second start
+  bool killed = false;       // the first start was killed before it ended
+  std::string killedDuring;  // "start", "backup", "copy", "after" (by the files left)
+  bool killedAgain = false;  // the next start was killed too
+  std::string killedAgainDuring;
+  int secondExit = -1;                // exit status of the last start, never killed
   std::string state;                  // "old", "updated" or what is wrong
   std::vector<std::string> problems;  // of the store after the second start
   bool whole() const {
@@ -177,18 +179,18 @@ class Rig {
                                                                  begin);
   }
 
-  Outcome Round(int number, std::chrono::microseconds killAfter) {
+  // killAgainAfter (when not zero): the start after the kill is killed too,
+  // in its restore or its update, and the designer started a third time.
+  Outcome Round(int number, std::chrono::microseconds killAfter,
+                std::chrono::microseconds killAgainAfter = {}) {
     const fs::path round = Fresh("round-" + std::to_string(number));
     Outcome outcome;
-    const pid_t first = Start(round);
-    std::this_thread::sleep_for(killAfter);
-    int status = 0;
-    if (waitpid(first, &status, WNOHANG) == 0) {
-      kill(first, SIGKILL);
-      waitpid(first, &status, 0);
-      outcome.killed = WIFSIGNALED(status);
-    }
+    outcome.killed = StartAndKill(round, killAfter);
     outcome.killedDuring = Phase(round);
+    if (killAgainAfter.count() > 0) {
+      outcome.killedAgain = StartAndKill(round, killAgainAfter);
+      outcome.killedAgainDuring = Phase(round);
+    }
     outcome.secondExit = Wait(Start(round));
     const std::string store = (round / "VELMOR1.TPS").string();
     outcome.problems = table::DataFileProblems(store, store::StoreDefs(), /*readOnly=*/true);
@@ -212,6 +214,17 @@ class Rig {
     for (const char* file : {"VELMOR1.TPS", "RPTNEW1.TPS"})
       fs::copy_file(directory_ / "template" / file, round / file);
     return round;
+  }
+
+  // True when the start was killed before it ended.
+  bool StartAndKill(const fs::path& round, std::chrono::microseconds after) {
+    const pid_t pid = Start(round);
+    std::this_thread::sleep_for(after);
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) != 0) return false;
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return WIFSIGNALED(status);
   }
 
   // Which part of the update the files show it was in.
