@@ -193,7 +193,8 @@ Error VerifyDataFile(std::string_view path, const std::vector<TableDef>& tables)
 // when requireAll or the file holds any of them, a missing table; 47 anything else in the file (also a
 // value of another type or too long, with checkValues); 5 when the file is
 // one of refused (compared as files, so through links too); 5, 32 (after
-// waitMs) and 90 as for Open. An empty file passes unless requireAll.
+// waitMs) and 90 as for Open. An empty file passes unless requireAll. A
+// change a killed writer left half done is rolled back first, read only or not.
 struct ExchangeFileCheck {
   bool requireAll = true;
   bool checkValues = true;

@@ -161,6 +161,41 @@ TEST_F(ManySeats, APrintingHostPrintsWholeDesignsWhileADesignerSaves) {
   EXPECT_TRUE(WIFSIGNALED(status)) << "the designer stopped saving by itself: status " << status;
 }
 
+// Desks that start at once on an empty server: each opens every table the
+// way the checked open does (create when missing), and every one succeeds.
+TEST_F(ManySeats, DesksStartingAtOnceOnAnEmptyServerAllOpenTheStore) {
+  std::vector<pid_t> desks;
+  for (int d = 0; d < 6; ++d) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (const table::TableDef& def : StoreDefs()) {
+        table::Table t(def);
+        t.Send("Recover=10");
+        int code = t.Open();
+        if (code == table::kFileNotFound) {
+          if (t.Create() != 0) {
+            std::fprintf(stderr, "desk %d: create %s: %s\n", d, def.tableName.c_str(), t.ErrorText().c_str());
+            _exit(3);
+          }
+          code = t.Open();
+        }
+        if (code != 0) {
+          std::fprintf(stderr, "desk %d: open %s: %s\n", d, def.tableName.c_str(), t.ErrorText().c_str());
+          _exit(4);
+        }
+      }
+      _exit(0);
+    }
+    desks.push_back(child);
+  }
+  for (pid_t desk : desks) {
+    int status = 0;
+    waitpid(desk, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  }
+}
+
 // A server of its own, stopped and started while a client has the store open.
 TEST_F(ManySeats, AServerThatGoesAwayIsAClearErrorAndWorksAgainWhenBack) {
   const std::string script = VELMOR_SOURCE_DIR "/scripts/test-server.sh";

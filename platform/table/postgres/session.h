@@ -91,6 +91,8 @@ class Session {
   Session(std::string connection, PGconn* conn);
   Error Ready();  // reconnects a lost session outside a transaction
   Error SetWait(int waitMs);
+  Result Guarded(const std::string& name, const std::vector<const char*>& values, const std::vector<int>& lengths,
+                 const std::vector<int>& formats, bool binaryResult);
   Error Failed(PGresult* result, std::string_view context);
   Error EndIfIdle();
   Error Simple(const char* sql);  // our own text, errors not noted

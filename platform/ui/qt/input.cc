@@ -237,7 +237,7 @@ bool QtWindow::FilterKey(QKeyEvent* event) {
   if (key == kKeyNone) return false;
   const int control = FocusedControl();
   const auto preAlert = Registered(control, key);
-  if (!preAlert) return false;
+  if (!preAlert) return key == kKeyEnter && EnterAccepts(control, event);
   // The key code already says Ctrl or Shift (CtrlRight, ShiftTab); a key
   // event carries no modifier bits of its own, as on the headless toolkit.
   const int mods = 0;
@@ -263,6 +263,32 @@ bool QtWindow::FilterWheel(QWheelEvent* event) {
   const int control = FocusedControl();
   if (!Registered(control, key)) return false;
   Queue(Event{EventKind::kAlertKey, control, key, mouseX_, mouseY_, 0});
+  return true;
+}
+
+bool QtWindow::EnterAccepts(int number, QKeyEvent* event) {
+  // Enter accepts the field that has the focus; only where no field has it
+  // does the default button take it. The field sees the key first, so that
+  // its own checks run.
+  const Control* control = Find(number);
+  if (!control || !control->widget) return false;
+  switch (control->def.kind) {
+    case ControlKind::kEntry:
+    case ControlKind::kSpin:
+    case ControlKind::kDropList:
+    case ControlKind::kList:
+    case ControlKind::kCheck:
+    case ControlKind::kRadio: break;
+    default: return false;
+  }
+  const size_t queued = input_.size();
+  QWidget* target = control->widget;
+  if (control->def.kind == ControlKind::kEntry || control->def.kind == ControlKind::kSpin) {
+    // Straight to the field: an ignored key sent through the application
+    // would travel on to the dialog and press its default button.
+    static_cast<QObject*>(target)->event(event);
+  }
+  if (input_.size() == queued) Queue(Event{EventKind::kAccepted, number});
   return true;
 }
 

@@ -138,7 +138,11 @@ void QtWindow::BuildFrame(const WindowDef& def) {
   }
   top_->setWindowTitle(title);
   top_->setWindowModality(Qt::ApplicationModal);
+  // The definition's font is the frame's: menu bar, tool bar and status bar
+  // keep it. A window font written later goes to the client area only, the
+  // controls the window's procedure draws.
   top_->setFont(WindowFont());
+  frameFont_ = WindowFont();
   if (!def.statusZones.empty()) {
     statusBar_ = def.mainWindow ? static_cast<QMainWindow*>(top_.data())->statusBar() : new QStatusBar(top_);
     statusBar_->setSizeGripEnabled(false);
@@ -353,7 +357,7 @@ void QtWindow::WriteWindowInt(Prop prop, int value) {
     case Prop::kFontSize:
     case Prop::kFontColor:
       (prop == Prop::kFontStyle ? font_.style : prop == Prop::kFontSize ? font_.size : font_.color) = value;
-      top_->setFont(WindowFont());
+      client_->setFont(WindowFont());
       ApplyZoomFont();
       if (prop == Prop::kFontColor) {
         QPalette palette = client_->palette();
@@ -380,7 +384,7 @@ void QtWindow::WriteWindowText(Prop prop, const std::string& value) {
   if (prop == Prop::kHelpTopic) helpTopic_ = value;
   if (prop == Prop::kFontName) {
     font_.name = value;
-    top_->setFont(WindowFont());
+    client_->setFont(WindowFont());
     ApplyZoomFont();
     if (unit_ == Unit::kDialogUnits) RescaleUnits(unit_);
   }
@@ -444,7 +448,7 @@ void QtWindow::ResizeClient(bool fitFrame) {
   // Zone widths keep the unit of the definition: a page unit chosen later
   // must not shrink the status bar to a sliver.
   const UnitScale zoneScale(MeasureOf(zoneUnit_), toolkit_.DpiX(), toolkit_.DpiY(), toolkit_.options().zoom,
-                            WindowFont());
+                            frameFont_);
   for (size_t i = 0; i < zones_.size(); ++i) {
     const int zoneWidth = zones_[i]->property("velmorZoneWidth").toInt();
     if (zoneWidth >= 0) zones_[i]->setFixedWidth(zoneScale.ToPixelsX(zoneWidth));

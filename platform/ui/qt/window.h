@@ -19,6 +19,7 @@
 // Created only by QtToolkit::OpenWindow; lives until its unique_ptr goes.
 #pragma once
 
+#include <QFont>
 #include <QPoint>
 #include <QRect>
 #include <QWidget>
@@ -126,6 +127,7 @@ class QtWindow : public Window {
     std::vector<int> children;
     int lastValue = 0;               // spin value and entry text before the user edited them
     std::string lastText;
+    int linesHeight = -1;            // the height a written line count gave, window unit
   };
 
   void BuildFrame(const WindowDef& def);
@@ -174,6 +176,7 @@ class QtWindow : public Window {
   bool FilterMouse(QMouseEvent* event);
   bool FilterKey(QKeyEvent* event);
   bool FilterWheel(QWheelEvent* event);
+  bool EnterAccepts(int control, QKeyEvent* event);  // true: Enter went to the field
   void StartDrag(int control, QPoint unitPos);
   bool IsDragSource(int control) const;  // visible, enabled, with a kDragId
   void ReplayPending(bool consumed);
@@ -190,6 +193,7 @@ class QtWindow : public Window {
   UnitScale scale_;
   int zoom_ = 100;  // percent
   FontSpec font_;
+  QFont frameFont_;  // the definition's font, kept by menu, tool and status bar
   std::string helpTopic_;
   int windowX_ = -1, windowY_ = -1, windowWidth_ = 0, windowHeight_ = 0;  // window unit
   QSize placedClient_;
