@@ -7,6 +7,7 @@
 // A script's opening comments may say what it needs:
 //   # store: empty          the store is created but not loaded
 //   # load: ROWS.json       rows of tests/parity/corpus loaded as well
+//   # update: ROWS.json     a new-reports update file RptNew1 made of them
 //   # needs: PHOTO.BMP      an empty file of that name in the store folder
 // Scripts named in tests/parity/pending.txt wait for a fix elsewhere; they
 // are skipped with the reason unless VELMOR_PARITY_PENDING is set.
@@ -72,6 +73,12 @@ fs::path MakeStore(const std::string& script, const std::string& name) {
     const std::string load = "cd " + Quoted(dir.string()) + " && " + store + " load " +
                              Quoted(kSource + "/tests/parity/corpus/" + rows) + " >/dev/null";
     EXPECT_EQ(RunCommand(load).first, 0) << load;
+  }
+  for (const std::string& rows : Header(script, "update")) {
+    const std::string update = "cd " + Quoted(dir.string()) + " && " + store + " --file RptNew1 create >/dev/null && " +
+                               store + " --file RptNew1 load " + Quoted(kSource + "/tests/parity/corpus/" + rows) +
+                               " >/dev/null";
+    EXPECT_EQ(RunCommand(update).first, 0) << update;
   }
   for (const std::string& file : Header(script, "needs")) std::ofstream(dir / file).put('\0');
   return dir;
