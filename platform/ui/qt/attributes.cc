@@ -167,6 +167,13 @@ void QtWindow::ApplyInt(Control& control, Prop prop, int value) {
     case ControlKind::kText:
       if (prop == Prop::kReadOnly) static_cast<QPlainTextEdit*>(widget)->setReadOnly(value != 0);
       break;
+    case ControlKind::kMenuItem:
+      // A check mark on an item: its owner sets the state after each choice.
+      if (prop == Prop::kChecked && control.action) {
+        control.action->setCheckable(true);
+        control.action->setChecked(value != 0);
+      }
+      break;
     case ControlKind::kProgress: {
       auto* progress = static_cast<QProgressBar*>(widget);
       if (prop == Prop::kRangeLow) progress->setMinimum(value);

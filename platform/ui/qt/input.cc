@@ -10,6 +10,7 @@
 // procedure moves its own frames while the button is held.
 #include <QApplication>
 #include <QKeyEvent>
+#include <QWheelEvent>
 #include <QMouseEvent>
 #include <QWindow>
 
@@ -74,6 +75,7 @@ bool InputWatcher::eventFilter(QObject* watched, QEvent* event) {
         return window_.FilterKey(key);
       }
       case QEvent::KeyRelease: window_.tabKeyDown_ = false; return false;
+      case QEvent::Wheel: return window_.FilterWheel(static_cast<QWheelEvent*>(event));
       default: return false;
     }
   }
@@ -249,6 +251,18 @@ bool QtWindow::FilterKey(QKeyEvent* event) {
     return true;
   }
   Queue(Event{EventKind::kAlertKey, control, key, mouseX_, mouseY_, mods});
+  return true;
+}
+
+bool QtWindow::FilterWheel(QWheelEvent* event) {
+  // Only Ctrl+wheel is ours (zoom); the plain wheel scrolls as Qt does it.
+  if (replaying_ || closed_ || pending_.active || !(event->modifiers() & Qt::ControlModifier)) return false;
+  const int delta = event->angleDelta().y();
+  if (delta == 0) return false;
+  const int key = delta > 0 ? kKeyCtrlWheelUp : kKeyCtrlWheelDown;
+  const int control = FocusedControl();
+  if (!Registered(control, key)) return false;
+  Queue(Event{EventKind::kAlertKey, control, key, mouseX_, mouseY_, 0});
   return true;
 }
 
