@@ -63,7 +63,9 @@ class ManySeats : public testing::TempStoreTest {
   void SetUp() override {
     TempStoreTest::SetUp();
     if (!server_.Available()) GTEST_SKIP() << "no test server: run the tests through ctest";
-    if (std::getenv("VELMOR_STORE") == nullptr) ASSERT_EQ(server_.Use(), "");
+    if (std::getenv("VELMOR_STORE") == nullptr) {
+      ASSERT_EQ(server_.Use(), "");
+    }
   }
 };
 
