@@ -42,6 +42,7 @@ void Designer::Run(int32_t openDesign) {
                     window_->GetInt(kButtonHelp, ui::Prop::kX) +
                         window_->GetInt(kButtonHelp, ui::Prop::kWidth) + 1);
     window_->RegisterKey(ui::kWindow, ui::kKeyMouseRight);
+    RegisterViewKeys();
     step_ = canvas_.GetStep();
     if (openDesign != 0) {
       OpenStoredDesign(openDesign);
@@ -71,6 +72,7 @@ bool Designer::HandleWindowEvent(const ui::Event& event) {
   switch (event.kind) {
     case ui::EventKind::kAlertKey:
       if (event.key == ui::kKeyMouseRight && loaded_) ContextMenu(event.x, event.y);
+      if (const int command = ViewCommandOfKey(event.key); command != 0) RunViewCommand(command);
       return true;
     case ui::EventKind::kCloseWindow:
     case ui::EventKind::kCloseDown:
@@ -101,6 +103,8 @@ bool Designer::HandleWindowEvent(const ui::Event& event) {
         window_->Post(ui::Event{ui::EventKind::kAccepted, command});
       } else if (event.control >= kItemNew && event.control <= kItemSameWidth) {
         RunCommand(event.control);
+      } else if (IsViewCommand(event.control)) {
+        RunViewCommand(event.control);
       }
       return true;
     default:
@@ -328,7 +332,7 @@ void Designer::RefreshStates() {
 
 void Designer::SetEmptyState() {
   for (int number : {kItemSaveAs, kItemSave, kItemDelete, kMenuReport, kMenuBands, kMenuControls,
-                     kButtonSave, kStepBox}) {
+                     kButtonSave, kStepBox, kMenuView, kItemPrintPreview}) {
     Enable(number, false);
   }
   for (int number = kButtonAlignLeft; number <= kButtonSameWidth; ++number) Enable(number, false);
@@ -336,6 +340,8 @@ void Designer::SetEmptyState() {
   // Import and export work on the store while no stored design is open.
   Enable(kItemImport, true);
   Enable(kItemExport, true);
+  // Without a page nothing is zoomed; the empty frame keeps its size.
+  if (window_->GetInt(ui::kWindow, ui::Prop::kZoom) != 100) window_->SetInt(ui::kWindow, ui::Prop::kZoom, 100);
   window_->SetInt(ui::kWindow, ui::Prop::kUnit, static_cast<int>(ui::Unit::kDialogUnits));
   window_->SetInt(ui::kWindow, ui::Prop::kWidth, kEmptyWidth);
   window_->SetInt(ui::kWindow, ui::Prop::kHeight, kEmptyHeight);

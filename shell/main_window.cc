@@ -67,6 +67,8 @@ class DefBuilder {
     for (const MenuEntry& item : items) {
       if (item.number == 0) {
         Add(ui::ControlKind::kSeparator, nextSeparator_++, number, "");
+      } else if (item.key == nullptr) {
+        Add(ui::ControlKind::kSeparator, item.number, number, "");
       } else {
         Add(ui::ControlKind::kMenuItem, item.number, number, support::Texts().Text(item.key),
             item.disabled);
@@ -112,8 +114,19 @@ ui::WindowDef MainWindowDef() {
             {0, nullptr, false},
             {kItemImport, "DesignerItemImportLayout", false},
             {kItemExport, "DesignerItemExportLayout", false},
+            {kSeparatorPreview, nullptr, false},
+            {kItemPrintPreview, "DesignerItemPrintPreview", true},
             {0, nullptr, false},
             {kItemExit, "DesignerItemExitDesigner", false}});
+  add.Menu(kMenuView, "DesignerMenuView", true,
+           {{kItemZoomIn, "DesignerItemZoomIn", false},
+            {kItemZoomOut, "DesignerItemZoomOut", false},
+            {kItemZoomActual, "DesignerItemZoomActual", false},
+            {kItemFitPage, "DesignerItemFitPage", false},
+            {kItemFitWidth, "DesignerItemFitWidth", false},
+            {kSeparatorView, nullptr, false},
+            {kItemShowGrid, "DesignerItemShowGrid", false},
+            {kItemSnapGrid, "DesignerItemSnapGrid", false}});
   add.Menu(kMenuReport, "DesignerMenuReport", true,
            {{kItemReportProp, "DesignerItemReportProp", false},
             {0, nullptr, false},

@@ -73,6 +73,19 @@ enum Control : int {
   kMenubar = 60,
   kToolbar = 61,
   kFirstSeparator = 62,
+  // The View menu and Print preview (fixed numbers: the automatic separator
+  // numbers of the older entries stay where they were).
+  kMenuView = 73,
+  kItemZoomIn = 74,
+  kItemZoomOut = 75,
+  kItemZoomActual = 76,
+  kItemFitPage = 77,
+  kItemFitWidth = 78,
+  kItemShowGrid = 79,
+  kItemSnapGrid = 93,
+  kItemPrintPreview = 94,
+  kSeparatorView = 95,
+  kSeparatorPreview = 96,
 };
 
 inline constexpr int kEmptyWidth = 318;  // dialog units: menu bar and toolbar only

@@ -26,7 +26,9 @@ class TempStoreTest : public ::testing::Test {
     dir_ = pattern;
     previousDir_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
+    // A store named in the developer's environment is never a test's;
     // VELMOR_TEST_STORE=server runs the test on a server store of its own.
+    unsetenv("VELMOR_STORE");
     if (const char* store = std::getenv("VELMOR_TEST_STORE"); store != nullptr && std::string(store) == "server") {
       ASSERT_TRUE(server_.Available()) << "VELMOR_TEST_STORE=server without a test server";
       ASSERT_EQ(server_.Use(), "");

@@ -507,7 +507,10 @@ void QtWindow::ApplyFont(Control& control) {
   if (auto size = control.ints.find(Prop::kFontSize); size != control.ints.end()) spec.size = size->second;
   if (auto style = control.ints.find(Prop::kFontStyle); style != control.ints.end()) spec.style = style->second;
   const bool own = !spec.name.empty() || spec.size > 0 || spec.style != 0;
-  control.widget->setFont(own ? QtFont(spec, WindowFont()) : QFont());
+  // Controls without a font of their own inherit the client area's, which
+  // the zoom already scaled.
+  const bool onPage = scroll_ && control.widget->parentWidget() == client_;
+  control.widget->setFont(own ? (onPage ? Zoomed(QtFont(spec, WindowFont())) : QtFont(spec, WindowFont())) : QFont());
   QPalette palette = control.widget->palette();
   if (auto colour = control.ints.find(Prop::kFontColor); colour != control.ints.end() && colour->second >= 0) {
     const QColor ink = ToQColor(colour->second);

@@ -17,6 +17,7 @@
 #include <QStyleOptionSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QWheelEvent>
 #include <QWindow>
 #include <algorithm>
 #include <memory>
@@ -338,6 +339,19 @@ void QtWindowDriver::Spin(int control, bool up) {
 }
 
 void QtWindowDriver::Key(int key, int control) {
+  if (key == kKeyCtrlWheelUp || key == kKeyCtrlWheelDown) {
+    // One notch of the wheel with Ctrl held, over the middle of the window.
+    return Then([this, control, key] {
+      if (control) window_.Select(control);
+      QWidget* top = window_.TopLevel();
+      QWindow* handle = top->windowHandle();
+      if (!handle) return;
+      const QPointF at = QPointF(top->width() / 2.0, top->height() / 2.0);
+      QWheelEvent wheel(at, top->mapToGlobal(at), QPoint(), QPoint(0, key == kKeyCtrlWheelUp ? 120 : -120),
+                        Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+      QCoreApplication::sendEvent(handle, &wheel);
+    });
+  }
   const auto [qtKey, modifiers] = QtKeyOf(key);
   if (qtKey == Qt::Key_unknown) {
     return script_.Refuse(std::string(KeyName(key)) + " is a mouse button on the Qt toolkit: use click, dclick or rclick");

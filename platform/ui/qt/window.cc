@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QWindow>
@@ -80,7 +81,7 @@ QtWindow::QtWindow(QtToolkit& toolkit, const WindowDef& def)
   }
   BuildFrame(def);
   watcher_ = std::make_unique<InputWatcher>(*this);
-  scale_ = UnitScale(MeasureOf(unit_), toolkit_.DpiX(), toolkit_.DpiY(), toolkit_.options().zoom, WindowFont());
+  scale_ = ScaleFor(unit_);
   windowX_ = def.x;
   windowY_ = def.y;
   windowWidth_ = def.width;
@@ -327,6 +328,15 @@ int QtWindow::ReadWindowInt(Prop prop) const {
     case Prop::kFontColor: return font_.color;
     case Prop::kUnit: return static_cast<int>(unit_);
     case Prop::kCursor: return top_->property("velmorCursor").toInt();
+    case Prop::kZoom: return zoom_;
+    case Prop::kViewWidth:
+    case Prop::kViewHeight: {
+      // The page area without scroll bars, as it would hold units at zoom 100.
+      const QSize pixels = scroll_ ? scroll_->maximumViewportSize() : client_->size();
+      const UnitScale actual(MeasureOf(unit_), toolkit_.DpiX(), toolkit_.DpiY(), toolkit_.options().zoom,
+                             WindowFont());
+      return prop == Prop::kViewWidth ? actual.FromPixelsX(pixels.width()) : actual.FromPixelsY(pixels.height());
+    }
     default: return 0;
   }
 }
@@ -348,6 +358,7 @@ void QtWindow::WriteWindowInt(Prop prop, int value) {
     case Prop::kFontColor:
       (prop == Prop::kFontStyle ? font_.style : prop == Prop::kFontSize ? font_.size : font_.color) = value;
       client_->setFont(WindowFont());
+      ApplyZoomFont();
       if (prop == Prop::kFontColor) {
         QPalette palette = client_->palette();
         palette.setColor(QPalette::WindowText, ToQColor(value));
@@ -359,6 +370,7 @@ void QtWindow::WriteWindowInt(Prop prop, int value) {
     case Prop::kUnit:
       if (value >= 0 && value <= static_cast<int>(Unit::kDialogUnits)) RescaleUnits(static_cast<Unit>(value));
       break;
+    case Prop::kZoom: SetZoom(value); break;
     case Prop::kCursor:
       top_->setProperty("velmorCursor", value);
       top_->setCursor(static_cast<Qt::CursorShape>(QtCursorShape(value)));
@@ -373,11 +385,64 @@ void QtWindow::WriteWindowText(Prop prop, const std::string& value) {
   if (prop == Prop::kFontName) {
     font_.name = value;
     client_->setFont(WindowFont());
+    ApplyZoomFont();
     if (unit_ == Unit::kDialogUnits) RescaleUnits(unit_);
   }
 }
 
-void QtWindow::ResizeClient() {
+double QtWindow::Zoom() const { return toolkit_.options().zoom * zoom_ / 100.0; }
+
+UnitScale QtWindow::ScaleFor(Unit unit) const {
+  return UnitScale(MeasureOf(unit), toolkit_.DpiX(), toolkit_.DpiY(), Zoom(), WindowFont());
+}
+
+QFont QtWindow::Zoomed(QFont font) const {
+  if (zoom_ == 100) return font;
+  const double factor = zoom_ / 100.0;
+  if (font.pointSizeF() > 0) {
+    font.setPointSizeF(font.pointSizeF() * factor);
+  } else if (font.pixelSize() > 0) {
+    font.setPixelSize(std::max(1, static_cast<int>(font.pixelSize() * factor + 0.5)));
+  }
+  return font;
+}
+
+void QtWindow::ApplyZoomFont() {
+  // A dialog's client area is the dialog itself, whose font sets the size of
+  // a dialog unit; only a main window's page takes the zoomed font.
+  if (!scroll_) return;
+  client_->setFont(Zoomed(WindowFont()));
+}
+
+void QtWindow::SetZoom(int percent) {
+  percent = std::clamp(percent, kZoomMin, kZoomMax);
+  if (percent == zoom_) return;
+  // Keep the point under the middle of the view where it was.
+  QPointF middle;
+  if (scroll_) {
+    const QSize view = scroll_->viewport()->size();
+    middle = QPointF((scroll_->horizontalScrollBar()->value() + view.width() / 2.0) / std::max(1, client_->width()),
+                     (scroll_->verticalScrollBar()->value() + view.height() / 2.0) / std::max(1, client_->height()));
+  }
+  zoom_ = percent;
+  scale_ = ScaleFor(unit_);
+  const bool wasApplying = applying_;
+  applying_ = true;
+  ApplyZoomFont();
+  for (auto& [number, control] : controls_) {
+    if (control.widget && control.widget->parentWidget() == client_) ApplyFont(control);
+  }
+  PlaceAll();
+  ResizeClient(false);
+  applying_ = wasApplying;
+  if (scroll_) {
+    const QSize view = scroll_->viewport()->size();
+    scroll_->horizontalScrollBar()->setValue(static_cast<int>(middle.x() * client_->width() - view.width() / 2.0));
+    scroll_->verticalScrollBar()->setValue(static_cast<int>(middle.y() * client_->height() - view.height() / 2.0));
+  }
+}
+
+void QtWindow::ResizeClient(bool fitFrame) {
   const QSize pixels(scale_.ToPixelsX(windowWidth_), scale_.ToPixelsY(windowHeight_));
   placedClient_ = pixels;
   // Zone widths keep the unit of the definition: a page unit chosen later
@@ -393,6 +458,7 @@ void QtWindow::ResizeClient() {
     return;
   }
   client_->resize(pixels);
+  if (!fitFrame) return;
   // Without a page the frame is menu, tool and status bar only: a hidden
   // scroll area leaves no empty strip between them.
   const bool page = pixels.height() > 0;
@@ -448,7 +514,7 @@ void QtWindow::ShowWholePage() {
 }
 
 void QtWindow::RescaleUnits(Unit unit) {
-  const UnitScale next(MeasureOf(unit), toolkit_.DpiX(), toolkit_.DpiY(), toolkit_.options().zoom, WindowFont());
+  const UnitScale next = ScaleFor(unit);
   if (unit != unit_) {
     // The pixels stay where they are; the unit values are taken from them.
     for (auto& [number, control] : controls_) {
@@ -457,8 +523,11 @@ void QtWindow::RescaleUnits(Unit unit) {
       def.x = next.FromPixelsX(control.placed.x());
       def.y = next.FromPixelsY(control.placed.y());
       const int lineExtra = def.kind == ControlKind::kLine ? 1 : 0;
-      if (def.width >= 0) def.width = next.FromPixelsX(control.placed.width() - lineExtra);
-      if (def.height >= 0) def.height = next.FromPixelsY(control.placed.height() - lineExtra);
+      // A region of no size keeps none: its pixel is only there to be pressed.
+      if (def.width > 0 || (def.width == 0 && def.kind != ControlKind::kRegion))
+        def.width = next.FromPixelsX(control.placed.width() - lineExtra);
+      if (def.height > 0 || (def.height == 0 && def.kind != ControlKind::kRegion))
+        def.height = next.FromPixelsY(control.placed.height() - lineExtra);
     }
     windowWidth_ = next.FromPixelsX(placedClient_.width());
     windowHeight_ = next.FromPixelsY(placedClient_.height());
