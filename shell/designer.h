@@ -37,6 +37,7 @@ class Designer {
   void RunCanvasCommand(int command);
   void ContextMenu(int x, int y);
   void StepAccepted();
+  bool CanRun(int command) const;
   // Shows the unsaved-changes prompt; returns the button. Yes posts the
   // save (Save for a stored design, Save as for a new one).
   int UnsavedPrompt();
@@ -44,6 +45,8 @@ class Designer {
   // Command states (designer.cc).
   void Enable(int control, bool enabled);
   void RefreshStates();
+  // The edit history's step for the input just handled, and the Edit menu.
+  void RefreshEditStates();
   void SetEmptyState();
   void SetTitle(const std::string& designName);
 

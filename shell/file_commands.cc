@@ -48,7 +48,9 @@ bool Designer::UnsavedCheck() {
 }
 
 void Designer::StartDesign() {
-  for (int number : {kMenuReport, kMenuBands, kMenuControls, kStepBox}) Enable(number, true);
+  for (int number : {kMenuEdit, kMenuReport, kMenuBands, kMenuControls, kStepBox}) {
+    Enable(number, true);
+  }
   if (loaded_) canvas_.ClearDesign();
   canvas_.BuildDesign(*window_);
   loaded_ = true;

@@ -6,6 +6,8 @@
 // so that the canvas's controls (100 upwards) never meet them.
 #pragma once
 
+#include <vector>
+
 #include "platform/ui/toolkit.h"
 
 namespace velmor::shell {
@@ -72,8 +74,29 @@ enum Control : int {
   kStepBox = 59,
   kMenubar = 60,
   kToolbar = 61,
-  kFirstSeparator = 62,
+  kFirstSeparator = 62,  // numbered in creation order from here
+  // The Edit menu and its buttons; fixed numbers, so that the separators
+  // above keep theirs.
+  kMenuEdit = 80,
+  kItemUndo = 81,
+  kItemRedo = 82,
+  kItemCut = 83,
+  kItemCopy = 84,
+  kItemPaste = 85,
+  kItemDuplicate = 86,
+  kButtonUndo = 87,
+  kButtonRedo = 88,
+  kEditSeparator = 89,
+  kUndoSeparator = 90,
 };
+
+// The commands of the Edit menu.
+inline bool IsEditCommand(int control) { return control >= kItemUndo && control <= kItemDuplicate; }
+
+// The menu command a shortcut key issues; 0 for none.
+int CommandOfKey(int key);
+// Every key CommandOfKey knows, for registering on the window.
+const std::vector<int>& ShortcutKeys();
 
 inline constexpr int kEmptyWidth = 318;  // dialog units: menu bar and toolbar only
 inline constexpr int kEmptyHeight = 0;
