@@ -4,6 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh
 build_dir=${VELMOR_BUILD_DIR:-build}
+# The tests make and empty stores: never on a server named for real work.
+unset VELMOR_STORE
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp}
 if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
   export XDG_RUNTIME_DIR=/tmp/runtime-$(id -u)

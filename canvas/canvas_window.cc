@@ -99,6 +99,17 @@ bool CanvasWindow::SetNear(int32_t number, ui::Prop prop, int32_t value, int32_t
   return true;
 }
 
+int32_t CanvasWindow::Zoom() const {
+  const int32_t zoom = window_->GetInt(ui::kWindow, ui::Prop::kZoom);
+  return zoom > 0 ? zoom : 100;
+}
+
+bool CanvasWindow::SetZoom(int32_t percent) {
+  if (Zoom() == percent) return false;
+  window_->SetInt(ui::kWindow, ui::Prop::kZoom, percent);
+  return true;
+}
+
 int32_t CanvasWindow::WindowWidth() const { return window_->GetInt(ui::kWindow, ui::Prop::kWidth); }
 
 int32_t CanvasWindow::WindowHeight() const {

@@ -46,6 +46,12 @@ class CanvasWindow {
   int32_t PixelWidth() const { return window_->PixelWidth(); }
   int32_t PixelHeight() const { return window_->PixelHeight(); }
   void SetUnit(bool millimetres);
+  // Percent of actual size the page is drawn at; the visible page area at
+  // zoom 100 in window units.
+  int32_t Zoom() const;
+  bool SetZoom(int32_t percent);
+  int32_t ViewWidth() const { return window_->GetInt(ui::kWindow, ui::Prop::kViewWidth); }
+  int32_t ViewHeight() const { return window_->GetInt(ui::kWindow, ui::Prop::kViewHeight); }
   std::string FontName() const;
   int16_t FontStyle() const;
   int16_t FontSize() const;

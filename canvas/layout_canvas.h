@@ -173,6 +173,17 @@ class LayoutCanvas {
   void DeleteControls();
   void ControlProperties();
 
+  // --- Zoom (zoom.cc) ------------------------------------------------------
+  // Percent of actual size the window draws the page at (kZoomMin..kZoomMax);
+  // positions stay in design units. 100 without a design.
+  int32_t Zoom() const;
+  // Clamps to the range; the handles keep their size on the screen.
+  void SetZoom(int32_t percent);
+  void ZoomIn();   // the next larger of the usual steps
+  void ZoomOut();  // the next smaller
+  void FitPage();  // the largest zoom that shows the whole page
+  void FitWidth(); // the largest zoom that shows the page's width
+
   // --- Events (events.cc) ---------------------------------------------------
   // Gives the canvas the window's current event; true = consumed, the
   // window must not handle it further.
@@ -241,6 +252,8 @@ class LayoutCanvas {
   void SizeElement(Element& element, int32_t width, int32_t height, int32_t defaultWidth,
                    int32_t defaultHeight);
   int32_t Tolerance() const { return handleSize_ > 10 ? 6 : 0; }
+  // The handle size drawn: handleSize_ at zoom 100, its screen size kept at any zoom.
+  int32_t HandleDrawSize() const;
   bool ApplyWindowFont();
   void RecreateTextControls();
   void ApplyBandMode(BandEntry& band, ControlMode mode);

@@ -215,7 +215,7 @@ void LayoutCanvas::SetHandleMode(HandleBox& box, bool paperMode) {
 
 void LayoutCanvas::MoveHandles(HandleBox& box) {
   if (!box.created || !box.target) return;
-  const int64_t s = handleSize_;
+  const int64_t s = HandleDrawSize();
   const int64_t x = box.target->windowX;
   const int64_t y = box.target->windowY;
   const int64_t w = box.target->windowWidth;
@@ -230,8 +230,8 @@ void LayoutCanvas::MoveHandles(HandleBox& box) {
       {middleX, top}, {middleX, bottom}, {right, middleY}, {left, middleY},
   };
   for (int piece = 0; piece < 8; ++piece) {
-    PlaceElement(box.handles[piece], 0, 0, positions[piece][0], positions[piece][1], handleSize_,
-                 handleSize_, 0, 0);
+    PlaceElement(box.handles[piece], 0, 0, positions[piece][0], positions[piece][1], static_cast<int32_t>(s),
+                 static_cast<int32_t>(s), 0, 0);
   }
   PlaceElement(box.frame, 0, 0, left, top, box.target->windowWidth, box.target->windowHeight, 0, 0);
 }

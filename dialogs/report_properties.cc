@@ -147,10 +147,11 @@ ui::ControlDef Prompt(int number, int x, int y, const char* key, int parent) {
   return ui::ControlDef{ui::ControlKind::kPrompt, number, "", x, y, -1, -1, Text(key), parent, {}, {}};
 }
 
-ui::ControlDef Spin(int number, const char* useName, int x, int y, int low, int parent) {
+// Up to six digits; the paper width alone shows blank for 0.
+ui::ControlDef Spin(int number, const char* useName, int x, int y, int low, int parent, bool blankZero = false) {
   ui::ControlDef def{ui::ControlKind::kSpin, number, useName, x, y, 50, 12, "", parent, {}, {}};
   return def.With(ui::Prop::kRangeLow, low).With(ui::Prop::kRangeHigh, kMeasureMax).With(ui::Prop::kStep, 1)
-      .With(ui::Prop::kPicture, std::string("@n6b"));
+      .With(ui::Prop::kPicture, std::string(blankZero ? "@n6b" : "@n6"));
 }
 
 ui::ControlDef Button(int number, const char* useName, int x, const char* textKey, const char* tipKey) {
@@ -183,7 +184,7 @@ ui::WindowDef Dialog::Definition() const {
   c.push_back(ControlDef{ControlKind::kDropList, kOrientationList, "?Orientation", 90, 64, 80, 12, "", kTab, {}, {}}
                   .With(Prop::kItems, std::string(kPortraitText) + "|" + kLandscapeText));
   c.push_back(Prompt(kPaperWidthPrompt, 18, 82, "TextsWidth", kTab));
-  c.push_back(Spin(kPaperWidth, "?PaperWidth", 90, 80, 1, kTab));
+  c.push_back(Spin(kPaperWidth, "?PaperWidth", 90, 80, 1, kTab, true));
   c.push_back(Prompt(kPaperHeightPrompt, 150, 82, "TextsHeight", kTab));
   c.push_back(Spin(kPaperHeight, "?PaperHeight", 210, 80, 1, kTab));
   c.push_back(ControlDef{ControlKind::kGroup, kDetailGroup, "?DetailGroup", 10, 102, 270, 60,

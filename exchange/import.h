@@ -11,7 +11,8 @@
 // store is left as it was and the failure is reported.
 //
 // The shared export file name is blanked before the file dialog. The chosen
-// file is opened read only, and only when it is exactly an export file (see
+// file is opened read only (a change that a killed writer left half done in
+// it is first rolled back by SQLite, as any open would), and only when it is exactly an export file (see
 // UsableExchangeFile): the store itself, a file that is not a table file, one
 // with anything else in it, one without both export tables, one with values
 // of another type, or one that another process holds locked shows standard

@@ -7,6 +7,8 @@
 #       and its directory removed when WATCH_PID (default: the caller) ends,
 #       however it ends.
 #   test-server.sh stop FILE                stop it now and remove it.
+#   test-server.sh pause FILE | resume FILE stop it and start it again (for a
+#       test of a client whose server goes away), keeping its data.
 #
 # initdb refuses to run as root; as root the server runs as the system user
 # postgres (created by Debian's postgresql package).
@@ -15,8 +17,9 @@ set -euo pipefail
 bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
 [ -x "$bin/initdb" ] || { echo "test-server: PostgreSQL is not installed (Debian package postgresql)" >&2; exit 1; }
 
+# From / so that the server's user need not be able to enter our directory.
 as_server() {
-  if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
+  if [ "$(id -u)" -eq 0 ]; then (cd / && runuser -u postgres -- "$@"); else "$@"; fi
 }
 
 stop_dir() {
@@ -24,6 +27,13 @@ stop_dir() {
   [ -d "$dir/data" ] && as_server "$bin/pg_ctl" -D "$dir/data" -m immediate -w stop >/dev/null 2>&1 || true
   # Only the directory this script made: it always starts with the same prefix.
   case "$dir" in /tmp/velmor-pg.*) rm -rf -- "$dir" ;; esac
+}
+
+start_server() {
+  local dir=$1
+  as_server "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
+    -o "-c listen_addresses='' -c unix_socket_directories='$dir' -c port=5432 -c fsync=off -c max_connections=200" \
+    start >/dev/null
 }
 
 case "${1:-}" in
@@ -38,9 +48,7 @@ case "${1:-}" in
       stop_dir "$dir"
       exit 1
     fi
-    if ! as_server "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-        -o "-c listen_addresses='' -c unix_socket_directories='$dir' -c port=5432 -c fsync=off -c max_connections=200" \
-        start >/dev/null; then
+    if ! start_server "$dir"; then
       cat "$dir/server.log" >&2
       stop_dir "$dir"
       exit 1
@@ -49,7 +57,7 @@ case "${1:-}" in
     printf '%s\n' "$dir" >"$file.dir"
     # The guard: stops the server once the watched process is gone, even when
     # it was killed. It keeps no descriptor of ours open, so nobody waits on it.
-    setsid bash -c 'while kill -0 "$1" 2>/dev/null && [ -e "$3/data/postmaster.pid" ]; do sleep 1; done; "$0" stop-dir "$3"' \
+    setsid bash -c 'while kill -0 "$1" 2>/dev/null && [ -d "$3/data" ]; do sleep 1; done; "$0" stop-dir "$3"' \
       "$0" "$watch" unused "$dir" </dev/null >/dev/null 2>&1 &
     ;;
   stop)
@@ -57,11 +65,17 @@ case "${1:-}" in
     [ -f "$file.dir" ] && stop_dir "$(cat "$file.dir")"
     rm -f -- "$file" "$file.dir"
     ;;
+  pause)
+    as_server "$bin/pg_ctl" -D "$(cat "$2.dir")/data" -m fast -w stop >/dev/null
+    ;;
+  resume)
+    start_server "$(cat "$2.dir")"
+    ;;
   stop-dir)
     stop_dir "$2"
     ;;
   *)
-    echo "usage: $0 start FILE [WATCH_PID] | stop FILE" >&2
+    echo "usage: $0 start FILE [WATCH_PID] | stop FILE | pause FILE | resume FILE" >&2
     exit 2
     ;;
 esac

@@ -43,6 +43,7 @@ void Designer::Run(int32_t openDesign) {
                         window_->GetInt(kButtonHelp, ui::Prop::kWidth) + 1);
     window_->RegisterKey(ui::kWindow, ui::kKeyMouseRight);
     for (int key : ShortcutKeys()) window_->RegisterKey(ui::kWindow, key);
+    RegisterViewKeys();
     step_ = canvas_.GetStep();
     if (openDesign != 0) {
       OpenStoredDesign(openDesign);
@@ -82,6 +83,7 @@ bool Designer::HandleWindowEvent(const ui::Event& event) {
       if (const int command = CommandOfKey(event.key); command != 0 && CanRun(command)) {
         RunCommand(command);
       }
+      if (const int command = ViewCommandOfKey(event.key); command != 0) RunViewCommand(command);
       return true;
     case ui::EventKind::kCloseWindow:
     case ui::EventKind::kCloseDown:
@@ -113,6 +115,8 @@ bool Designer::HandleWindowEvent(const ui::Event& event) {
       } else if ((event.control >= kItemNew && event.control <= kItemSameWidth) ||
                  IsEditCommand(event.control)) {
         RunCommand(event.control);
+      } else if (IsViewCommand(event.control)) {
+        RunViewCommand(event.control);
       }
       return true;
     default:
@@ -362,7 +366,8 @@ void Designer::RefreshStates() {
 
 void Designer::SetEmptyState() {
   for (int number : {kItemSaveAs, kItemSave, kItemDelete, kMenuEdit, kMenuReport, kMenuBands,
-                     kMenuControls, kButtonSave, kStepBox, kButtonUndo, kButtonRedo}) {
+                     kMenuControls, kButtonSave, kStepBox, kButtonUndo, kButtonRedo, kMenuView,
+                     kItemPrintPreview}) {
     Enable(number, false);
   }
   for (int number = kButtonAlignLeft; number <= kButtonSameWidth; ++number) Enable(number, false);
@@ -370,6 +375,8 @@ void Designer::SetEmptyState() {
   // Import and export work on the store while no stored design is open.
   Enable(kItemImport, true);
   Enable(kItemExport, true);
+  // Without a page nothing is zoomed; the empty frame keeps its size.
+  if (window_->GetInt(ui::kWindow, ui::Prop::kZoom) != 100) window_->SetInt(ui::kWindow, ui::Prop::kZoom, 100);
   window_->SetInt(ui::kWindow, ui::Prop::kUnit, static_cast<int>(ui::Unit::kDialogUnits));
   window_->SetInt(ui::kWindow, ui::Prop::kWidth, kEmptyWidth);
   window_->SetInt(ui::kWindow, ui::Prop::kHeight, kEmptyHeight);

@@ -38,6 +38,11 @@ class Designer {
   void ContextMenu(int x, int y);
   void StepAccepted();
   bool CanRun(int command) const;
+  // The View menu and its keys (view_commands.cc).
+  static bool IsViewCommand(int control);
+  static int ViewCommandOfKey(int key);  // 0 = none
+  void RegisterViewKeys();
+  void RunViewCommand(int command);
   // Shows the unsaved-changes prompt; returns the button. Yes posts the
   // save (Save for a stored design, Save as for a new one).
   int UnsavedPrompt();

@@ -48,7 +48,8 @@ bool Designer::UnsavedCheck() {
 }
 
 void Designer::StartDesign() {
-  for (int number : {kMenuEdit, kMenuReport, kMenuBands, kMenuControls, kStepBox}) {
+  for (int number : {kMenuEdit, kMenuReport, kMenuBands, kMenuControls, kStepBox, kMenuView,
+                     kItemPrintPreview}) {
     Enable(number, true);
   }
   if (loaded_) canvas_.ClearDesign();

@@ -67,10 +67,10 @@ class DefBuilder {
   void Menu(int number, const char* key, bool disabled, std::initializer_list<MenuEntry> items) {
     Add(ui::ControlKind::kMenu, number, kMenubar, support::Texts().Text(key), disabled);
     for (const MenuEntry& item : items) {
-      if (item.key == nullptr) {
-        // 0 takes the next number in creation order.
-        Add(ui::ControlKind::kSeparator, item.number != 0 ? item.number : nextSeparator_++, number,
-            "");
+      if (item.number == 0) {
+        Add(ui::ControlKind::kSeparator, nextSeparator_++, number, "");
+      } else if (item.key == nullptr) {
+        Add(ui::ControlKind::kSeparator, item.number, number, "");
       } else {
         Add(ui::ControlKind::kMenuItem, item.number, number, support::Texts().Text(item.key),
             item.disabled);
@@ -151,6 +151,8 @@ ui::WindowDef MainWindowDef() {
             {0, nullptr, false},
             {kItemImport, "DesignerItemImportLayout", false},
             {kItemExport, "DesignerItemExportLayout", false},
+            {kSeparatorPreview, nullptr, false},
+            {kItemPrintPreview, "DesignerItemPrintPreview", true},
             {0, nullptr, false},
             {kItemExit, "DesignerItemExitDesigner", false}});
   add.Menu(kMenuEdit, "DesignerMenuEdit", true,
@@ -161,6 +163,15 @@ ui::WindowDef MainWindowDef() {
             {kItemCopy, "DesignerItemCopy", true},
             {kItemPaste, "DesignerItemPaste", true},
             {kItemDuplicate, "DesignerItemDuplicate", true}});
+  add.Menu(kMenuView, "DesignerMenuView", true,
+           {{kItemZoomIn, "DesignerItemZoomIn", false},
+            {kItemZoomOut, "DesignerItemZoomOut", false},
+            {kItemZoomActual, "DesignerItemZoomActual", false},
+            {kItemFitPage, "DesignerItemFitPage", false},
+            {kItemFitWidth, "DesignerItemFitWidth", false},
+            {kSeparatorView, nullptr, false},
+            {kItemShowGrid, "DesignerItemShowGrid", false},
+            {kItemSnapGrid, "DesignerItemSnapGrid", false}});
   add.Menu(kMenuReport, "DesignerMenuReport", true,
            {{kItemReportProp, "DesignerItemReportProp", false},
             {0, nullptr, false},

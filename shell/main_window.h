@@ -74,9 +74,21 @@ enum Control : int {
   kStepBox = 59,
   kMenubar = 60,
   kToolbar = 61,
-  kFirstSeparator = 62,  // numbered in creation order from here
-  // The Edit menu and its buttons; fixed numbers, so that the separators
-  // above keep theirs.
+  kFirstSeparator = 62,
+  // The View menu and Print preview (fixed numbers: the automatic separator
+  // numbers of the older entries stay where they were).
+  kMenuView = 73,
+  kItemZoomIn = 74,
+  kItemZoomOut = 75,
+  kItemZoomActual = 76,
+  kItemFitPage = 77,
+  kItemFitWidth = 78,
+  kItemShowGrid = 79,
+  kItemSnapGrid = 93,
+  kItemPrintPreview = 94,
+  kSeparatorView = 95,
+  kSeparatorPreview = 96,
+  // The Edit menu and its buttons (fixed numbers as well).
   kMenuEdit = 80,
   kItemUndo = 81,
   kItemRedo = 82,

@@ -300,6 +300,8 @@ table::Error ReadDesign(StoreTable<Contents>& contents, int32_t designNumber,
   contents.Clear();
   record.SetDESIGNNUMBER(designNumber);
   if (contents.SetKeyAt(Contents::DESIGNNUMBERKEY) != table::kNoError) return contents.GetError();
+  // One save's records, not a mixture with another's committed meanwhile.
+  contents.BeginReading();
   int code = table::kNoError;
   while (NextOfDesign(contents, designNumber, code)) {
     ContentRecord out;
@@ -310,6 +312,8 @@ table::Error ReadDesign(StoreTable<Contents>& contents, int32_t designNumber,
     std::memcpy(out.data.data(), record.THEDATA(), kDataSize);
     records.push_back(out);
   }
+  const table::Error readError = contents.GetError();
+  contents.EndReading();
   // The key leaves the order of equal values to the store; saving order is
   // the one a user expects of the controls of one kind.
   std::stable_sort(records.begin(), records.end(), [](const ContentRecord& a, const ContentRecord& b) {
@@ -318,7 +322,7 @@ table::Error ReadDesign(StoreTable<Contents>& contents, int32_t designNumber,
     if (a.bcType != b.bcType) return a.bcType < b.bcType;
     return a.sequenceNumber < b.sequenceNumber;
   });
-  if (code != table::kNoError) return contents.GetError();
+  if (code != table::kNoError) return readError;
   return {};
 }
 

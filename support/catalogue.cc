@@ -254,6 +254,16 @@ constexpr std::array kEntries = std::to_array<CatalogueEntry>({
      "save yours as a new design.|Cancel: do not save now.",
      255},
     {"MsgLayoutChangedElsewhereCaption", "Design changed by someone else", 40},
+    // View menu and print preview
+    {"DesignerMenuView", "&View", 40},
+    {"DesignerItemZoomIn", "Zoom &in", 40},
+    {"DesignerItemZoomOut", "Zoom &out", 40},
+    {"DesignerItemZoomActual", "&Actual size", 40},
+    {"DesignerItemFitPage", "Fit &page", 40},
+    {"DesignerItemFitWidth", "Fit &width", 40},
+    {"DesignerItemShowGrid", "Show &grid", 40},
+    {"DesignerItemSnapGrid", "&Snap to grid", 40},
+    {"DesignerItemPrintPreview", "Print pre&view", 40},
 });
 // clang-format on
 

@@ -37,7 +37,8 @@ std::string Bytes(const std::string& path) {
 void ReadAsImport(const std::string& path) {
   store::StoreTable<store::Layouts> design(path + "\\!E_Design", "E_D");
   store::StoreTable<store::Contents> content(path + "\\!E_Content", "E_C");
-  if (design.Open(table::OpenMode::kReadOnly) != 0 || content.Open(table::OpenMode::kReadOnly) != 0) return;
+  if (design.Open(table::OpenMode::kReadOnly) != 0 || content.Open(table::OpenMode::kReadOnly) != 0)
+    return;
   design.SetKey(store::Layouts::TypeKey);
   for (int designs = 0; designs < 10000 && design.Next() == 0; ++designs) {
     const int32_t number = design.RECORD().DESIGNNUMBER();

@@ -270,14 +270,16 @@ LaidBand Layouter::Layout(const Band& band, int pageNumber) {
     }
 
     if (item.style != nullptr) {
-      QFontMetricsF metrics(item.style->font, &MeasureDevice());
       double line = item.style->lineHeightMm;
       double box = kind == ControlKind::kCheckBox ? line : 0;
       if (!w) {
-        w = kind == ControlKind::kText ? std::max(0.0, laid.widthMm - x)
-                                       : box + PxToMm(metrics.horizontalAdvance(item.text));
+        w = kind == ControlKind::kText
+                ? std::max(0.0, laid.widthMm - x)
+                : box + PxToMm(QFontMetricsF(item.style->font, &MeasureDevice())
+                                   .horizontalAdvance(item.text));
       }
       if (kind == ControlKind::kText) {
+        QFontMetricsF metrics(item.style->font, &MeasureDevice());
         QRectF bounds = metrics.boundingRect(QRectF(0, 0, MmToPx(*w), 1e9),
                                              Qt::TextWordWrap | Qt::AlignLeft, item.text);
         double needMm = PxToMm(bounds.height());

@@ -54,21 +54,74 @@ void PagePainter::PaintBand(const LaidBand& band, double leftMm, double topMm) {
   }
 }
 
-void PagePainter::Background(const Item& item, const QRectF& px) {
-  if (item.style == nullptr || item.style->transparent) return;
-  bool coversSomething = std::any_of(covered_.begin(), covered_.end(),
-                                     [&](const QRectF& other) { return other.intersects(px); });
-  if (coversSomething) painter_->fillRect(px, Qt::white);
+namespace {
+
+constexpr double kStripMm = 8;
+
+std::pair<size_t, size_t> Strips(const QRectF& px, double stripPx) {
+  auto strip = [&](double y) { return static_cast<size_t>(std::max(0.0, y / stripPx)); };
+  return {strip(px.top()), strip(px.bottom())};
 }
 
+}  // namespace
+
+bool PagePainter::Covers(const QRectF& px) const {
+  auto [first, last] = Strips(px, Px(kStripMm));
+  for (size_t strip = first; strip <= last && strip < covered_.size(); ++strip) {
+    for (const QRectF& other : covered_[strip]) {
+      if (other.intersects(px)) return true;
+    }
+  }
+  return false;
+}
+
+void PagePainter::Cover(const QRectF& px) {
+  auto [first, last] = Strips(px, Px(kStripMm));
+  // A rectangle far below the page (a bad design) is kept in the last strip.
+  last = std::min(last, first + 1000);
+  if (covered_.size() <= last) covered_.resize(last + 1);
+  for (size_t strip = first; strip <= last; ++strip) covered_[strip].push_back(px);
+}
+
+void PagePainter::UseFont(const QFont& font) {
+  // Controls have styles of their own, often with equal fonts.
+  if (font_ != nullptr && (font_ == &font || *font_ == font)) return;
+  painter_->setFont(font);
+  font_ = &font;
+}
+
+void PagePainter::Background(const Item& item, const QRectF& px) {
+  if (item.style == nullptr || item.style->transparent) return;
+  if (Covers(px)) painter_->fillRect(px, Qt::white);
+}
+
+namespace {
+
+// A picture pads its text to its full length; the blanks on the side the
+// text is aligned away from show nothing unless they are underlined or
+// struck out, and cost as much to lay out as letters.
+QStringView Visible(const QString& text, Justify justify, const QFont& font) {
+  QStringView view(text);
+  if (font.underline() || font.strikeOut()) return view;
+  if (justify == Justify::kLeft) {
+    while (!view.isEmpty() && view.back() == u' ') view.chop(1);
+  } else if (justify == Justify::kRight) {
+    while (!view.isEmpty() && view.front() == u' ') view = view.sliced(1);
+  }
+  return view;
+}
+
+}  // namespace
+
 void PagePainter::PaintText(const Item& item, const QRectF& px, const QString& text) {
-  if (text.isEmpty()) return;
-  painter_->setFont(item.style->font);
+  const QStringView visible = Visible(text, item.style->justify, item.style->font);
+  if (visible.isEmpty()) return;
+  UseFont(item.style->font);
   painter_->setPen(item.style->textColour);
   painter_->drawText(px,
                      static_cast<int>(HorizontalAlignment(item.style->justify) | Qt::AlignTop |
                                       Qt::TextSingleLine | Qt::TextDontClip),
-                     text);
+                     visible.size() == text.size() ? text : visible.toString());
 }
 
 void PagePainter::PaintItem(const Item& item, const QRectF& mm) {
@@ -103,13 +156,14 @@ void PagePainter::PaintItem(const Item& item, const QRectF& mm) {
       if (!text.isEmpty()) {
         painter_->save();
         painter_->setClipRect(px);
-        painter_->setFont(item.style->font);
+        UseFont(item.style->font);
         painter_->setPen(item.style->textColour);
         painter_->drawText(px,
                            static_cast<int>(HorizontalAlignment(item.style->justify) |
                                             Qt::AlignTop | Qt::TextWordWrap),
                            text);
         painter_->restore();
+        font_ = nullptr;  // restore() put the font before save() back
       }
       break;
     case ControlKind::kCheckBox: {
@@ -146,7 +200,7 @@ void PagePainter::PaintItem(const Item& item, const QRectF& mm) {
         QRectF caption(px.x() + lineHeight / 2, px.y(), metrics.horizontalAdvance(text),
                        lineHeight);
         if (!item.style->transparent) painter_->fillRect(caption, Qt::white);
-        painter_->setFont(item.style->font);
+        UseFont(item.style->font);
         painter_->setPen(item.style->textColour);
         painter_->drawText(
             caption,
@@ -182,7 +236,7 @@ void PagePainter::PaintItem(const Item& item, const QRectF& mm) {
       if (item.image && !px.isEmpty()) painter_->drawImage(px, *item.image);
       break;
   }
-  covered_.push_back(px);
+  Cover(px);
 }
 
 }  // namespace velmor::report::internal

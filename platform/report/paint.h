@@ -28,13 +28,21 @@ class PagePainter {
   void Background(const Item& item, const QRectF& px);
   void PaintText(const Item& item, const QRectF& px, const QString& text);
   void PaintItem(const Item& item, const QRectF& mm);
+  // QPainter::setFont resolves the font anew on every call; a page sets each
+  // style's font only when it changes.
+  void UseFont(const QFont& font);
+  bool Covers(const QRectF& px) const;
+  void Cover(const QRectF& px);
 
   QPainter* painter_;
   double dpi_;
   const Layouter& layouter_;
   int pageNumber_;
   PageLayout* record_;
-  std::vector<QRectF> covered_;  // px rectangles painted so far on this page
+  const QFont* font_ = nullptr;  // the painter's font, when one of ours
+  // Rectangles painted so far on this page (px), by strips of the page's
+  // height, so that a look-up reads only the strips it crosses.
+  std::vector<std::vector<QRectF>> covered_;
 };
 
 }  // namespace velmor::report::internal

@@ -91,6 +91,8 @@ class Backend {
   virtual Error Begin() = 0;
   virtual Error Commit() = 0;
   virtual Error Rollback() = 0;
+  virtual Error BeginReading() { return {}; }
+  virtual Error EndReading() { return {}; }
   // A hold starts; 32 when another process's lock is in the way.
   virtual Error Hold() = 0;
   // The record read under the hold: locks it (when the store locks records)

@@ -267,6 +267,18 @@ int Table::RollbackTransaction() {
   return error.code != 0 ? Fail(error) : SetOk();
 }
 
+int Table::BeginReading() {
+  if (RequireOpen() != 0) return error_.code;
+  Error error = backend_->BeginReading();
+  return error.code != 0 ? Fail(error) : SetOk();
+}
+
+int Table::EndReading() {
+  if (RequireOpen() != 0) return error_.code;
+  Error error = backend_->EndReading();
+  return error.code != 0 ? Fail(error) : SetOk();
+}
+
 // ---- locking
 
 int Table::Hold() {

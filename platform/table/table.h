@@ -193,7 +193,8 @@ Error VerifyDataFile(std::string_view path, const std::vector<TableDef>& tables)
 // when requireAll or the file holds any of them, a missing table; 47 anything else in the file (also a
 // value of another type or too long, with checkValues); 5 when the file is
 // one of refused (compared as files, so through links too); 5, 32 (after
-// waitMs) and 90 as for Open. An empty file passes unless requireAll.
+// waitMs) and 90 as for Open. An empty file passes unless requireAll. A
+// change a killed writer left half done is rolled back first, read only or not.
 struct ExchangeFileCheck {
   bool requireAll = true;
   bool checkValues = true;
@@ -334,6 +335,15 @@ class Table {
   int BeginTransaction();
   int CommitTransaction();
   int RollbackTransaction();
+
+  // ---- a consistent read of many records (of all tables of the store).
+  // Reads between the two calls see the store as it was at the first of
+  // them, whatever others commit meanwhile; they nest. On a server store
+  // that is a read-only snapshot; in a data file (where a reader between
+  // another process's commits is rare and a snapshot would keep writers
+  // waiting) and inside a transaction or hold it changes nothing.
+  int BeginReading();
+  int EndReading();
 
   // ---- positions for views: an opaque text naming a record in a key order
   // (its key values and rowid). Equal texts mean the same record.

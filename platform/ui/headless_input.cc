@@ -384,6 +384,10 @@ void HeadlessWindow::KeyDefault(int key, int control) {
     if (row >= 1 && row <= ItemCount(*entry)) {
       SetSelectedRow(*entry, row);
       Emit(EventKind::kNewSelection, control);
+    } else if (entry->kind == ControlKind::kList) {
+      // Past the first or last row a list asks for the next rows, as a
+      // click on its scroll bar's arrow does.
+      Emit(key == kKeyDown ? EventKind::kScrollDown : EventKind::kScrollUp, control);
     }
   } else if (key > 0 && key < 0x110000 && entry && !GetInt(control, Prop::kReadOnly) &&
              (entry->kind == ControlKind::kEntry || entry->kind == ControlKind::kText)) {

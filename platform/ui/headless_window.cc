@@ -10,6 +10,11 @@ namespace {
 
 constexpr double kPoint = 1000.0 / 72.0;  // thousandths of an inch per point
 constexpr int kDefaultFontSize = 8;
+// The headless window has no screen; its view is that of a 1024 x 768 pixel
+// page area at 96 dots per inch, so that fitting the page gives the same
+// zoom on every run.
+constexpr double kViewWidthThousandths = 1024 * 1000.0 / 96;
+constexpr double kViewHeightThousandths = 768 * 1000.0 / 96;
 
 bool IsMenuKind(ControlKind kind) {
   return kind == ControlKind::kMenubar || kind == ControlKind::kMenu ||
@@ -279,6 +284,12 @@ int HeadlessWindow::GetInt(int control, Prop prop) const {
         return static_cast<int>(unit_);
       case Prop::kCursor:
         return cursor_;
+      case Prop::kZoom:
+        return zoom_;
+      case Prop::kViewWidth:
+        return Rounded(kViewWidthThousandths);
+      case Prop::kViewHeight:
+        return Rounded(kViewHeightThousandths);
       default:
         return 0;
     }
@@ -370,6 +381,9 @@ void HeadlessWindow::SetInt(int control, Prop prop, int value) {
         break;
       case Prop::kCursor:
         cursor_ = value;
+        break;
+      case Prop::kZoom:
+        zoom_ = std::clamp(value, kZoomMin, kZoomMax);
         break;
       default:
         break;

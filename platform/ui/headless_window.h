@@ -147,6 +147,7 @@ class HeadlessWindow : public Window, public ScriptWindowDriver {
   std::string title_;
   std::string helpTopic_;
   int cursor_ = kCursorNormal;
+  int zoom_ = 100;  // percent; state only, for scripts and traces
   std::vector<int> statusZones_;
   std::vector<std::string> statusTexts_;
   std::map<int, Control> controls_;

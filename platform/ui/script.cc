@@ -343,6 +343,7 @@ std::string ScriptInterpreter::Dump(const ScriptWindowDriver& driver) const {
                      std::to_string(window.FocusedControl());
   if (!window.GetText(kWindow, Prop::kHelpTopic).empty())
     text += " help " + ScriptQuote(window.GetText(kWindow, Prop::kHelpTopic));
+  if (const int zoom = window.GetInt(kWindow, Prop::kZoom); zoom != 100 && zoom != 0) text += " zoom " + std::to_string(zoom);
   for (int zone = 1; zone <= driver.StatusZones(); ++zone)
     text += "\n  status " + std::to_string(zone) + " " + ScriptQuote(window.StatusText(zone));
   for (int control : window.Controls()) {

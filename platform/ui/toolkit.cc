@@ -58,6 +58,9 @@ constexpr std::array kProps = {
     PropInfo{Prop::kStd, "Std", false},
     PropInfo{Prop::kUnit, "Unit", false},
     PropInfo{Prop::kHelpTopic, "HelpTopic", true},
+    PropInfo{Prop::kZoom, "Zoom", false},
+    PropInfo{Prop::kViewWidth, "ViewWidth", false},
+    PropInfo{Prop::kViewHeight, "ViewHeight", false},
 };
 
 constexpr std::array kKindNames = {
@@ -85,6 +88,8 @@ constexpr std::array kKeys = {
     KeyInfo{kKeyMouseRight, "MouseRight"},
     KeyInfo{kKeyMouseLeft2, "MouseLeft2"},
     KeyInfo{kKeyCtrlMouseLeft, "CtrlMouseLeft"},
+    KeyInfo{kKeyCtrlWheelUp, "CtrlWheelUp"},
+    KeyInfo{kKeyCtrlWheelDown, "CtrlWheelDown"},
     KeyInfo{kKeyEnter, "Enter"},
     KeyInfo{kKeyEsc, "Esc"},
     KeyInfo{kKeyTab, "Tab"},

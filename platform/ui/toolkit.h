@@ -112,7 +112,14 @@ enum class Prop {
   kStd,          // StdAction of a menu item or button
   kUnit,         // kWindow only: Unit
   kHelpTopic,    // (text) kWindow only
+  kZoom,         // kWindow only: percent of actual size the controls and their text are drawn at,
+                 // kZoomMin..kZoomMax, 100 unless set; positions stay in the window unit
+  kViewWidth,    // kWindow only, read only: the visible part of the client area at zoom 100,
+  kViewHeight,   // window unit (a main window's page area without scroll bars)
 };
+
+inline constexpr int kZoomMin = 25;
+inline constexpr int kZoomMax = 400;
 
 bool IsTextProp(Prop prop);
 const char* PropName(Prop prop);                          // "X", "Text", "FontName", ...
@@ -156,6 +163,8 @@ inline constexpr int kKeyMouseLeft = 0x200001;
 inline constexpr int kKeyMouseRight = 0x200002;
 inline constexpr int kKeyMouseLeft2 = 0x200003;  // double click
 inline constexpr int kKeyCtrlMouseLeft = 0x200004;
+inline constexpr int kKeyCtrlWheelUp = 0x200005;  // the wheel turned away from the user with Ctrl held
+inline constexpr int kKeyCtrlWheelDown = 0x200006;
 inline constexpr int kKeyEnter = 0x200010;
 inline constexpr int kKeyEsc = 0x200011;
 inline constexpr int kKeyTab = 0x200012;

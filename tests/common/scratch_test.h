@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -27,6 +28,7 @@ class ScratchTest : public ::testing::Test {
     dir_ = pattern;
     previousDir_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
+    unsetenv("VELMOR_STORE");  // a store named in the developer's environment is never a test's
     Context::Reset();
     previousHalt_ = platform::SetHaltHandler([](int code, const std::string& text) {
       throw platform::HaltRequested{code, text};

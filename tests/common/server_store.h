@@ -17,12 +17,17 @@
 
 namespace velmor::test_support {
 
-// The connection string of the run's server; "" when none was started.
-inline std::string TestServerConnection() {
-  std::ifstream file(std::string(VELMOR_BINARY_DIR) + "/test-server.conn");
+// The connection string that scripts/test-server.sh wrote to path; "" when
+// there is none.
+inline std::string TestServerConnectionIn(const std::string& path) {
+  std::ifstream file(path);
   std::string line;
   std::getline(file, line);
   return line;
+}
+// The connection string of the run's server; "" when none was started.
+inline std::string TestServerConnection() {
+  return TestServerConnectionIn(std::string(VELMOR_BINARY_DIR) + "/test-server.conn");
 }
 
 // Runs our own SQL on the run's server; the server's message or "".

@@ -113,6 +113,22 @@ TEST_F(ReportPropertiesTest, OpensOnTheFreePaperWithFormatsInKeyOrder) {
   EXPECT_EQ(Shared().report, Inches());
 }
 
+// Only the paper width is blank when 0; a margin of 0 shows as 0.
+TEST_F(ReportPropertiesTest, MarginOfZeroShowsAsZero) {
+  ReportPropertyRecord record = Inches();
+  record.detailLeft = 0;
+  record.detailTop = 0;
+  Begin(record);
+  Inspect([](ui::HeadlessWindow& window) {
+    EXPECT_EQ(window.GetText(window.ControlNumber("?LeftMargin"), ui::Prop::kText), "0");
+    EXPECT_EQ(window.GetText(window.ControlNumber("?TopMargin"), ui::Prop::kText), "0");
+    EXPECT_EQ(window.GetText(window.ControlNumber("?PaperWidth"), ui::Prop::kPicture), "@n6b");
+  });
+  Then("press ?Ok");
+  Finish();
+  EXPECT_EQ(Shared().report.detailLeft, 0);
+}
+
 TEST_F(ReportPropertiesTest, ChoosingAFormatResetsTheDetailArea) {
   AddPapers();
   ReportPropertyRecord start = Inches();

@@ -29,27 +29,34 @@ std::string Bytes(const std::string& path) {
 
 struct Craft {
   const char* name;
-  const char* sql;  // run on a sound export file; nullptr: see file
+  const char* sql;             // run on a sound export file; nullptr: see file
   const char* file = nullptr;  // "empty", "store", "link", "random"
 };
 
 // Triggers write into "ran"; a file that runs them has run our enemy's SQL.
 const std::vector<Craft> kCrafts{
     {"a trigger on adding a design",
-     "CREATE TABLE ran(x); CREATE TRIGGER t AFTER INSERT ON \"E_Design\" BEGIN INSERT INTO ran VALUES(1); END"},
+     "CREATE TABLE ran(x); CREATE TRIGGER t AFTER INSERT ON \"E_Design\" BEGIN INSERT INTO ran "
+     "VALUES(1); END"},
     {"a trigger on adding contents",
-     "CREATE TEMP TABLE k(x); CREATE TRIGGER t2 BEFORE INSERT ON \"E_Content\" BEGIN SELECT 1; END"},
+     "CREATE TEMP TABLE k(x); CREATE TRIGGER t2 BEFORE INSERT ON \"E_Content\" BEGIN SELECT 1; "
+     "END"},
     {"an endless recursive view",
-     "CREATE VIEW endless AS WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x FROM c"},
+     "CREATE VIEW endless AS WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
+     "SELECT x FROM c"},
     {"a view in place of the design table",
-     "DROP TABLE \"E_Design\"; CREATE VIEW \"E_Design\" AS WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
+     "DROP TABLE \"E_Design\"; CREATE VIEW \"E_Design\" AS WITH RECURSIVE c(x) AS (SELECT 1 UNION "
+     "ALL SELECT x + 1 "
      "FROM c) SELECT x AS DESIGNNUMBER, 1 AS TYPENUMBER, 'v' AS DESIGNNAME FROM c"},
-    {"a generated column", "ALTER TABLE \"E_Content\" ADD COLUMN g INTEGER GENERATED ALWAYS AS (1) VIRTUAL"},
+    {"a generated column",
+     "ALTER TABLE \"E_Content\" ADD COLUMN g INTEGER GENERATED ALWAYS AS (1) VIRTUAL"},
     {"a unique key missing", "DROP INDEX \"E_Design:DesignNumberKey\""},
     {"a key of its own", "CREATE INDEX mine ON \"E_Content\"(\"BCTYPE\")"},
     {"another table", "CREATE TABLE other(x)"},
-    {"layout rows of another table", "INSERT INTO velmor_layout VALUES('Other', 0, 'X', 'LONG', 4)"},
-    {"a design number that is text", "UPDATE \"E_Design\" SET \"DESIGNNUMBER\" = 'three' WHERE \"DESIGNNUMBER\" = 3"},
+    {"layout rows of another table",
+     "INSERT INTO velmor_layout VALUES('Other', 0, 'X', 'LONG', 4)"},
+    {"a design number that is text",
+     "UPDATE \"E_Design\" SET \"DESIGNNUMBER\" = 'three' WHERE \"DESIGNNUMBER\" = 3"},
     {"a design name longer than its field",
      "UPDATE \"E_Design\" SET \"DESIGNNAME\" = 'a name much longer than thirty-two bytes'"},
     {"a kind outside a byte", "UPDATE \"E_Content\" SET \"BCTYPE\" = 300"},
@@ -74,13 +81,15 @@ class CraftedTest : public DesignsTest {
 
   // The crafted file; its path.
   std::string Make(const Craft& craft) {
-    const std::string path = FilePath((std::string("crafted-") + std::to_string(made_++) + ".tps").c_str());
+    const std::string path =
+        FilePath((std::string("crafted-") + std::to_string(made_++) + ".tps").c_str());
     if (craft.sql) {
       std::filesystem::copy_file(sound_, path);
       sqlite3* db = nullptr;
       EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
       char* error = nullptr;
-      EXPECT_EQ(sqlite3_exec(db, craft.sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+      EXPECT_EQ(sqlite3_exec(db, craft.sql, nullptr, nullptr, &error), SQLITE_OK)
+          << (error ? error : "");
       sqlite3_free(error);
       sqlite3_close(db);
       return path;
@@ -106,25 +115,29 @@ class CraftedTest : public DesignsTest {
     ASSERT_EQ(sqlite3_open(to.c_str(), &out), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(out, first, nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_stmt* schema = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(in, "SELECT sql FROM sqlite_master WHERE sql IS NOT NULL", -1, &schema, nullptr),
+    ASSERT_EQ(sqlite3_prepare_v2(in, "SELECT sql FROM sqlite_master WHERE sql IS NOT NULL", -1,
+                                 &schema, nullptr),
               SQLITE_OK);
     while (sqlite3_step(schema) == SQLITE_ROW) {
-      EXPECT_EQ(sqlite3_exec(out, reinterpret_cast<const char*>(sqlite3_column_text(schema, 0)), nullptr, nullptr,
-                             nullptr),
+      EXPECT_EQ(sqlite3_exec(out, reinterpret_cast<const char*>(sqlite3_column_text(schema, 0)),
+                             nullptr, nullptr, nullptr),
                 SQLITE_OK);
     }
     sqlite3_finalize(schema);
     // Row by row: a database of another encoding cannot be attached.
     for (const char* table : {"velmor_layout", "\"E_Design\"", "\"E_Content\""}) {
       sqlite3_stmt* rows = nullptr;
-      ASSERT_EQ(sqlite3_prepare_v2(in, (std::string("SELECT * FROM ") + table).c_str(), -1, &rows, nullptr), SQLITE_OK);
+      ASSERT_EQ(sqlite3_prepare_v2(in, (std::string("SELECT * FROM ") + table).c_str(), -1, &rows,
+                                   nullptr),
+                SQLITE_OK);
       const int columns = sqlite3_column_count(rows);
       std::string insert = std::string("INSERT INTO ") + table + " VALUES(?";
       for (int i = 1; i < columns; ++i) insert += ", ?";
       sqlite3_stmt* add = nullptr;
       ASSERT_EQ(sqlite3_prepare_v2(out, (insert + ")").c_str(), -1, &add, nullptr), SQLITE_OK);
       while (sqlite3_step(rows) == SQLITE_ROW) {
-        for (int i = 0; i < columns; ++i) sqlite3_bind_value(add, i + 1, sqlite3_column_value(rows, i));
+        for (int i = 0; i < columns; ++i)
+          sqlite3_bind_value(add, i + 1, sqlite3_column_value(rows, i));
         EXPECT_EQ(sqlite3_step(add), SQLITE_DONE);
         sqlite3_reset(add);
       }
@@ -140,7 +153,9 @@ class CraftedTest : public DesignsTest {
   // want of input).
   void Import(const std::string& path, bool window = false) {
     Script("file \"" + path + "\"" +
-           (window ? "\nwindow IMPORTDESIGNS\nchoose ?Types \"Invoices\"\npress ?Import\npress ?Close" : ""));
+           (window
+                ? "\nwindow IMPORTDESIGNS\nchoose ?Types \"Invoices\"\npress ?Import\npress ?Close"
+                : ""));
     ImportDesigns();  // a halt would throw
   }
 
@@ -166,7 +181,8 @@ TEST_F(CraftedTest, ImportRefusesEveryFileThatIsNotExactlyAnExportFile) {
     ASSERT_EQ(toolkit_->Messages().size(), shown + 1);
     const auto& box = toolkit_->Messages()[shown].request;
     EXPECT_EQ(box.caption, "File Access Error");
-    EXPECT_EQ(box.text.rfind("File (" + path + "\\!E_Design) could not be opened.  Error: ", 0), 0u) << box.text;
+    EXPECT_EQ(box.text.rfind("File (" + path + "\\!E_Design) could not be opened.  Error: ", 0), 0u)
+        << box.text;
     EXPECT_EQ(Designs(store::Layouts::kName), designs);
     EXPECT_TRUE(Bytes(path) == bytes) << "the file is only read";
     EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
@@ -183,8 +199,8 @@ TEST_F(CraftedTest, ExportWritesNothingIntoAFileThatIsNotOurs) {
       const std::string bytes = Bytes(path);
       const size_t shown = toolkit_->Messages().size();
       Script("window EXPORTDESIGNS\ntype ?FileName \"" + path +
-             "\"\nchoose ?Types \"Invoices\"\nchoose ?Designs \"Alpha\"\npress ?Tag\npress " + button +
-             "\npress ?Close");
+             "\"\nchoose ?Types \"Invoices\"\nchoose ?Designs \"Alpha\"\npress ?Tag\npress " +
+             button + "\npress ?Close");
       ExportDesigns();
       EXPECT_FALSE(toolkit_->Failed()) << toolkit_->TraceText();
       ASSERT_EQ(toolkit_->Messages().size(), shown + 1);
@@ -214,8 +230,37 @@ TEST_F(CraftedTest, ADesignWithoutContentsIsAnErrorAndNothingIsAdded) {
   Import(path, /*window=*/true);
   ASSERT_EQ(toolkit_->Messages().size(), 1u);
   EXPECT_EQ(toolkit_->Messages()[0].request.text,
-            "Could not import the design, error: 35, Record not found: the design has no contents records");
+            "Could not import the design, error: 35, Record not found: the design has no contents "
+            "records");
   EXPECT_EQ(Designs(store::Layouts::kName), designs);
+}
+
+// An export killed in the middle of writing leaves its journal beside the
+// file; the import's read-only open lets SQLite put the file back first.
+TEST_F(CraftedTest, AnExportFileLeftByAKilledWriterImportsWhatWasCommitted) {
+  const pid_t writer = fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    sqlite3* db = nullptr;
+    sqlite3_open(sound_.c_str(), &db);
+    // A tiny cache, so that the change reaches the file before the end.
+    sqlite3_exec(db,
+                 "PRAGMA cache_size = 1; BEGIN; DELETE FROM \"E_Content\"; "
+                 "INSERT INTO \"E_Design\" VALUES(77, 1, 'Half written')",
+                 nullptr, nullptr, nullptr);
+    _exit(0);  // no commit, no rollback
+  }
+  int status = 0;
+  waitpid(writer, &status, 0);
+  ASSERT_TRUE(std::filesystem::exists(sound_ + "-journal"));
+  Import(sound_, /*window=*/true);
+  EXPECT_TRUE(toolkit_->Messages().empty()) << toolkit_->Messages()[0].request.text;
+  EXPECT_EQ(dialogs::Shared().response, dialogs::kResponseCompleted);
+  const auto designs = Designs(store::Layouts::kName);
+  ASSERT_EQ(designs.size(), 4u);
+  EXPECT_EQ(designs.back().name, "Crafted");
+  EXPECT_EQ(ContentsOf(designs.back().number).size(), 2u) << "the contents as committed";
+  EXPECT_FALSE(std::filesystem::exists(sound_ + "-journal"));
 }
 
 // A file that another process holds locked: the wait of the checked open,
@@ -248,8 +293,10 @@ TEST_F(CraftedTest, AnImportFileHeldByAnotherProcessIsRefusedAfterTheWait) {
   EXPECT_GE(waited, std::chrono::seconds(10)) << "waited for the lock as the checked open does";
   EXPECT_EQ(dialogs::Shared().response, dialogs::kResponseCancelled);
   ASSERT_EQ(toolkit_->Messages().size(), 1u);
-  EXPECT_EQ(toolkit_->Messages()[0].request.text,
-            "File (" + sound_ + "\\!E_Design) could not be opened.  Error: File is locked by another process (32).");
+  EXPECT_EQ(
+      toolkit_->Messages()[0].request.text,
+      "File (" + sound_ +
+          "\\!E_Design) could not be opened.  Error: File is locked by another process (32).");
   EXPECT_TRUE(toolkit_->WindowsOpened().empty());
 }
 

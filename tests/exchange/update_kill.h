@@ -47,31 +47,35 @@ inline Snapshot Read(const std::string& file, const std::vector<table::TableDef>
       continue;
     }
     t.SetStart();
-    while (t.Next() == 0) rows.emplace_back(reinterpret_cast<const char*>(t.Buffer()), t.RecordSize());
+    while (t.Next() == 0)
+      rows.emplace_back(reinterpret_cast<const char*>(t.Buffer()), t.RecordSize());
   }
   return snapshot;
 }
 
 struct Sizes {
-  int contents = 4000;   // store Contents rows
-  int fields = 1500;     // AllFields rows in the store and in the update file
+  int contents = 4000;  // store Contents rows
+  int fields = 1500;    // AllFields rows in the store and in the update file
 };
 
 // Writes a store and an update file into directory.
 inline void MakeFiles(const fs::path& directory, const Sizes& sizes) {
   const std::string store = (directory / "VELMOR1.TPS").string();
   const std::string update = (directory / "RPTNEW1.TPS").string();
-  auto fill = [](const std::string& file, const char* table, const char* prefix, int count, auto set) {
+  auto fill = [](const std::string& file, const char* table, const char* prefix, int count,
+                 auto set) {
     table::TableDef def;
     if (std::string(table) == "LTypes") def = store::LTypes::Def(file + "\\!LTypes", prefix);
     if (std::string(table) == "FonTypes") def = store::FonTypes::Def(file + "\\!FonTypes", prefix);
     if (std::string(table) == "BonTypes") def = store::BonTypes::Def(file + "\\!BonTypes", prefix);
-    if (std::string(table) == "AllFields") def = store::AllFields::Def(file + "\\!AllFields", prefix);
+    if (std::string(table) == "AllFields")
+      def = store::AllFields::Def(file + "\\!AllFields", prefix);
     if (std::string(table) == "Layouts") def = store::Layouts::Def(file + "\\!Layouts", prefix);
     if (std::string(table) == "Contents") def = store::Contents::Def(file + "\\!Contents", prefix);
     if (std::string(table) == "PaperFor") def = store::PaperFor::Def(file + "\\!PaperFor", prefix);
     table::Table t(def);
-    if (t.Create() != 0 || t.Open() != 0 || t.BeginTransaction() != 0) throw std::runtime_error(t.ErrorText());
+    if (t.Create() != 0 || t.Open() != 0 || t.BeginTransaction() != 0)
+      throw std::runtime_error(t.ErrorText());
     for (int i = 1; i <= count; ++i) {
       t.Clear();
       set(t, i);
@@ -113,7 +117,8 @@ inline void MakeFiles(const fs::path& directory, const Sizes& sizes) {
   fill(store, "FonTypes", "R_O", sizes.fields, fonTypes(1));
   fill(store, "BonTypes", "R_B", 3, bonTypes("Old detail"));
   fill(store, "AllFields", "R_F", sizes.fields, fields("OLD:F"));
-  fill(store, "PaperFor", "R_P", 1, [](table::Table& t, int) { store::PaperFor::Record(t.Buffer()).SetFORMATNAME("A4"); });
+  fill(store, "PaperFor", "R_P", 1,
+       [](table::Table& t, int) { store::PaperFor::Record(t.Buffer()).SetFORMATNAME("A4"); });
   fill(store, "Layouts", "R_D", 20, [](table::Table& t, int i) {
     store::Layouts::Record r(t.Buffer());
     r.SetDESIGNNUMBER(i);
@@ -135,12 +140,16 @@ inline void MakeFiles(const fs::path& directory, const Sizes& sizes) {
 
 // What a round found after the second start.
 struct Outcome {
-  bool killed = false;        // the first start was killed before it ended
-  std::string killedDuring;   // "start", "backup", "copy", "after" (by the files left)
-  int secondExit = -1;        // exit status of the second start
-  std::string state;          // "old", "updated" or what is wrong
+  bool killed = false;       // the first start was killed before it ended
+  std::string killedDuring;  // "start", "backup", "copy", "after" (by the files left)
+  bool killedAgain = false;  // the next start was killed too
+  std::string killedAgainDuring;
+  int secondExit = -1;                // exit status of the last start, never killed
+  std::string state;                  // "old", "updated" or what is wrong
   std::vector<std::string> problems;  // of the store after the second start
-  bool whole() const { return secondExit == 0 && problems.empty() && (state == "old" || state == "updated"); }
+  bool whole() const {
+    return secondExit == 0 && problems.empty() && (state == "old" || state == "updated");
+  }
 };
 
 class Rig {
@@ -155,8 +164,8 @@ class Rig {
     const auto defs = store::StoreDefs();
     old_ = Read(store, defs);
     updated_ = old_;
-    const Snapshot carried = Read(update, {store::LTypes::Def(), store::FonTypes::Def(), store::BonTypes::Def(),
-                                           store::AllFields::Def()});
+    const Snapshot carried = Read(update, {store::LTypes::Def(), store::FonTypes::Def(),
+                                           store::BonTypes::Def(), store::AllFields::Def()});
     for (const auto& [name, rows] : carried) updated_[name] = rows;
     std::ofstream(directory_ / "start.txt") << "run THEREPORTDESIGNER\n";
   }
@@ -166,21 +175,22 @@ class Rig {
     const fs::path round = Fresh("calibrate");
     const auto begin = std::chrono::steady_clock::now();
     Wait(Start(round));
-    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begin);
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                 begin);
   }
 
-  Outcome Round(int number, std::chrono::microseconds killAfter) {
+  // killAgainAfter (when not zero): the start after the kill is killed too,
+  // in its restore or its update, and the designer started a third time.
+  Outcome Round(int number, std::chrono::microseconds killAfter,
+                std::chrono::microseconds killAgainAfter = {}) {
     const fs::path round = Fresh("round-" + std::to_string(number));
     Outcome outcome;
-    const pid_t first = Start(round);
-    std::this_thread::sleep_for(killAfter);
-    int status = 0;
-    if (waitpid(first, &status, WNOHANG) == 0) {
-      kill(first, SIGKILL);
-      waitpid(first, &status, 0);
-      outcome.killed = WIFSIGNALED(status);
-    }
+    outcome.killed = StartAndKill(round, killAfter);
     outcome.killedDuring = Phase(round);
+    if (killAgainAfter.count() > 0) {
+      outcome.killedAgain = StartAndKill(round, killAgainAfter);
+      outcome.killedAgainDuring = Phase(round);
+    }
     outcome.secondExit = Wait(Start(round));
     const std::string store = (round / "VELMOR1.TPS").string();
     outcome.problems = table::DataFileProblems(store, store::StoreDefs(), /*readOnly=*/true);
@@ -188,7 +198,8 @@ class Rig {
     outcome.state = now == old_ ? "old" : now == updated_ ? "updated" : "neither old nor updated";
     for (const auto& entry : fs::directory_iterator(round)) {
       const std::string name = entry.path().filename().string();
-      if (name.find(".part-") != std::string::npos) outcome.problems.push_back("left behind: " + name);
+      if (name.find(".part-") != std::string::npos)
+        outcome.problems.push_back("left behind: " + name);
       if (name == "VELMOR1.TPB") outcome.problems.push_back("the backup is still there");
     }
     if (outcome.whole()) fs::remove_all(round);
@@ -200,8 +211,20 @@ class Rig {
     const fs::path round = directory_ / name;
     fs::remove_all(round);
     fs::create_directories(round);
-    for (const char* file : {"VELMOR1.TPS", "RPTNEW1.TPS"}) fs::copy_file(directory_ / "template" / file, round / file);
+    for (const char* file : {"VELMOR1.TPS", "RPTNEW1.TPS"})
+      fs::copy_file(directory_ / "template" / file, round / file);
     return round;
+  }
+
+  // True when the start was killed before it ended.
+  bool StartAndKill(const fs::path& round, std::chrono::microseconds after) {
+    const pid_t pid = Start(round);
+    std::this_thread::sleep_for(after);
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) != 0) return false;
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return WIFSIGNALED(status);
   }
 
   // Which part of the update the files show it was in.
@@ -227,7 +250,8 @@ class Rig {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    if (posix_spawn(&pid, headless_.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    if (posix_spawn(&pid, headless_.c_str(), &actions, nullptr, argv.data(), environ) != 0)
+      pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     return pid;
   }

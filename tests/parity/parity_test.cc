@@ -6,6 +6,8 @@
 //
 // A script's opening comments may say what it needs:
 //   # store: empty          the store is created but not loaded
+//   # load: ROWS.json       rows of tests/parity/corpus loaded as well
+//   # update: ROWS.json     a new-reports update file RptNew1 made of them
 //   # needs: PHOTO.BMP      an empty file of that name in the store folder
 // Scripts named in tests/parity/pending.txt wait for a fix elsewhere; they
 // are skipped with the reason unless VELMOR_PARITY_PENDING is set.
@@ -67,6 +69,17 @@ fs::path MakeStore(const std::string& script, const std::string& name) {
   const auto kind = Header(script, "store");
   if (kind.empty() || kind[0] != "empty") setup += " && " + store + " load " + Quoted(kSource + "/samples/store.json");
   EXPECT_EQ(RunCommand(setup + " >/dev/null").first, 0) << setup;
+  for (const std::string& rows : Header(script, "load")) {
+    const std::string load = "cd " + Quoted(dir.string()) + " && " + store + " load " +
+                             Quoted(kSource + "/tests/parity/corpus/" + rows) + " >/dev/null";
+    EXPECT_EQ(RunCommand(load).first, 0) << load;
+  }
+  for (const std::string& rows : Header(script, "update")) {
+    const std::string update = "cd " + Quoted(dir.string()) + " && " + store + " --file RptNew1 create >/dev/null && " +
+                               store + " --file RptNew1 load " + Quoted(kSource + "/tests/parity/corpus/" + rows) +
+                               " >/dev/null";
+    EXPECT_EQ(RunCommand(update).first, 0) << update;
+  }
   for (const std::string& file : Header(script, "needs")) std::ofstream(dir / file).put('\0');
   return dir;
 }

@@ -161,6 +161,41 @@ TEST_F(PdfTest, ValuesAndPageNumbersStandWhereTheyWerePlaced) {
   EXPECT_EQ(footer(2), "2");
 }
 
+// The blanks a picture pads with on the far side of the alignment are not
+// laid out; what is printed must stand where the padded text put it.
+TEST_F(PdfTest, PaddedPictureTextStandsWhereItsPaddingPutIt) {
+  ReportFixture f;
+  f.AddDetail(10, 1, 10);
+  struct Case {
+    const char* picture;
+    Justify justify;
+  };
+  const Case cases[] = {{"@N14.2", Justify::kRight}, {"@N4.2", Justify::kRight},
+                        {"@S20", Justify::kLeft}, {"@S3", Justify::kLeft}};
+  int column = 0;
+  for (const Case& c : cases) {
+    Control* field = f.AddControl(ControlKind::kField, 10, 20 + 45 * column, 0, 40, 5);
+    field->SetJustify(c.justify);
+    field->SetText(c.picture);
+    f.report.BindControl(field->number(), "value" + std::to_string(column));
+    f.report.SetValue("VALUE" + std::to_string(column), column < 2 ? Value(5.0) : Value("abc"));
+    ++column;
+  }
+  Printer printer(f.report);
+  PrintOptions options;
+  options.path = (dir / "padded.pdf").string();
+  ASSERT_TRUE(printer.Begin(options).ok);
+  ASSERT_TRUE(printer.PrintDetail(10).ok);
+  ASSERT_TRUE(printer.End().ok);
+  std::vector<double> at;
+  for (const Word& w : Words(options.path)) {
+    if (w.text == "5.00" || w.text == "abc") at.push_back(w.xMm);
+  }
+  ASSERT_EQ(at.size(), 4u);
+  EXPECT_NEAR(at[0] - 0, at[1] - 45, 0.05);   // right-aligned: same distance from the edge
+  EXPECT_NEAR(at[2] - 90, at[3] - 135, 0.05);  // left-aligned
+}
+
 TEST_F(PdfTest, UnwritableTargetFailsAndLeavesNothing) {
   ReportFixture f;
   Printer printer(f.report);

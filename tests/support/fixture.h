@@ -14,6 +14,7 @@
 #include "platform/context.h"
 #include "platform/halt.h"
 #include "platform/ui/message.h"
+#include "tests/common/server_store.h"
 
 namespace velmor::testing {
 
@@ -25,6 +26,13 @@ class TempStoreTest : public ::testing::Test {
     dir_ = pattern;
     previousDir_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
+    // A store named in the developer's environment is never a test's;
+    // VELMOR_TEST_STORE=server runs the test on a server store of its own.
+    unsetenv("VELMOR_STORE");
+    if (const char* store = std::getenv("VELMOR_TEST_STORE"); store != nullptr && std::string(store) == "server") {
+      ASSERT_TRUE(server_.Available()) << "VELMOR_TEST_STORE=server without a test server";
+      ASSERT_EQ(server_.Use(), "");
+    }
     Context::Reset();
     previousHalt_ = platform::SetHaltHandler([](int code, const std::string& text) {
       throw platform::HaltRequested{code, text};
@@ -40,6 +48,7 @@ class TempStoreTest : public ::testing::Test {
 
   void TearDown() override {
     Context::Reset();
+    server_.Drop();
     ui::SetMessageHandler(previousMessage_);
     platform::SetHaltHandler(previousHalt_);
     std::filesystem::current_path(previousDir_);
@@ -50,6 +59,8 @@ class TempStoreTest : public ::testing::Test {
   std::filesystem::path dir_;
   std::vector<ui::MessageRequest> shown_;
   std::deque<int> answers_;
+
+  test_support::ServerStore server_;
 
  private:
   std::filesystem::path previousDir_;

@@ -37,6 +37,8 @@ class TableTest : public ::testing::Test {
     std::filesystem::current_path(dir_);
     SetBusyTimeout(100);
     fault::Clear();
+    // A store named in the developer's environment is never a test's.
+    unsetenv("VELMOR_STORE");
     if (OnServer()) {
       if (!server_.Available()) GTEST_SKIP() << "no test server: run the tests through ctest";
       ASSERT_EQ(server_.Use(), "");

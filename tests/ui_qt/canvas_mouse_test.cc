@@ -83,6 +83,16 @@ TEST_F(CanvasMouseTest, ThinLineIsMovedByItsFrame) {
   EXPECT_EQ(ElementOf(across_).width, 6700);
   EXPECT_TRUE(canvas_.IsChanged());
   EXPECT_EQ(Selection(), (Hit{kSelectControl, 2, across_}));
+
+  // The vertical line, sideways.
+  const QPoint on = Pixel(3800, 2000);
+  Click(on);
+  ASSERT_EQ(Selection(), (Hit{kSelectControl, 2, down_}));
+  Drag(on, on + QPoint(30, 0));
+  const int across = Qt().Scale().FromPixelsX(on.x() + 30) - Qt().Scale().FromPixelsX(on.x());
+  EXPECT_EQ(ElementOf(down_).x, 3000 + across);
+  EXPECT_EQ(ElementOf(down_).y, 1200);
+  EXPECT_EQ(ElementOf(down_).width, 0);
 }
 
 // Regression: the handles of a control smaller than a handle lie outside

@@ -1,7 +1,10 @@
 // The control properties dialog on the Qt back end: what the real widgets
 // do to the values the dialog puts into them.
+#include <QApplication>
+#include <QFontDialog>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <functional>
 
 #include "dialogs/control_properties.h"
@@ -36,16 +39,25 @@ class ControlDialogTest : public test_support::ScratchTest {
     ScratchTest::TearDown();
   }
 
+  static void ClickOk(QtWindow& window) { static_cast<QPushButton*>(window.WidgetOf(cp::kOkButton))->click(); }
+
   // Runs the dialog on the record; once it waits for input, `inspect` looks
   // at it and OK is clicked. Returns the record handed back.
   dialogs::ControlPropertyRecord RunOk(const dialogs::ControlPropertyRecord& record,
                                        const std::function<void(QtWindow&)>& inspect = {}) {
-    bool pressed = false;
+    return RunSteps(record, {[&](QtWindow& window) {
+                      if (inspect) inspect(window);
+                      ClickOk(window);
+                    }});
+  }
+  // Each time the dialog waits for input the next step acts on it (and must
+  // give it input); after the last, the window is closed.
+  dialogs::ControlPropertyRecord RunSteps(const dialogs::ControlPropertyRecord& record,
+                                          std::vector<std::function<void(QtWindow&)>> steps) {
+    size_t next = 0;
     qt_->SetIdleHook([&](QtWindow& window) {
-      if (pressed) return window.Close();  // OK did not close it: end the test's wait
-      pressed = true;
-      if (inspect) inspect(window);
-      static_cast<QPushButton*>(window.WidgetOf(cp::kOkButton))->click();
+      if (next < steps.size()) return steps[next++](window);
+      window.Close();  // the steps did not end the dialog: end the test's wait
     });
     dialogs::Shared().control = record;
     dialogs::ControlProporties();
@@ -64,6 +76,33 @@ TEST_F(ControlDialogTest, OkWithoutEditsReturnsWhatCameIn) {
     SCOPED_TRACE(c.what);
     dialogs::testing::ExpectHandedBack(RunOk(c.control), c.control);
   }
+}
+
+// Regression: OK in the control font dialog, nothing changed, made the
+// font oblique.
+TEST_F(ControlDialogTest, FontDialogOkKeepsTheControlFont) {
+  dialogs::ControlPropertyRecord record;
+  record.type = 5;
+  record.fontName = "DejaVu Sans";
+  record.fontSize = 10;
+  record.fontStyle = kFontWeightNormal;
+  record.fontColor = 0x336699;
+  bool shown = false;
+  const dialogs::ControlPropertyRecord back = RunSteps(record, {[&](QtWindow& window) {
+    QTimer::singleShot(0, [&] {
+      auto* fonts = QApplication::activeModalWidget()->findChild<QFontDialog*>();
+      ASSERT_NE(fonts, nullptr);
+      shown = true;
+      EXPECT_FALSE(fonts->currentFont().italic());
+      static_cast<QDialog*>(QApplication::activeModalWidget())->accept();
+    });
+    static_cast<QPushButton*>(window.WidgetOf(cp::kFontButton))->click();
+  }, ClickOk});
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(back.fontName, record.fontName);
+  EXPECT_EQ(back.fontSize, record.fontSize);
+  EXPECT_EQ(back.fontStyle, record.fontStyle);
+  EXPECT_EQ(back.fontColor, record.fontColor);
 }
 
 // Regression: spins defined blank when 0 showed "0", and the hidden Extra

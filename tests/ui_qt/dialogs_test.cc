@@ -186,5 +186,49 @@ TEST_F(DialogsTest, ColourAndFontDialogsHandBackPlatformValues) {
   EXPECT_EQ(unchanged.size, 9);
 }
 
+// Regression: OK in the font dialog without a change made DejaVu Sans at
+// weight 400 oblique (the dialog preselected that face's "Oblique" style).
+TEST_F(DialogsTest, FontDialogOkWithoutChangesReturnsTheFontUnchanged) {
+  const FontSpec cases[] = {
+      {"DejaVu Sans", 10, kFontWeightNormal, 0},
+      {"DejaVu Sans", 12, kFontWeightBold, 0x00ff00},
+      {"DejaVu Sans", 9, kFontWeightNormal | kFontItalic, 0},
+      {"DejaVu Serif", 11, kFontWeightNormal | kFontItalic, 255},
+      {"DejaVu Serif", 8, kFontWeightBold | kFontItalic, 0},
+      {"Liberation Sans", 10, kFontWeightNormal | kFontUnderline | kFontStrikeout, 0},
+      {"Liberation Serif", 14, kFontWeightBold | kFontUnderline, 0x123456},
+      {"Liberation Mono", 10, 0, 0},  // style not set
+      {"", 0, 0, 0},                  // nothing chosen yet
+      {"DejaVu Sans Mono", 7, kFontWeightBold, -1},
+  };
+  for (const FontSpec& given : cases) {
+    WhenOpen<QDialog>([](QDialog* dialog) { dialog->accept(); });
+    FontSpec font = given;
+    ASSERT_TRUE(toolkit_->FontDialog("Select report font", font));
+    EXPECT_EQ(font.name, given.name);
+    EXPECT_EQ(font.size, given.size) << given.name;
+    EXPECT_EQ(font.style, given.style) << given.name;
+    EXPECT_EQ(font.color, given.color) << given.name;
+  }
+}
+
+// A change of one property changes that one only.
+TEST_F(DialogsTest, FontDialogChangesOnlyWhatWasChanged) {
+  WhenOpen<QDialog>([](QDialog* dialog) {
+    auto* fonts = dialog->findChild<QFontDialog*>();
+    QFont now = fonts->currentFont();
+    EXPECT_FALSE(now.italic()) << "preselected as given";
+    EXPECT_EQ(now.weight(), QFont::Normal);
+    now.setPointSize(16);
+    fonts->setCurrentFont(now);
+    dialog->accept();
+  });
+  FontSpec font{"DejaVu Sans", 10, kFontWeightNormal, 0};
+  ASSERT_TRUE(toolkit_->FontDialog("Select report font", font));
+  EXPECT_EQ(font.name, "DejaVu Sans");
+  EXPECT_EQ(font.size, 16);
+  EXPECT_EQ(font.style, kFontWeightNormal);
+}
+
 }  // namespace
 }  // namespace velmor::ui::qt

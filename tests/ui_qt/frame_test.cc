@@ -115,6 +115,46 @@ TEST_F(FrameTest, StatusZonesKeepTheirWidthWhenTheUnitChanges) {
   EXPECT_EQ(first->width(), before);
 }
 
+// Regression: the report font written as the window font reached the
+// designer's own menu bar, tool bar and status bar.
+TEST_F(FrameTest, WindowFontReachesTheClientAreaOnly) {
+  WindowDef def = LongToolbarDef(400, 300);
+  ControlDef menubar;
+  menubar.kind = ControlKind::kMenubar;
+  menubar.number = 40;
+  def.controls.push_back(menubar);
+  ControlDef menu;
+  menu.kind = ControlKind::kMenu;
+  menu.number = 41;
+  menu.parent = 40;
+  menu.text = "&File";
+  def.controls.push_back(menu);
+  def.controls.push_back(Def(ControlKind::kString, 50, 10, 10, -1, -1, "Invoice"));
+  auto window = Open(def);
+  auto* frame = qobject_cast<QMainWindow*>(window->TopLevel());
+  QLabel* zone = frame->statusBar()->findChildren<QLabel*>().value(0);
+  ASSERT_NE(zone, nullptr);
+  const QFont chrome = frame->menuBar()->font();
+  const int zoneWidth = zone->width();
+
+  window->SetText(kWindow, Prop::kFontName, "DejaVu Serif");
+  window->SetInt(kWindow, Prop::kFontSize, 20);
+  window->SetInt(kWindow, Prop::kFontStyle, kFontWeightBold | kFontItalic);
+  window->SetInt(kWindow, Prop::kWidth, 400);
+  QCoreApplication::processEvents();
+
+  for (QWidget* bar : {static_cast<QWidget*>(frame->menuBar()), static_cast<QWidget*>(frame->findChild<QToolBar*>()),
+                       static_cast<QWidget*>(frame->statusBar()), static_cast<QWidget*>(zone)}) {
+    EXPECT_EQ(bar->font(), chrome) << bar->metaObject()->className();
+  }
+  EXPECT_EQ(zone->width(), zoneWidth);
+  const QFont text = window->WidgetOf(50)->font();
+  EXPECT_EQ(text.family(), "DejaVu Serif");
+  EXPECT_EQ(text.pointSize(), 20);
+  EXPECT_TRUE(text.italic());
+  EXPECT_EQ(window->GetText(kWindow, Prop::kFontName), "DejaVu Serif");
+}
+
 TEST_F(FrameTest, MenuItemsAndToolButtonsAreAccepted) {
   auto window = Open(SampleWindowDef());
   Drain(*window);

@@ -181,6 +181,10 @@ class ServerBackend final : public Backend {
   Error Create() override {
     if (Error error = Acquire(); error.code != 0) return error;
     return InTransaction([&]() -> Error {
+      // Two desks creating the store's tables at once take turns.
+      if (Error error = session_->Exec("SELECT pg_advisory_xact_lock(7306035)", "create"); error.code != 0) {
+        return error;
+      }
       for (const char* sql : {kLayoutTable, kFoldFunction}) {
         if (Error error = session_->Exec(sql, "create"); error.code != 0) return error;
       }
@@ -264,6 +268,8 @@ class ServerBackend final : public Backend {
   Error Begin() override { return session_->Begin(); }
   Error Commit() override { return session_->Commit(); }
   Error Rollback() override { return session_->Rollback(); }
+  Error BeginReading() override { return session_->BeginReading(); }
+  Error EndReading() override { return session_->EndReading(); }
   Error Hold() override { return readOnly_ ? MakeError(kAccessDenied) : session_->AcquireWrite(); }
   Error Release() override { return session_->ReleaseWrite(); }
   Error Spoiled() const override { return session_->Spoiled(); }

@@ -135,6 +135,10 @@ Session::~Session() {
 }
 
 Error Session::Ready() {
+  // The socket of a session inherited through fork() is the parent's.
+  if (ownerPid_ != static_cast<long>(getpid())) {
+    return ServerError(EBADF, "the session belongs to the parent process", {});
+  }
   if (PQstatus(conn_) == CONNECTION_OK) return {};
   if (InTransaction()) {
     if (spoiled_.code == 0) spoiled_ = ErrorFromServer(conn_, nullptr, "the store's server went away");
@@ -194,26 +198,54 @@ Error Session::Run(const std::string& sql, const std::vector<Parameter>& paramet
     formats.push_back(parameter.binary ? 1 : 0);
   }
   guarded = guarded && InTransaction();
-  if (guarded) {
-    if (Error error = Simple("SAVEPOINT velmor_guard"); error.code != 0) return Failed(nullptr, context);
-  }
-  Result run(PQexecPrepared(conn_, found->second.c_str(), static_cast<int>(values.size()), values.data(),
-                            lengths.data(), formats.data(), binaryResult ? 1 : 0));
+  Result run = guarded ? Guarded(found->second, values, lengths, formats, binaryResult)
+                       : Result(PQexecPrepared(conn_, found->second.c_str(), static_cast<int>(values.size()),
+                                               values.data(), lengths.data(), formats.data(), binaryResult ? 1 : 0));
   ExecStatusType status = PQresultStatus(run.get());
   bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
   if (!ok && PQstatus(conn_) == CONNECTION_BAD) prepared_.clear();
-  if (guarded) {
-    if (ok) {
-      if (Error error = Simple("RELEASE velmor_guard"); error.code != 0) return Failed(nullptr, context);
-    } else if (PQstatus(conn_) == CONNECTION_OK) {
-      Error error = ErrorFromServer(conn_, run.get(), context);
-      if (Simple("ROLLBACK TO velmor_guard; RELEASE velmor_guard").code != 0) return Failed(nullptr, context);
-      return error;
-    }
+  if (guarded && !ok && PQstatus(conn_) == CONNECTION_OK) {
+    Error error = ErrorFromServer(conn_, run.get(), context);
+    if (Simple("ROLLBACK TO velmor_guard; RELEASE velmor_guard").code != 0) return Failed(nullptr, context);
+    return error;
   }
   if (!ok) return Failed(run.get(), context);
   if (result != nullptr) *result = std::move(run);
   return {};
+}
+
+// SAVEPOINT, the statement and RELEASE in one round trip (libpq's pipeline):
+// the statement's result, or the first failure. After a failure the server
+// skipped the rest, and the transaction waits for ROLLBACK TO.
+Result Session::Guarded(const std::string& name, const std::vector<const char*>& values,
+                        const std::vector<int>& lengths, const std::vector<int>& formats, bool binaryResult) {
+  if (PQenterPipelineMode(conn_) != 1) return Result();
+  bool sent = PQsendQueryParams(conn_, "SAVEPOINT velmor_guard", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
+              PQsendQueryPrepared(conn_, name.c_str(), static_cast<int>(values.size()), values.data(),
+                                  lengths.data(), formats.data(), binaryResult ? 1 : 0) == 1 &&
+              PQsendQueryParams(conn_, "RELEASE velmor_guard", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
+              PQpipelineSync(conn_) == 1;
+  Result statement;
+  Result failure;
+  if (sent) {
+    // Three results, each followed by a null, then the sync.
+    for (int query = 0; query < 3; ++query) {
+      Result result(PQgetResult(conn_));
+      if (result.get() == nullptr) break;
+      ExecStatusType status = PQresultStatus(result.get());
+      if (status == PGRES_FATAL_ERROR && failure.get() == nullptr) failure = std::move(result);
+      else if (query == 1) statement = std::move(result);
+      while (PGresult* extra = PQgetResult(conn_)) PQclear(extra);
+    }
+    while (PGresult* sync = PQgetResult(conn_)) {
+      bool done = PQresultStatus(sync) == PGRES_PIPELINE_SYNC;
+      PQclear(sync);
+      if (done) break;
+    }
+  }
+  // Leaves the pipeline once nothing of it is left unread.
+  for (int tries = 0; tries < 8 && PQexitPipelineMode(conn_) != 1; ++tries) PQclear(PQgetResult(conn_));
+  return failure.get() != nullptr ? std::move(failure) : std::move(statement);
 }
 
 Error Session::Exec(const std::string& sql, std::string_view context) {
@@ -224,6 +256,27 @@ Error Session::Exec(const std::string& sql, std::string_view context) {
   ExecStatusType status = PQresultStatus(result.get());
   if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return {};
   return Failed(result.get(), context);
+}
+
+Error Session::BeginReading() {
+  if (readings_++ > 0 || InTransaction()) return {};
+  if (Error ready = Ready(); ready.code != 0) {
+    --readings_;
+    return ready;
+  }
+  if (Error error = Simple("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"); error.code != 0) {
+    --readings_;
+    return error;
+  }
+  snapshot_ = true;
+  return {};
+}
+
+Error Session::EndReading() {
+  if (readings_ == 0 || --readings_ > 0 || !snapshot_) return {};
+  snapshot_ = false;
+  if (PQstatus(conn_) != CONNECTION_OK || PQtransactionStatus(conn_) == PQTRANS_IDLE) return {};
+  return Simple("COMMIT");
 }
 
 Error Session::AcquireWrite() {
@@ -291,6 +344,7 @@ Error Session::Rollback() {
 
 Error Session::EndIfIdle() {
   if (InTransaction()) return {};
+  if (Error ready = Ready(); ready.code != 0 && ownerPid_ != static_cast<long>(getpid())) return ready;
   if (spoiled_.code != 0) {
     Error error = spoiled_;
     if (PQstatus(conn_) == CONNECTION_OK) Simple("ROLLBACK");

@@ -81,12 +81,18 @@ class Session {
   Error Commit();
   Error Rollback();
   bool InTransaction() const { return writeReasons_ > 0 || savepoints_ > 0; }
+  // A read-only snapshot outside any transaction; nests, and does nothing
+  // inside a transaction.
+  Error BeginReading();
+  Error EndReading();
   const Error& Spoiled() const { return spoiled_; }
 
  private:
   Session(std::string connection, PGconn* conn);
   Error Ready();  // reconnects a lost session outside a transaction
   Error SetWait(int waitMs);
+  Result Guarded(const std::string& name, const std::vector<const char*>& values, const std::vector<int>& lengths,
+                 const std::vector<int>& formats, bool binaryResult);
   Error Failed(PGresult* result, std::string_view context);
   Error EndIfIdle();
   Error Simple(const char* sql);  // our own text, errors not noted
@@ -98,6 +104,8 @@ class Session {
   int appliedWait_ = -1;  // lock_timeout in force; -1 unknown
   int writeReasons_ = 0;
   int savepoints_ = 0;
+  int readings_ = 0;           // BeginReading nesting
+  bool snapshot_ = false;      // a snapshot of ours is open
   Error spoiled_;
 };
 

@@ -20,36 +20,13 @@
 namespace velmor::table {
 namespace {
 
-// A statement that finalizes itself.
-class Query {
- public:
-  Query(sqlite3* db, const std::string& sql) { rc_ = sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt_, nullptr); }
-  ~Query() { sqlite3_finalize(stmt_); }
-  Query(const Query&) = delete;
-  Query& operator=(const Query&) = delete;
-  bool prepared() const { return rc_ == SQLITE_OK; }
-  int rc() const { return rc_; }
-  int Step() { return rc_ = sqlite3_step(stmt_); }
-  std::string Text(int column) const {
-    const unsigned char* text = sqlite3_column_text(stmt_, column);
-    return text != nullptr ? std::string(reinterpret_cast<const char*>(text), sqlite3_column_bytes(stmt_, column)) : "";
-  }
-  int64_t Number(int column) const { return sqlite3_column_int64(stmt_, column); }
-  void Bind(int index, const std::string& text) {
-    sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-  }
-
- private:
-  sqlite3_stmt* stmt_ = nullptr;
-  int rc_ = SQLITE_OK;
-};
-
 Error RegularFile(const std::string& path) {
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) {
     return errno == ENOENT ? MakeError(kFileNotFound, path) : MakeFileSystemError(errno, path);
   }
-  if (!S_ISREG(info.st_mode)) return MakeFileSystemError(S_ISDIR(info.st_mode) ? EISDIR : EINVAL, path);
+  if (!S_ISREG(info.st_mode))
+    return MakeFileSystemError(S_ISDIR(info.st_mode) ? EISDIR : EINVAL, path);
   return {};
 }
 
@@ -100,7 +77,8 @@ Error Sync(const std::string& path, int flags) {
   int err = errno;
   close(fd);
   // Some file systems cannot sync a directory; the rename is done all the same.
-  if (rc != 0 && !(flags & O_DIRECTORY && (err == EINVAL || err == EBADF))) return MakeFileSystemError(err, path);
+  if (rc != 0 && !(flags & O_DIRECTORY && (err == EINVAL || err == EBADF)))
+    return MakeFileSystemError(err, path);
   return {};
 }
 
@@ -111,7 +89,8 @@ void RemoveStaleParts(const std::string& to) {
   const std::string prefix = std::filesystem::path(to).filename().string() + ".part-";
   for (const std::string& name : platform::ListFiles(directory, prefix + "*")) {
     std::string rest = name.substr(prefix.size());
-    if (rest.size() > 8 && rest.compare(rest.size() - 8, 8, "-journal") == 0) rest.resize(rest.size() - 8);
+    if (rest.size() > 8 && rest.compare(rest.size() - 8, 8, "-journal") == 0)
+      rest.resize(rest.size() - 8);
     char* end = nullptr;
     long pid = std::strtol(rest.c_str(), &end, 10);
     if (rest.empty() || *end != '\0' || pid <= 0) continue;
@@ -128,16 +107,19 @@ Error ReplaceWithCopy(Connection& in, const std::string& to) {
   unlink(temporary.c_str());
   unlink((temporary + "-journal").c_str());
   sqlite3* out = nullptr;
-  int rc = sqlite3_open_v2(temporary.c_str(), &out, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, FaultVfsName());
+  int rc = sqlite3_open_v2(temporary.c_str(), &out, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                           FaultVfsName());
   Error error = rc == SQLITE_OK ? RunBackup(out, in.db()) : ErrorFromSqlite(out, rc, "copy");
-  if (sqlite3_close(out) != SQLITE_OK && error.code == 0) error = MakeFileSystemError(EIO, "closing the copy");
+  if (sqlite3_close(out) != SQLITE_OK && error.code == 0)
+    error = MakeFileSystemError(EIO, "closing the copy");
   if (error.code == 0) error = Sync(temporary, O_RDONLY);
   // A journal left beside to belongs to the file being replaced; SQLite
   // would play it back into the new one.
   if (error.code == 0 && unlink((to + "-journal").c_str()) != 0 && errno != ENOENT) {
     error = MakeFileSystemError(errno, to + "-journal");
   }
-  if (error.code == 0 && rename(temporary.c_str(), to.c_str()) != 0) error = MakeFileSystemError(errno, to);
+  if (error.code == 0 && rename(temporary.c_str(), to.c_str()) != 0)
+    error = MakeFileSystemError(errno, to);
   if (error.code != 0) {
     unlink(temporary.c_str());
     unlink((temporary + "-journal").c_str());
@@ -180,14 +162,15 @@ std::string ValueCondition(const FieldDef& field) {
   const std::string column = Column(field);
   switch (field.type) {
     case FieldType::kLong:
-      return "typeof(" + column + ") = 'integer' AND " + column + " BETWEEN -2147483648 AND 2147483647";
+      return "typeof(" + column + ") = 'integer' AND " + column +
+             " BETWEEN -2147483648 AND 2147483647";
     case FieldType::kShort:
       return "typeof(" + column + ") = 'integer' AND " + column + " BETWEEN -32768 AND 32767";
     case FieldType::kByte:
       return "typeof(" + column + ") = 'integer' AND " + column + " BETWEEN 0 AND 255";
     case FieldType::kString:
-      return "typeof(" + column + ") = 'text' AND length(CAST(" + column + " AS BLOB)) <= " +
-             std::to_string(field.size);
+      return "typeof(" + column + ") = 'text' AND length(CAST(" + column +
+             " AS BLOB)) <= " + std::to_string(field.size);
   }
   return "0";
 }
@@ -228,8 +211,8 @@ Error RestoreDataFile(std::string_view from, std::string_view to) {
   return ReplaceWithCopy(*in, target);
 }
 
-std::vector<std::string> DataFileProblems(std::string_view path, const std::vector<TableDef>& tables,
-                                          bool readOnly) {
+std::vector<std::string> DataFileProblems(std::string_view path,
+                                          const std::vector<TableDef>& tables, bool readOnly) {
   const std::string file(path);
   if (Error error = RegularFile(file); error.code != 0) return {error.text};
   Error error;
@@ -237,20 +220,25 @@ std::vector<std::string> DataFileProblems(std::string_view path, const std::vect
   if (!connection) return {error.text};
   std::vector<std::string> problems;
   {
-    Query check(connection->db(), "PRAGMA integrity_check(1000)");
-    if (!check.prepared()) return {ErrorFromSqlite(connection->db(), check.rc(), "integrity check").text};
+    Statement check(connection->db(), "PRAGMA integrity_check(1000)");
+    if (check.prepareResult() != SQLITE_OK)
+      return {ErrorFromSqlite(connection->db(), check.prepareResult(), "integrity check").text};
     int rc;
     while ((rc = check.Step()) == SQLITE_ROW) {
       std::string row = check.Text(0);
       // The first problem comes after a heading line naming the database.
-      if (row.rfind("*** in database", 0) == 0) row.erase(0, row.find('\n') == std::string::npos ? row.size() : row.find('\n') + 1);
+      if (row.rfind("*** in database", 0) == 0)
+        row.erase(0, row.find('\n') == std::string::npos ? row.size() : row.find('\n') + 1);
       if (row != "ok" && !row.empty()) problems.push_back(row);
     }
-    if (rc != SQLITE_DONE) problems.push_back(std::string("integrity check stopped: ") + sqlite3_errmsg(connection->db()));
+    if (rc != SQLITE_DONE)
+      problems.push_back(std::string("integrity check stopped: ") +
+                         sqlite3_errmsg(connection->db()));
   }
   for (const TableDef& def : tables) {
     if (Error verified = VerifyTable(*connection, def, true); verified.code != 0) {
-      problems.push_back(def.tableName + ": " + verified.text + " (" + std::to_string(verified.code) + ")");
+      problems.push_back(def.tableName + ": " + verified.text + " (" +
+                         std::to_string(verified.code) + ")");
     }
   }
   GlobalLastError() = problems.empty() ? Error{} : MakeError(kLayoutMismatch, problems.front());
@@ -262,7 +250,8 @@ Error VerifyDataFile(std::string_view path, const std::vector<TableDef>& tables)
   return problems.empty() ? Error{} : MakeError(kLayoutMismatch, problems.front());
 }
 
-Error CheckExchangeFile(std::string_view path, const std::vector<TableDef>& tables, const ExchangeFileCheck& check) {
+Error CheckExchangeFile(std::string_view path, const std::vector<TableDef>& tables,
+                        const ExchangeFileCheck& check) {
   auto result = [](Error error) {
     GlobalLastError() = error;
     return error;
@@ -273,7 +262,8 @@ Error CheckExchangeFile(std::string_view path, const std::vector<TableDef>& tabl
   stat(file.c_str(), &info);
   for (const std::string& other : check.refused) {
     struct stat otherInfo {};
-    if (stat(other.c_str(), &otherInfo) == 0 && otherInfo.st_dev == info.st_dev && otherInfo.st_ino == info.st_ino) {
+    if (stat(other.c_str(), &otherInfo) == 0 && otherInfo.st_dev == info.st_dev &&
+        otherInfo.st_ino == info.st_ino) {
       return result(MakeError(kAccessDenied, "the file is " + other));
     }
   }
@@ -289,31 +279,51 @@ Error CheckExchangeFile(std::string_view path, const std::vector<TableDef>& tabl
   std::map<std::string, Object> ours;
   for (const TableDef& def : tables) {
     ours[def.tableName] = {"table", def.tableName, CreateTableSql(def)};
-    for (const KeyDef& key : def.keys) ours[IndexName(def, key)] = {"index", def.tableName, CreateIndexSql(def, key)};
+    for (const KeyDef& key : def.keys)
+      ours[IndexName(def, key)] = {"index", def.tableName, CreateIndexSql(def, key)};
   }
   ours[kLayoutTableName] = {"table", kLayoutTableName, LayoutTableSql()};
-  ours[std::string("sqlite_autoindex_") + kLayoutTableName + "_1"] = {"index", kLayoutTableName, ""};
+  ours[std::string("sqlite_autoindex_") + kLayoutTableName + "_1"] = {"index", kLayoutTableName,
+                                                                      ""};
 
   std::set<std::string> present;
   {
     // Our files hold UTF-8; text of another encoding would reach the records
     // as other bytes than were stored.
-    Query encoding(db, "PRAGMA encoding");
-    if (!encoding.prepared() || encoding.Step() != SQLITE_ROW) {
-      return result(Foreign(ErrorFromSqlite(db, encoding.rc(), "reading the file")));
+    std::string encoding;
+    for (int attempt = 0; attempt < 2 && encoding.empty(); ++attempt) {
+      Statement read(db, "PRAGMA encoding");
+      const int rc = read.prepareResult() == SQLITE_OK ? read.Step() : read.prepareResult();
+      if (rc == SQLITE_ROW) {
+        encoding = read.Text(0);
+      } else if (rc == SQLITE_READONLY_ROLLBACK && attempt == 0) {
+        // A writer was killed in the middle of a change (an export, say): its
+        // journal puts the file back as it was, which a read-only connection
+        // cannot do. That is SQLite's own recovery, not a write of ours.
+        sqlite3_reset(read.get());  // its lock would keep the writer out
+        Error ignored;
+        if (std::shared_ptr<Connection> writer = Connection::Acquire(file, false, &ignored)) {
+          writer->Exec("SELECT count(*) FROM sqlite_master");
+        }
+      } else {
+        return result(Foreign(ErrorFromSqlite(db, rc, "reading the file")));
+      }
     }
-    if (encoding.Text(0) != "UTF-8") return result(MakeError(kLayoutMismatch, "the file holds text as " + encoding.Text(0)));
+    if (encoding != "UTF-8")
+      return result(MakeError(kLayoutMismatch, "the file holds text as " + encoding));
   }
   {
-    Query schema(db, "SELECT type, name, tbl_name, sql FROM sqlite_master");
-    if (!schema.prepared()) return result(Foreign(ErrorFromSqlite(db, schema.rc(), "reading the file")));
+    Statement schema(db, "SELECT type, name, tbl_name, sql FROM sqlite_master");
+    if (schema.prepareResult() != SQLITE_OK)
+      return result(Foreign(ErrorFromSqlite(db, schema.prepareResult(), "reading the file")));
     int rc;
     while ((rc = schema.Step()) == SQLITE_ROW) {
       const std::string type = schema.Text(0), name = schema.Text(1);
       auto found = ours.find(name);
-      if (found == ours.end() || found->second.type != type || found->second.table != schema.Text(2) ||
-          found->second.sql != schema.Text(3)) {
-        return result(MakeError(kLayoutMismatch, "the file holds the " + type + " " + name + ", which is not ours"));
+      if (found == ours.end() || found->second.type != type ||
+          found->second.table != schema.Text(2) || found->second.sql != schema.Text(3)) {
+        return result(MakeError(kLayoutMismatch,
+                                "the file holds the " + type + " " + name + ", which is not ours"));
       }
       present.insert(name);
     }
@@ -329,29 +339,42 @@ Error CheckExchangeFile(std::string_view path, const std::vector<TableDef>& tabl
       continue;
     }
     for (const KeyDef& key : def.keys) {
-      if (!present.count(IndexName(def, key))) return result(MakeError(kLayoutMismatch, "key " + key.name + " missing"));
+      if (!present.count(IndexName(def, key)))
+        return result(MakeError(kLayoutMismatch, "key " + key.name + " missing"));
     }
     held.push_back(&def);
   }
-  if (held.empty()) return result(present.empty() ? Error{} : MakeError(kLayoutMismatch, "layout rows without tables"));
-  if (!present.count(kLayoutTableName)) return result(MakeError(kLayoutMismatch, "the file records no layout"));
+  if (held.empty())
+    return result(present.empty() ? Error{}
+                                  : MakeError(kLayoutMismatch, "layout rows without tables"));
+  if (!present.count(kLayoutTableName))
+    return result(MakeError(kLayoutMismatch, "the file records no layout"));
   {
-    std::string sql = std::string("SELECT count(*) FROM ") + kLayoutTableName + " WHERE tbl NOT IN (";
+    std::string sql =
+        std::string("SELECT count(*) FROM ") + kLayoutTableName + " WHERE tbl NOT IN (";
     for (size_t i = 0; i < held.size(); ++i) sql += (i ? ", ?" : "?") + std::to_string(i + 1);
-    Query others(db, sql + ")");
-    for (size_t i = 0; i < held.size(); ++i) others.Bind(static_cast<int>(i) + 1, held[i]->tableName);
-    if (!others.prepared() || others.Step() != SQLITE_ROW) return result(Foreign(ErrorFromSqlite(db, others.rc())));
-    if (others.Number(0) != 0) return result(MakeError(kLayoutMismatch, "layout rows of tables not in the file"));
+    Statement others(db, sql + ")");
+    for (size_t i = 0; i < held.size(); ++i)
+      others.Bind(static_cast<int>(i) + 1, held[i]->tableName);
+    if (others.prepareResult() != SQLITE_OK || others.Step() != SQLITE_ROW)
+      return result(Foreign(ErrorFromSqlite(db, others.prepareResult())));
+    if (others.Number(0) != 0)
+      return result(MakeError(kLayoutMismatch, "layout rows of tables not in the file"));
   }
   for (const TableDef* def : held) {
-    if (Error verified = VerifyTable(*connection, *def, true); verified.code != 0) return result(Foreign(verified));
+    if (Error verified = VerifyTable(*connection, *def, true); verified.code != 0)
+      return result(Foreign(verified));
     if (!check.checkValues) continue;
     std::string condition;
-    for (const FieldDef& field : def->fields) condition += (condition.empty() ? "" : " AND ") + ValueCondition(field);
-    Query values(db, "SELECT count(*) FROM " + Quote(def->tableName) + " WHERE NOT (" + condition + ")");
-    if (!values.prepared() || values.Step() != SQLITE_ROW) return result(Foreign(ErrorFromSqlite(db, values.rc())));
+    for (const FieldDef& field : def->fields)
+      condition += (condition.empty() ? "" : " AND ") + ValueCondition(field);
+    Statement values(
+        db, "SELECT count(*) FROM " + Quote(def->tableName) + " WHERE NOT (" + condition + ")");
+    if (values.prepareResult() != SQLITE_OK || values.Step() != SQLITE_ROW)
+      return result(Foreign(ErrorFromSqlite(db, values.prepareResult())));
     if (values.Number(0) != 0) {
-      return result(MakeError(kLayoutMismatch, def->tableName + " holds values of another type or size"));
+      return result(
+          MakeError(kLayoutMismatch, def->tableName + " holds values of another type or size"));
     }
   }
   return result({});

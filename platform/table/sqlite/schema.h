@@ -29,6 +29,31 @@ std::string SelectList(const TableDef& def);
 // comma-separated; with direction " DESC" appended to each when descending.
 std::string KeyTerms(const TableDef& def, const KeyDef& key, const char* direction = "");
 
+// A prepared statement that finalizes itself.
+class Statement {
+ public:
+  Statement(sqlite3* db, const std::string& sql) { rc_ = sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt_, nullptr); }
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  sqlite3_stmt* get() const { return stmt_; }
+  // The result of the prepare, then of the last step.
+  int prepareResult() const { return rc_; }
+  int Step() { return rc_ = sqlite3_step(stmt_); }
+  std::string Text(int column) const {
+    const unsigned char* text = sqlite3_column_text(stmt_, column);
+    return text != nullptr ? std::string(reinterpret_cast<const char*>(text), sqlite3_column_bytes(stmt_, column)) : "";
+  }
+  int64_t Number(int column) const { return sqlite3_column_int64(stmt_, column); }
+  void Bind(int index, std::string_view text) {
+    sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+  }
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+  int rc_ = SQLITE_OK;
+};
+
 // The table that records every table's layout, and its statement as the
 // file's schema holds it.
 inline constexpr const char* kLayoutTableName = "velmor_layout";

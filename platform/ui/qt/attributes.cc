@@ -142,6 +142,14 @@ void QtWindow::ApplyInt(Control& control, Prop prop, int value) {
       break;
     case ControlKind::kList: {
       auto* list = static_cast<PagedList*>(widget);
+      if (prop == Prop::kLines) {
+        // As many rows as asked for show in the list's font, frame included.
+        const int row = list->sizeHintForRow(0) > 0 ? list->sizeHintForRow(0) : list->fontMetrics().height();
+        const int pixels = std::max(1, value) * row + 2 * list->frameWidth();
+        control.def.height = scale_.FromPixelsY(control.placed.y() + pixels) - control.def.y;
+        Place(control);
+        control.linesHeight = control.def.height;
+      }
       if (prop == Prop::kSelected) list->setCurrentRow(value - 1);
       if (prop == Prop::kVScroll) list->SetPagedScrollBar(value != 0);
       if (prop == Prop::kThumb) list->SetThumb(value);
@@ -158,6 +166,13 @@ void QtWindow::ApplyInt(Control& control, Prop prop, int value) {
       break;
     case ControlKind::kText:
       if (prop == Prop::kReadOnly) static_cast<QPlainTextEdit*>(widget)->setReadOnly(value != 0);
+      break;
+    case ControlKind::kMenuItem:
+      // A check mark on an item: its owner sets the state after each choice.
+      if (prop == Prop::kChecked && control.action) {
+        control.action->setCheckable(true);
+        control.action->setChecked(value != 0);
+      }
       break;
     case ControlKind::kProgress: {
       auto* progress = static_cast<QProgressBar*>(widget);
@@ -334,6 +349,9 @@ int QtWindow::ReadInt(const Control& control, Prop prop) const {
       if (prop == Prop::kSelected) return list->currentRow() + 1;
       if (prop == Prop::kThumb) return list->thumb();
       if (prop == Prop::kVScroll) return list->pagedScrollBar() ? 1 : 0;
+      if (prop == Prop::kLines && control.ints.count(Prop::kLines) && control.def.height == control.linesHeight) {
+        return control.ints.at(Prop::kLines);  // the height is still the one the count gave
+      }
       if (prop == Prop::kLines) {
         const int rowHeight = std::max(1, list->sizeHintForRow(0) > 0 ? list->sizeHintForRow(0)
                                                                        : list->fontMetrics().height());

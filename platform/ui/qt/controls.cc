@@ -338,8 +338,16 @@ void QtWindow::ConnectSignals(Control& control) {
         if (kind == EventKind::kScrollDrag) Note(number, Prop::kThumb, list->thumb());
         Queue(Event{kind, number});
       };
-      QObject::connect(list, &QListWidget::currentRowChanged, top_, [this, number](int row) {
+      // A row pressed with the mouse is a new selection even when it was
+      // highlighted already; a right press says so in its key.
+      list->onRowPressed = [this, number, list](int button) {
         if (applying_) return;
+        Note(number, Prop::kSelected, list->currentRow() + 1);
+        Queue(Event{EventKind::kNewSelection, number, button == Qt::RightButton ? kKeyMouseRight : kKeyNone,
+                    mouseX_, mouseY_});
+      };
+      QObject::connect(list, &QListWidget::currentRowChanged, top_, [this, number, list](int row) {
+        if (applying_ || list->pressing()) return;
         Note(number, Prop::kSelected, row + 1);
         Queue(Event{EventKind::kNewSelection, number});
       });
@@ -499,7 +507,10 @@ void QtWindow::ApplyFont(Control& control) {
   if (auto size = control.ints.find(Prop::kFontSize); size != control.ints.end()) spec.size = size->second;
   if (auto style = control.ints.find(Prop::kFontStyle); style != control.ints.end()) spec.style = style->second;
   const bool own = !spec.name.empty() || spec.size > 0 || spec.style != 0;
-  control.widget->setFont(own ? QtFont(spec, WindowFont()) : QFont());
+  // Controls without a font of their own inherit the client area's, which
+  // the zoom already scaled.
+  const bool onPage = scroll_ && control.widget->parentWidget() == client_;
+  control.widget->setFont(own ? (onPage ? Zoomed(QtFont(spec, WindowFont())) : QtFont(spec, WindowFont())) : QFont());
   QPalette palette = control.widget->palette();
   if (auto colour = control.ints.find(Prop::kFontColor); colour != control.ints.end() && colour->second >= 0) {
     const QColor ink = ToQColor(colour->second);

@@ -10,6 +10,7 @@
 // procedure moves its own frames while the button is held.
 #include <QApplication>
 #include <QKeyEvent>
+#include <QWheelEvent>
 #include <QMouseEvent>
 #include <QWindow>
 
@@ -82,6 +83,7 @@ bool InputWatcher::eventFilter(QObject* watched, QEvent* event) {
         return window_.FilterKey(key);
       }
       case QEvent::KeyRelease: window_.tabKeyDown_ = false; return false;
+      case QEvent::Wheel: return window_.FilterWheel(static_cast<QWheelEvent*>(event));
       default: return false;
     }
   }
@@ -243,7 +245,7 @@ bool QtWindow::FilterKey(QKeyEvent* event) {
   if (key == kKeyNone) return false;
   const int control = FocusedControl();
   const auto preAlert = Registered(control, key);
-  if (!preAlert) return false;
+  if (!preAlert) return key == kKeyEnter && EnterAccepts(control, event);
   // The key code already says Ctrl or Shift (CtrlRight, ShiftTab); a key
   // event carries no modifier bits of its own, as on the headless toolkit.
   const int mods = 0;
@@ -257,6 +259,44 @@ bool QtWindow::FilterKey(QKeyEvent* event) {
     return true;
   }
   Queue(Event{EventKind::kAlertKey, control, key, mouseX_, mouseY_, mods});
+  return true;
+}
+
+bool QtWindow::FilterWheel(QWheelEvent* event) {
+  // Only Ctrl+wheel is ours (zoom); the plain wheel scrolls as Qt does it.
+  if (replaying_ || closed_ || pending_.active || !(event->modifiers() & Qt::ControlModifier)) return false;
+  const int delta = event->angleDelta().y();
+  if (delta == 0) return false;
+  const int key = delta > 0 ? kKeyCtrlWheelUp : kKeyCtrlWheelDown;
+  const int control = FocusedControl();
+  if (!Registered(control, key)) return false;
+  Queue(Event{EventKind::kAlertKey, control, key, mouseX_, mouseY_, 0});
+  return true;
+}
+
+bool QtWindow::EnterAccepts(int number, QKeyEvent* event) {
+  // Enter accepts the field that has the focus; only where no field has it
+  // does the default button take it. The field sees the key first, so that
+  // its own checks run.
+  const Control* control = Find(number);
+  if (!control || !control->widget) return false;
+  switch (control->def.kind) {
+    case ControlKind::kEntry:
+    case ControlKind::kSpin:
+    case ControlKind::kDropList:
+    case ControlKind::kList:
+    case ControlKind::kCheck:
+    case ControlKind::kRadio: break;
+    default: return false;
+  }
+  const size_t queued = input_.size();
+  QWidget* target = control->widget;
+  if (control->def.kind == ControlKind::kEntry || control->def.kind == ControlKind::kSpin) {
+    // Straight to the field: an ignored key sent through the application
+    // would travel on to the dialog and press its default button.
+    static_cast<QObject*>(target)->event(event);
+  }
+  if (input_.size() == queued) Queue(Event{EventKind::kAccepted, number});
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QGuiApplication>
 #include <QMenu>
@@ -40,9 +41,10 @@ class FontAndColourDialog : public QDialog {
       : QDialog(parent), colour_(colour) {
     setWindowTitle(title);
     auto* layout = new QVBoxLayout(this);
-    fonts_ = new QFontDialog(font, this);
+    fonts_ = new QFontDialog(WithStyleName(font), this);
     fonts_->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
     fonts_->setWindowFlags(Qt::Widget);
+    opened_ = fonts_->currentFont();
     layout->addWidget(fonts_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     colourButton_ = buttons->addButton(QString(), QDialogButtonBox::ActionRole);
@@ -57,6 +59,8 @@ class FontAndColourDialog : public QDialog {
     layout->addWidget(buttons);
   }
   QFont font() const { return fonts_->currentFont(); }
+  // The font the dialog showed when it opened, to tell what the user changed.
+  QFont opened() const { return opened_; }
   int colour() const { return colour_; }
   void SetColour(int colour) {
     colour_ = colour;
@@ -70,18 +74,32 @@ class FontAndColourDialog : public QDialog {
     colourButton_->setIcon(QIcon(swatch));
     colourButton_->setText(tr("Colour..."));
   }
+  // The dialog picks a face's style by its name; without one it may fall
+  // on a wrong style (DejaVu Sans at weight 400 came up "Oblique"). The
+  // style of the family nearest in slant, weight and width is named.
+  static QFont WithStyleName(QFont font) {
+    const QString family = font.family();
+    QString best;
+    long bestDistance = 0;
+    for (const QString& style : QFontDatabase::styles(family)) {
+      const QFont face = QFontDatabase::font(family, style, std::max(1, font.pointSize()));
+      const int stretch = face.stretch() == QFont::AnyStretch ? QFont::Unstretched : face.stretch();
+      const long distance = (face.italic() != font.italic() ? 100000L : 0L) +
+                            10L * std::abs(face.weight() - font.weight()) + std::abs(stretch - QFont::Unstretched);
+      if (best.isEmpty() || distance < bestDistance) {
+        best = style;
+        bestDistance = distance;
+      }
+    }
+    if (!best.isEmpty()) font.setStyleName(best);
+    return font;
+  }
+
   QFontDialog* fonts_;
+  QFont opened_;
   QPushButton* colourButton_;
   int colour_;
 };
-
-int StyleOf(const QFont& font) {
-  int style = std::clamp(static_cast<int>(font.weight()), 100, 900);
-  if (font.italic()) style |= kFontItalic;
-  if (font.underline()) style |= kFontUnderline;
-  if (font.strikeOut()) style |= kFontStrikeout;
-  return style;
-}
 
 }  // namespace
 
@@ -227,13 +245,23 @@ bool QtToolkit::ColorDialog(std::string_view title, int& color) {
   return true;
 }
 
+// What the user changed in the dialog replaces that part of the font;
+// the rest stays as it came, a blank name and a size or style of 0 too.
 bool QtToolkit::FontDialog(std::string_view title, FontSpec& font) {
   FontAndColourDialog dialog(Q(title), QtFont(font, QApplication::font()), font.color, ParentWidget(*this));
   if (RunModal(dialog, Modal::kFont) != QDialog::Accepted) return false;
   const QFont chosen = dialog.font();
-  font.name = chosen.family().toStdString();
-  font.size = chosen.pointSize() > 0 ? chosen.pointSize() : font.size;
-  font.style = StyleOf(chosen);
+  const QFont opened = dialog.opened();
+  if (chosen.family().compare(opened.family(), Qt::CaseInsensitive) != 0) font.name = chosen.family().toStdString();
+  if (chosen.pointSize() != opened.pointSize() && chosen.pointSize() > 0) font.size = chosen.pointSize();
+  if (chosen.weight() != opened.weight()) {
+    font.style = (font.style & ~0xfff) | std::clamp(static_cast<int>(chosen.weight()), 100, 900);
+  }
+  const std::pair<bool (QFont::*)() const, int> flags[] = {
+      {&QFont::italic, kFontItalic}, {&QFont::underline, kFontUnderline}, {&QFont::strikeOut, kFontStrikeout}};
+  for (const auto& [flag, bit] : flags) {
+    if ((chosen.*flag)() != (opened.*flag)()) font.style = (chosen.*flag)() ? font.style | bit : font.style & ~bit;
+  }
   font.color = dialog.colour();
   return true;
 }

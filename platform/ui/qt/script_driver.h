@@ -65,6 +65,8 @@ class QtWindowDriver : public ScriptWindowDriver {
  private:
   void Then(std::function<void()> gesture) { gestures_.push_back(std::move(gesture)); }
   void Click(int control);  // on the middle of its widget, focus unchanged
+  // Gives the focus back to `before` (0: takes it from `control`).
+  void RestoreFocus(int before, int control);
   void PressMenuItem(int control);
   // The top-level pixel of a position in the window's unit, scrolled into
   // view first where the window scrolls.

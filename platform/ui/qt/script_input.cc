@@ -17,8 +17,10 @@
 #include <QStyleOptionSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QWheelEvent>
 #include <QWindow>
 #include <algorithm>
+#include <memory>
 
 #include "platform/ui/qt/script_driver.h"
 
@@ -167,6 +169,15 @@ void QtWindowDriver::Mouse(QEvent::Type type, int x, int y, Qt::MouseButton butt
   SendMouse(window_.Client(), pixel, type, type == QEvent::MouseMove ? Qt::NoButton : button, held_, modifiers);
 }
 
+void QtWindowDriver::RestoreFocus(int before, int control) {
+  if (before == control) return;
+  if (before && window_.WidgetOf(before)) {
+    window_.Select(before);
+  } else if (QWidget* widget = window_.WidgetOf(control); widget && widget->hasFocus()) {
+    widget->clearFocus();
+  }
+}
+
 void QtWindowDriver::Click(int control) {
   Then([this, control] {
     QWidget* widget = window_.WidgetOf(control);
@@ -176,7 +187,7 @@ void QtWindowDriver::Click(int control) {
     window_.Select(control);
     ClickDirect(widget, widget->rect().center());
     // A button leaves the focus where it was; a check box or radio keeps it.
-    if (kind == ControlKind::kButton && before && window_.WidgetOf(before)) window_.Select(before);
+    if (kind == ControlKind::kButton) RestoreFocus(before, control);
   });
 }
 
@@ -269,24 +280,30 @@ void QtWindowDriver::Choose(int control, int row, int child) {
       auto* list = qobject_cast<QListWidget*>(window_.WidgetOf(control));
       QListWidgetItem* item = list ? list->item(row - 1) : nullptr;
       if (!item) return script_.Refuse("finds no row " + std::to_string(row));
+      // As on the headless toolkit, choosing a row leaves the focus where it was.
+      const int before = window_.FocusedControl();
       window_.Select(control);
       list->scrollToItem(item);
       ClickDirect(list->viewport(), list->visualItemRect(item).center());
+      RestoreFocus(before, control);
     });
     return;
   }
   // A drop list: opened, walked to the row with the keys, Enter.
-  Then([this, control] {
+  auto before = std::make_shared<int>(0);
+  Then([this, control, before] {
+    *before = window_.FocusedControl();
     window_.Select(control);
     if (auto* combo = qobject_cast<QComboBox*>(window_.WidgetOf(control))) combo->showPopup();
   });
-  Then([this, control, row] {
+  Then([this, control, row, before] {
     auto* combo = qobject_cast<QComboBox*>(window_.WidgetOf(control));
     if (!combo || !combo->view()->isVisible()) return script_.Refuse("finds the drop list closed");
     QWidget* popup = combo->view()->window();
     SendKey(popup, Qt::Key_Home);
     for (int i = 1; i < row; ++i) SendKey(popup, Qt::Key_Down);
     SendKey(popup, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    RestoreFocus(*before, control);
   });
 }
 
@@ -328,6 +345,19 @@ void QtWindowDriver::Spin(int control, bool up) {
 }
 
 void QtWindowDriver::Key(int key, int control) {
+  if (key == kKeyCtrlWheelUp || key == kKeyCtrlWheelDown) {
+    // One notch of the wheel with Ctrl held, over the middle of the window.
+    return Then([this, control, key] {
+      if (control) window_.Select(control);
+      QWidget* top = window_.TopLevel();
+      QWindow* handle = top->windowHandle();
+      if (!handle) return;
+      const QPointF at = QPointF(top->width() / 2.0, top->height() / 2.0);
+      QWheelEvent wheel(at, top->mapToGlobal(at), QPoint(), QPoint(0, key == kKeyCtrlWheelUp ? 120 : -120),
+                        Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+      QCoreApplication::sendEvent(handle, &wheel);
+    });
+  }
   const auto [qtKey, modifiers] = QtKeyOf(key);
   if (qtKey == Qt::Key_unknown) {
     return script_.Refuse(std::string(KeyName(key)) + " is a mouse button on the Qt toolkit: use click, dclick or rclick");

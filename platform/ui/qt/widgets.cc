@@ -1,5 +1,7 @@
 #include "platform/ui/qt/widgets.h"
 
+#include <QMouseEvent>
+
 #include "platform/files.h"
 
 #include <QFileInfo>
@@ -249,6 +251,14 @@ void PagedList::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QListWidget::keyPressEvent(event);
+}
+
+void PagedList::mousePressEvent(QMouseEvent* event) {
+  const bool onRow = itemAt(event->position().toPoint()) != nullptr;
+  pressing_ = true;
+  QListWidget::mousePressEvent(event);
+  pressing_ = false;
+  if (onRow && onRowPressed) onRowPressed(event->button());
 }
 
 void PagedList::wheelEvent(QWheelEvent* event) {

@@ -117,6 +117,10 @@ class PagedList : public QListWidget {
  public:
   explicit PagedList(QWidget* parent);
   std::function<void(EventKind)> onScroll;
+  // A press of the mouse on a row, whether or not it moved the highlight
+  // (button: Qt::LeftButton or Qt::RightButton).
+  std::function<void(int button)> onRowPressed;
+  bool pressing() const { return pressing_; }
 
   void SetPagedScrollBar(bool on);
   bool pagedScrollBar() const { return paged_; }
@@ -125,6 +129,7 @@ class PagedList : public QListWidget {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
@@ -134,6 +139,7 @@ class PagedList : public QListWidget {
 
   QScrollBar* bar_;
   bool paged_ = false;
+  bool pressing_ = false;
   int thumb_ = 0;
 };
 

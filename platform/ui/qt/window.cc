@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QWindow>
@@ -80,7 +81,7 @@ QtWindow::QtWindow(QtToolkit& toolkit, const WindowDef& def)
   }
   BuildFrame(def);
   watcher_ = std::make_unique<InputWatcher>(*this);
-  scale_ = UnitScale(MeasureOf(unit_), toolkit_.DpiX(), toolkit_.DpiY(), toolkit_.options().zoom, WindowFont());
+  scale_ = ScaleFor(unit_);
   windowX_ = def.x;
   windowY_ = def.y;
   windowWidth_ = def.width;
@@ -137,7 +138,11 @@ void QtWindow::BuildFrame(const WindowDef& def) {
   }
   top_->setWindowTitle(title);
   top_->setWindowModality(Qt::ApplicationModal);
+  // The definition's font is the frame's: menu bar, tool bar and status bar
+  // keep it. A window font written later goes to the client area only, the
+  // controls the window's procedure draws.
   top_->setFont(WindowFont());
+  frameFont_ = WindowFont();
   if (!def.statusZones.empty()) {
     statusBar_ = def.mainWindow ? static_cast<QMainWindow*>(top_.data())->statusBar() : new QStatusBar(top_);
     statusBar_->setSizeGripEnabled(false);
@@ -323,6 +328,15 @@ int QtWindow::ReadWindowInt(Prop prop) const {
     case Prop::kFontColor: return font_.color;
     case Prop::kUnit: return static_cast<int>(unit_);
     case Prop::kCursor: return top_->property("velmorCursor").toInt();
+    case Prop::kZoom: return zoom_;
+    case Prop::kViewWidth:
+    case Prop::kViewHeight: {
+      // The page area without scroll bars, as it would hold units at zoom 100.
+      const QSize pixels = scroll_ ? scroll_->maximumViewportSize() : client_->size();
+      const UnitScale actual(MeasureOf(unit_), toolkit_.DpiX(), toolkit_.DpiY(), toolkit_.options().zoom,
+                             WindowFont());
+      return prop == Prop::kViewWidth ? actual.FromPixelsX(pixels.width()) : actual.FromPixelsY(pixels.height());
+    }
     default: return 0;
   }
 }
@@ -343,7 +357,8 @@ void QtWindow::WriteWindowInt(Prop prop, int value) {
     case Prop::kFontSize:
     case Prop::kFontColor:
       (prop == Prop::kFontStyle ? font_.style : prop == Prop::kFontSize ? font_.size : font_.color) = value;
-      top_->setFont(WindowFont());
+      client_->setFont(WindowFont());
+      ApplyZoomFont();
       if (prop == Prop::kFontColor) {
         QPalette palette = client_->palette();
         palette.setColor(QPalette::WindowText, ToQColor(value));
@@ -355,6 +370,7 @@ void QtWindow::WriteWindowInt(Prop prop, int value) {
     case Prop::kUnit:
       if (value >= 0 && value <= static_cast<int>(Unit::kDialogUnits)) RescaleUnits(static_cast<Unit>(value));
       break;
+    case Prop::kZoom: SetZoom(value); break;
     case Prop::kCursor:
       top_->setProperty("velmorCursor", value);
       top_->setCursor(static_cast<Qt::CursorShape>(QtCursorShape(value)));
@@ -368,18 +384,71 @@ void QtWindow::WriteWindowText(Prop prop, const std::string& value) {
   if (prop == Prop::kHelpTopic) helpTopic_ = value;
   if (prop == Prop::kFontName) {
     font_.name = value;
-    top_->setFont(WindowFont());
+    client_->setFont(WindowFont());
+    ApplyZoomFont();
     if (unit_ == Unit::kDialogUnits) RescaleUnits(unit_);
   }
 }
 
-void QtWindow::ResizeClient() {
+double QtWindow::Zoom() const { return toolkit_.options().zoom * zoom_ / 100.0; }
+
+UnitScale QtWindow::ScaleFor(Unit unit) const {
+  return UnitScale(MeasureOf(unit), toolkit_.DpiX(), toolkit_.DpiY(), Zoom(), WindowFont());
+}
+
+QFont QtWindow::Zoomed(QFont font) const {
+  if (zoom_ == 100) return font;
+  const double factor = zoom_ / 100.0;
+  if (font.pointSizeF() > 0) {
+    font.setPointSizeF(font.pointSizeF() * factor);
+  } else if (font.pixelSize() > 0) {
+    font.setPixelSize(std::max(1, static_cast<int>(font.pixelSize() * factor + 0.5)));
+  }
+  return font;
+}
+
+void QtWindow::ApplyZoomFont() {
+  // A dialog's client area is the dialog itself, whose font sets the size of
+  // a dialog unit; only a main window's page takes the zoomed font.
+  if (!scroll_) return;
+  client_->setFont(Zoomed(WindowFont()));
+}
+
+void QtWindow::SetZoom(int percent) {
+  percent = std::clamp(percent, kZoomMin, kZoomMax);
+  if (percent == zoom_) return;
+  // Keep the point under the middle of the view where it was.
+  QPointF middle;
+  if (scroll_) {
+    const QSize view = scroll_->viewport()->size();
+    middle = QPointF((scroll_->horizontalScrollBar()->value() + view.width() / 2.0) / std::max(1, client_->width()),
+                     (scroll_->verticalScrollBar()->value() + view.height() / 2.0) / std::max(1, client_->height()));
+  }
+  zoom_ = percent;
+  scale_ = ScaleFor(unit_);
+  const bool wasApplying = applying_;
+  applying_ = true;
+  ApplyZoomFont();
+  for (auto& [number, control] : controls_) {
+    if (control.widget && control.widget->parentWidget() == client_) ApplyFont(control);
+  }
+  PlaceAll();
+  ResizeClient(false);
+  applying_ = wasApplying;
+  if (scroll_) {
+    const QSize view = scroll_->viewport()->size();
+    scroll_->horizontalScrollBar()->setValue(static_cast<int>(middle.x() * client_->width() - view.width() / 2.0));
+    scroll_->verticalScrollBar()->setValue(static_cast<int>(middle.y() * client_->height() - view.height() / 2.0));
+  }
+}
+
+void QtWindow::ResizeClient(bool fitFrame) {
   const QSize pixels(scale_.ToPixelsX(windowWidth_), scale_.ToPixelsY(windowHeight_));
   placedClient_ = pixels;
   // Zone widths keep the unit of the definition: a page unit chosen later
   // must not shrink the status bar to a sliver.
   const UnitScale zoneScale(MeasureOf(zoneUnit_), toolkit_.DpiX(), toolkit_.DpiY(), toolkit_.options().zoom,
-                            WindowFont());
+                            frameFont_);
   for (size_t i = 0; i < zones_.size(); ++i) {
     const int zoneWidth = zones_[i]->property("velmorZoneWidth").toInt();
     if (zoneWidth >= 0) zones_[i]->setFixedWidth(zoneScale.ToPixelsX(zoneWidth));
@@ -389,6 +458,7 @@ void QtWindow::ResizeClient() {
     return;
   }
   client_->resize(pixels);
+  if (!fitFrame) return;
   // Without a page the frame is menu, tool and status bar only: a hidden
   // scroll area leaves no empty strip between them.
   const bool page = pixels.height() > 0;
@@ -444,7 +514,7 @@ void QtWindow::ShowWholePage() {
 }
 
 void QtWindow::RescaleUnits(Unit unit) {
-  const UnitScale next(MeasureOf(unit), toolkit_.DpiX(), toolkit_.DpiY(), toolkit_.options().zoom, WindowFont());
+  const UnitScale next = ScaleFor(unit);
   if (unit != unit_) {
     // The pixels stay where they are; the unit values are taken from them.
     for (auto& [number, control] : controls_) {

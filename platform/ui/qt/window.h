@@ -19,6 +19,7 @@
 // Created only by QtToolkit::OpenWindow; lives until its unique_ptr goes.
 #pragma once
 
+#include <QFont>
 #include <QPoint>
 #include <QRect>
 #include <QWidget>
@@ -42,6 +43,7 @@ class QMenu;
 class QMenuBar;
 class QMouseEvent;
 class QKeyEvent;
+class QWheelEvent;
 class QScrollArea;
 class QStatusBar;
 class QToolBar;
@@ -125,6 +127,7 @@ class QtWindow : public Window {
     std::vector<int> children;
     int lastValue = 0;               // spin value and entry text before the user edited them
     std::string lastText;
+    int linesHeight = -1;            // the height a written line count gave, window unit
   };
 
   void BuildFrame(const WindowDef& def);
@@ -156,15 +159,24 @@ class QtWindow : public Window {
   int ReadWindowInt(Prop prop) const;
   void WriteWindowInt(Prop prop, int value);
   void WriteWindowText(Prop prop, const std::string& value);
-  void ResizeClient();
+  // fitFrame: the frame follows the page where the screen allows (not on a zoom).
+  void ResizeClient(bool fitFrame = true);
   int ChromeHeight() const;  // menu, tool and status bar of a main window
   void KeepChromeRoom();     // minimum width for the tool bar and menu bar
   void RescaleUnits(Unit unit);
   QFont WindowFont() const;
+  // The window's own zoom times the toolkit's; fonts follow the window's.
+  double Zoom() const;
+  UnitScale ScaleFor(Unit unit) const;
+  QFont Zoomed(QFont font) const;
+  void ApplyZoomFont();  // the client area's font at the zoom
+  void SetZoom(int percent);
 
   // input.cc
   bool FilterMouse(QMouseEvent* event);
   bool FilterKey(QKeyEvent* event);
+  bool FilterWheel(QWheelEvent* event);
+  bool EnterAccepts(int control, QKeyEvent* event);  // true: Enter went to the field
   void StartDrag(int control, QPoint unitPos);
   bool IsDragSource(int control) const;  // visible, enabled, with a kDragId
   void ReplayPending(bool consumed);
@@ -179,7 +191,9 @@ class QtWindow : public Window {
   Unit unit_ = Unit::kDialogUnits;
   Unit zoneUnit_ = Unit::kDialogUnits;  // status zone widths are in the definition's unit
   UnitScale scale_;
+  int zoom_ = 100;  // percent
   FontSpec font_;
+  QFont frameFont_;  // the definition's font, kept by menu, tool and status bar
   std::string helpTopic_;
   int windowX_ = -1, windowY_ = -1, windowWidth_ = 0, windowHeight_ = 0;  // window unit
   QSize placedClient_;

@@ -1,0 +1,59 @@
+#!/bin/sh
+# Batch printing: N one-page invoices of the sample design to N PDFs with
+# velmor-print --batch, with --jobs 1 and with one worker per core, side by
+# side, against the bare QPdfWriter floor writing N one-page PDFs in one
+# process.
+#   bench/batch/run.sh BUILD_DIR [N...]        (default 1000 10000)
+# Prints per N: wall time, jobs/s, peak memory of each run; the speed-up of
+# all cores over one, its share of the ideal (cores x one), and each run's
+# ratio to the floor.
+set -eu
+build=$(cd "${1:?usage: run.sh BUILD_DIR [N...]}" && pwd)
+shift
+[ $# -gt 0 ] || set -- 1000 10000
+source=$(cd "$(dirname "$0")/../.." && pwd)
+cores=$(nproc)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export QT_QPA_PLATFORM=offscreen
+cd "$work"
+"$build/tools/velmor-store/velmor-store" create >/dev/null
+"$build/tools/velmor-store/velmor-store" load "$source/samples/store.json" >/dev/null
+mkdir -p samples && cp -R "$source/samples/images" samples/images
+
+# Runs a command under /usr/bin/time; sets $seconds and $peak (kB).
+measure() {
+  /usr/bin/time -f '%e %M' -o time.txt "$@" >/dev/null 2>run.txt || { cat run.txt; exit 1; }
+  seconds=$(cut -d' ' -f1 time.txt)
+  peak=$(cut -d' ' -f2 time.txt)
+}
+rate() { awk -v n="$1" -v s="$2" 'BEGIN { printf "%.0f", n / s }'; }
+
+for n in "$@"; do
+  awk -v n="$n" 'BEGIN {
+    for (i = 1; i <= n; i++) {
+      printf "{\"type\": \"Invoice\", \"output\": \"out/inv-%05d.pdf\", \"data\": {\"report\": {\"InvoiceNo\": \"INV-%05d\", \"InvoiceDate\": {\"date\": \"2026-12-18\"}, \"CustomerNo\": %d, \"CustomerAddress\": \"Customer %d\\nHigh Street %d\\nBristol\", \"NetTotal\": 30.5, \"VatAmount\": 6.1, \"TotalDue\": 36.6, \"Paid\": false, \"PaymentTerms\": \"Payable within 30 days.\"}, \"records\": [{\"detail\": \"InvoiceHeading\"}", i, i, 4000 + i, i, i % 200
+      for (l = 1; l <= 5; l++) printf ", {\"detail\": \"InvoiceLine\", \"values\": {\"LinePos\": %d, \"ArticleNo\": \"ART-%d\", \"Description\": \"Article %d\", \"Quantity\": %d, \"UnitPrice\": 1.22, \"LineAmount\": %.2f}}", l, l, l, l, l * 1.22
+      printf ", {\"detail\": \"InvoiceTotals\"}]}}\n"
+    }
+  }' >jobs.jsonl
+  echo "$n one-page invoices ($cores cores):"
+  rm -rf out floor && mkdir out floor
+  measure "$build/bench/report/bench_report_floor" --files "$n" floor
+  floor=$seconds
+  printf '  floor (QPdfWriter, %d files, 1 process) %8.2f s %7s files/s  peak %6d kB\n' \
+    "$n" "$floor" "$(rate "$n" "$floor")" "$peak"
+  for jobs in 1 "$cores"; do
+    rm -rf out && mkdir out
+    measure "$build/tools/velmor-print/velmor-print" --batch jobs.jsonl --jobs "$jobs"
+    pages=$(ls out | wc -l)
+    [ "$pages" -eq "$n" ] || { echo "  only $pages of $n PDFs written"; cat run.txt; exit 1; }
+    eval "seconds_$jobs=$seconds"
+    printf '  velmor-print --batch --jobs %-2d          %8.2f s %7s jobs/s   peak %6d kB  %.2fx floor\n' \
+      "$jobs" "$seconds" "$(rate "$n" "$seconds")" "$peak" "$(awk -v a="$seconds" -v b="$floor" 'BEGIN { print a / b }')"
+  done
+  eval "all=\$seconds_$cores"
+  awk -v one="$seconds_1" -v all="$all" -v c="$cores" 'BEGIN {
+    printf "  all cores over one: %.2fx (ideal %d, goal 0.7 x %d = %.1f; %.0f%% of ideal)\n", one / all, c, c, 0.7 * c, 100 * one / all / c }'
+  pdfinfo out/inv-00001.pdf | grep -E '^Pages' | sed 's/^/  first invoice: /'
+done

@@ -1,0 +1,96 @@
+// What open, create and build keys report on a server store, and what a
+// client is told when the server cannot be reached.
+#include <string>
+
+#include "fixture.h"
+
+namespace velmor::table::testing {
+namespace {
+
+class OnTheServer : public TableTest {
+ protected:
+  Store Kind() const override { return Store::kServer; }
+
+  // A designs table with a few hundred rows.
+  void MakeStore() {
+    Table designs(DesignDef());
+    OpenNew(designs);
+    ASSERT_EQ(designs.BeginTransaction(), 0);
+    for (int i = 1; i <= 300; ++i) ASSERT_EQ(AddDesign(designs, i, i % 7, "Design " + std::to_string(i)), 0);
+    ASSERT_EQ(designs.CommitTransaction(), 0);
+  }
+};
+
+TEST_F(OnTheServer, AMissingTableIs2AndCreateMakesItWithoutAFile) {
+  Table designs(DesignDef());
+  EXPECT_EQ(designs.Open(), kFileNotFound);
+  EXPECT_EQ(designs.ErrorText(), "File not found: no table Layouts");
+  ASSERT_EQ(designs.Create(), 0) << designs.ErrorText();
+  EXPECT_EQ(designs.Open(), 0);
+  EXPECT_FALSE(std::filesystem::exists("VELMOR1.TPS"));
+  // Values travel as parameters, never as SQL.
+  const std::string name = "x'); DROP TABLE \"Layouts\"; --\\";
+  ASSERT_EQ(AddDesign(designs, 1, 1, name), 0);
+  designs.SetLong(kNumber, 1);
+  ASSERT_EQ(designs.Get(kByNumber), 0);
+  EXPECT_EQ(designs.GetString(kName), name);
+  EXPECT_EQ(designs.Records(), 1);
+}
+
+TEST_F(OnTheServer, AnotherLayoutIs47) {
+  MakeStore();
+  const TableDef wider = MakeTableDef("Velmor1\\!Layouts", "R_D",
+                                      {Long("R_D:DESIGNNUMBER"), Long("R_D:TYPENUMBER"), String("R_D:DESIGNNAME", 40)},
+                                      {});
+  const TableDef fewer = MakeTableDef("Velmor1\\!Layouts", "R_D", {Long("R_D:DESIGNNUMBER"), Long("R_D:TYPENUMBER")}, {});
+  for (const TableDef& def : {wider, fewer}) {
+    Table table(def);
+    EXPECT_EQ(table.Open(), kLayoutMismatch) << table.ErrorText();
+    EXPECT_EQ(table.BuildKeys(), kLayoutMismatch);
+  }
+  // A column the layout promises but the table lacks.
+  ASSERT_EQ(server_.Run("ALTER TABLE \"Layouts\" DROP COLUMN \"DESIGNNAME\""), "");
+  Table designs(DesignDef());
+  EXPECT_EQ(designs.Open(), kLayoutMismatch) << designs.ErrorText();
+}
+
+TEST_F(OnTheServer, AMissingKeyIs46AndBuildKeysRepairsIt) {
+  MakeStore();
+  ASSERT_EQ(server_.Run("DROP INDEX \"Layouts:TypeKey\""), "");
+  Table designs(DesignDef());
+  EXPECT_EQ(designs.Open(), kRebuildKeys);
+  EXPECT_EQ(designs.ErrorText(), "Keys must be rebuilt: the store's keys differ");
+  EXPECT_EQ(designs.BuildKeys(), 0) << designs.ErrorText();
+  ASSERT_EQ(designs.Open(), 0);
+  designs.SetLong(kType, 3);
+  designs.SetString(kName, "Design 3");
+  ASSERT_EQ(designs.Get(kByTypeName), 0);
+  EXPECT_EQ(AddDesign(designs, 999, 3, "Design 3"), kDuplicateKey) << "the rebuilt key is unique again";
+}
+
+TEST_F(OnTheServer, ARebuildRefusesDataThatBreaksAUniqueKey) {
+  MakeStore();
+  ASSERT_EQ(server_.Run("DROP INDEX \"Layouts:DesignNumberKey\"; UPDATE \"Layouts\" SET \"DESIGNNUMBER\" = 1"), "");
+  Table designs(DesignDef());
+  EXPECT_EQ(designs.Open(), kRebuildKeys);
+  EXPECT_EQ(designs.BuildKeys(), kDuplicateKey);
+  EXPECT_EQ(designs.Open(), kRebuildKeys) << "a failed rebuild changes nothing";
+}
+
+TEST_F(OnTheServer, AnUnreachableServerIs90WithItsReasonAndNeverThePassword) {
+  Table designs(DesignDef());
+  ASSERT_EQ(designs.SetServer("host=/nonexistent/velmor port=1 user=velmor password=Sesame0pen"), 0);
+  EXPECT_EQ(designs.Open(), kFileSystemError);
+  const Error& error = designs.GetError();
+  EXPECT_NE(error.fileErrorText.find("/nonexistent/velmor"), std::string::npos) << error.fileErrorText;
+  EXPECT_EQ(error.text.find("Sesame0pen"), std::string::npos) << error.text;
+  EXPECT_EQ(error.fileErrorText.find("Sesame0pen"), std::string::npos);
+  const std::string shown = RedactConnection("host=h port=1 user=u password=Sesame0pen dbname=d");
+  EXPECT_EQ(shown.find("Sesame0pen"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("host=h"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("dbname=d"), std::string::npos) << shown;
+  EXPECT_EQ(RedactConnection("postgresql://u:Sesame0pen@h/d").find("Sesame0pen"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace velmor::table::testing

@@ -1,0 +1,111 @@
+// The canvas zoomed on the Qt back end: the page drawn larger or smaller,
+// its text at the zoomed size, and the mouse hitting and dragging what is
+// drawn under it at every zoom.
+#include <QApplication>
+#include <QWheelEvent>
+#include <QWindow>
+
+#include "tests/ui_qt/canvas_fixture.h"
+
+namespace velmor::ui::qt {
+namespace {
+
+using canvas::Hit;
+using canvas::kSelectBand;
+using canvas::kSelectControl;
+
+class CanvasZoomTest : public QtCanvasTest {
+ protected:
+  void SetUp() override {
+    QtCanvasTest::SetUp();
+    AddReportType({{"Lines"}});
+    StoreDesign({Settings("1", 8500, 11700, 800, 3300, 6700, 7500),
+                 Band(canvas::kPageHeader, 2, "PageHeader", 800, 500, 6700, 2700),
+                 Band(canvas::kDetail, 3, "Lines", 0, 0, -1, 1000),
+                 Control(canvas::kString, 2, 0, 0, 1600, 400, "Logo"),
+                 Control(canvas::kLine, 2, 0, 950, 6700, 0)});  // window y 1450
+    Load();
+    for (const canvas::ControlEntry& control : BandAt(2).controls) {
+      (control.kind == canvas::kString ? string_ : line_) = control.element.controlNumber;
+    }
+  }
+
+  void ZoomTo(int percent) {
+    canvas_.SetZoom(percent);
+    Qt().ShowWholePage();
+    Pump();
+  }
+  const canvas::Element& ElementOf(int32_t number) { return canvas_.FindControl(number)->element; }
+  QPoint HandlePixel(int piece) {
+    const canvas::Element& handle = canvas_.Primary().handles[piece];
+    return Pixel(handle.windowX + handle.windowWidth / 2, handle.windowY + handle.windowHeight / 2);
+  }
+
+  int32_t string_ = 0, line_ = 0;
+};
+
+TEST_F(CanvasZoomTest, HitTestHandlesAndTextWorkAtEveryZoom) {
+  QWidget* text = Qt().WidgetOf(string_);
+  ASSERT_NE(text, nullptr);
+  const QRect actual = text->geometry();
+  const double actualPoints = text->font().pointSizeF();
+  for (int zoom : {25, 50, 75, 200, 400}) {
+    SCOPED_TRACE(zoom);
+    ZoomTo(zoom);
+    ASSERT_EQ(window_->GetInt(kWindow, Prop::kZoom), zoom);
+    // Drawn at the zoom, written and read in units as before.
+    EXPECT_NEAR(text->width(), 1600 * 0.096 * zoom / 100.0, 1);
+    EXPECT_NEAR(text->x(), 800 * 0.096 * zoom / 100.0, 1);
+    EXPECT_NEAR(text->font().pointSizeF(), actualPoints * zoom / 100.0, 0.01);
+    EXPECT_EQ(window_->GetInt(string_, Prop::kWidth), 1600);
+
+    // The thin line is hit on the pixel it is drawn on.
+    canvas_.SetSelection(kSelectBand, 3, 0);
+    canvas_.ShowSelection();
+    Click(Pixel(4000, 1450));
+    ASSERT_EQ(Selection(), (Hit{kSelectControl, 2, line_}));
+
+    // Handles keep their screen size, and dragging one resizes.
+    const canvas::Element& handle = canvas_.Primary().handles[canvas::HandleBox::kRightMiddle];
+    EXPECT_NEAR(Qt().ToClientPixels(handle.windowWidth, 0).x() - Qt().ToClientPixels(0, 0).x(), 7, 1.5);
+    const int32_t width = ElementOf(line_).width;
+    const QPoint end = HandlePixel(canvas::HandleBox::kRightMiddle);
+    Drag(end, end - QPoint(40, 0));
+    EXPECT_EQ(Selection(), (Hit{kSelectControl, 2, line_}));
+    EXPECT_NEAR(ElementOf(line_).width, width - 40 * 1000.0 / 96 * 100 / zoom, 2 * 1000.0 / 96 * 100 / zoom);
+    EXPECT_EQ(ElementOf(line_).height, 0);
+  }
+  ZoomTo(100);
+  EXPECT_EQ(text->geometry().topLeft(), actual.topLeft());
+  EXPECT_DOUBLE_EQ(text->font().pointSizeF(), actualPoints);
+}
+
+TEST_F(CanvasZoomTest, CtrlWheelIsAKeyOnlyWhereRegistered) {
+  QWindow* handle = Qt().TopLevel()->windowHandle();
+  ASSERT_NE(handle, nullptr);
+  auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers) {
+    const QPointF at(50, 50);
+    QWheelEvent event(at, Qt().TopLevel()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(handle, &event);
+  };
+  auto next = [&]() -> Event {
+    auto event = window_->Accept();
+    return event ? *event : Event{};
+  };
+  wheel(120, Qt::ControlModifier);
+  EXPECT_EQ(next().kind, EventKind::kNone) << "not registered";
+  window_->RegisterKey(kWindow, kKeyCtrlWheelUp);
+  window_->RegisterKey(kWindow, kKeyCtrlWheelDown);
+  wheel(120, Qt::NoModifier);
+  EXPECT_EQ(next().kind, EventKind::kNone) << "the plain wheel scrolls";
+  wheel(120, Qt::ControlModifier);
+  Event up = next();
+  EXPECT_EQ(up.kind, EventKind::kAlertKey);
+  EXPECT_EQ(up.key, kKeyCtrlWheelUp);
+  wheel(-120, Qt::ControlModifier);
+  EXPECT_EQ(next().key, kKeyCtrlWheelDown);
+}
+
+}  // namespace
+}  // namespace velmor::ui::qt
