@@ -123,6 +123,16 @@ bool InputWatcher::eventFilter(QObject* watched, QEvent* event) {
       // Qt also moves the focus "by tab" when the focused widget is hidden
       // or disabled (another tab shown); that is no choice of the user's.
       if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && !window_.tabKeyDown_) return false;
+      // A click gives the focus on the way to what it does; only a field
+      // that is clicked into is selected by it (a list row, a button, a
+      // check box report what the click did instead).
+      if (reason == Qt::MouseFocusReason) {
+        const ControlKind kind = control->def.kind;
+        if (kind != ControlKind::kEntry && kind != ControlKind::kSpin && kind != ControlKind::kText &&
+            kind != ControlKind::kDropList) {
+          return false;
+        }
+      }
       const auto& queued = window_.input_;
       if (!queued.empty() && queued.back().kind == EventKind::kSelected && queued.back().control == number) {
         return false;
