@@ -72,6 +72,8 @@ TEST_F(GeometryTest, PixelSizeInUnitsFollowsUnitAndZoom) {
   EXPECT_EQ(window->PixelHeight(), 21) << "after a unit switch, at zoom 0.5";
   EXPECT_EQ(window->GetInt(1, Prop::kWidth), 0) << "a region of no size keeps none";
   EXPECT_EQ(window->GetInt(1, Prop::kHeight), 0);
+  window->SetInt(kWindow, Prop::kZoom, 200);
+  EXPECT_EQ(window->PixelWidth(), 11) << "the window's own zoom counts too";
 }
 
 TEST_F(GeometryTest, WrittenPositionsReadBackWithoutDrift) {
