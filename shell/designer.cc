@@ -43,6 +43,7 @@ void Designer::Run(int32_t openDesign) {
                         window_->GetInt(kButtonHelp, ui::Prop::kWidth) + 1);
     window_->RegisterKey(ui::kWindow, ui::kKeyMouseRight);
     RegisterViewKeys();
+    LoadViewSettings();
     step_ = canvas_.GetStep();
     if (openDesign != 0) {
       OpenStoredDesign(openDesign);

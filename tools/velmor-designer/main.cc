@@ -3,8 +3,8 @@
 // back end.
 //
 //   velmor-designer --procedure NAME [--arg A]... [--screenshot FILE.png]
-//                   [--set CONTROL:PROP=VALUE]... [--zoom Z]
-//   velmor-designer --script FILE [--dir D] [--zoom Z] [--dpi N]
+//                   [--set CONTROL:PROP=VALUE]... [--zoom Z] [--settings FILE.ini]
+//   velmor-designer --script FILE [--dir D] [--zoom Z] [--dpi N] [--settings FILE.ini]
 //   velmor-designer --list
 //
 // With --script the statements of FILE (the language of velmor-headless,
@@ -16,6 +16,10 @@
 // the procedure waits for input, and then asked to close, so the program
 // ends by itself. --set writes an attribute of that window just before the
 // picture is taken ("30:Selected=2" shows the second tab of sheet 30).
+//
+// The user's settings (grid, snap) are the application's QSettings on a
+// real run; a script or a screenshot keeps them in memory, or in the INI
+// file --settings names.
 #include <QApplication>
 #include <QPixmap>
 #include <cstdio>
@@ -40,14 +44,15 @@ struct Arguments {
   double zoom = 1.0;
   double dpi = 0;
   bool list = false;
+  std::string settings;  // INI file of the user's settings; empty: the application's
 };
 
 int Usage(const char* why) {
   std::fprintf(stderr,
                "velmor-designer: %s\n"
                "usage: velmor-designer --procedure NAME [--arg A]... [--screenshot FILE.png]\n"
-               "                       [--set CONTROL:PROP=VALUE]... [--zoom Z]\n"
-               "       velmor-designer --script FILE [--dir D] [--zoom Z] [--dpi N]\n"
+               "                       [--set CONTROL:PROP=VALUE]... [--zoom Z] [--settings FILE.ini]\n"
+               "       velmor-designer --script FILE [--dir D] [--zoom Z] [--dpi N] [--settings FILE.ini]\n"
                "       velmor-designer --list\n",
                why);
   return 2;
@@ -93,6 +98,8 @@ bool Parse(int argc, char** argv, Arguments& out, std::string& error) {
         error = "--dpi must lie between 24 and 1200";
         return false;
       }
+    } else if (flag == "--settings") {
+      if (!value(out.settings)) return false;
     } else if (flag == "--list") {
       out.list = true;
     } else if (flag.rfind("-", 0) == 0 && flag.rfind("-platform", 0) != 0) {
@@ -155,6 +162,18 @@ class ScreenshotRunner {
 
 }  // namespace
 
+// The user's settings live in the application's QSettings for a real run;
+// scripts and screenshots keep theirs in memory unless given a file.
+void UseSettings(const Arguments& arguments, velmor::ui::qt::Options& options, bool realRun) {
+  using Settings = velmor::ui::qt::Options::Settings;
+  if (!arguments.settings.empty()) {
+    options.settings = Settings::kFile;
+    options.settingsFile = arguments.settings;
+  } else {
+    options.settings = realRun ? Settings::kApplication : Settings::kMemory;
+  }
+}
+
 int main(int argc, char** argv) {
   Arguments arguments;
   std::string error;
@@ -167,6 +186,7 @@ int main(int argc, char** argv) {
     velmor::ui::qt::Options options;
     options.zoom = arguments.zoom;
     options.dpi = arguments.dpi;
+    UseSettings(arguments, options, false);
     return RunScript(arguments.script, arguments.directory, options, argc, argv);
   }
   if (!arguments.directory.empty()) return Usage("--dir goes with --script");
@@ -189,6 +209,7 @@ int main(int argc, char** argv) {
   velmor::ui::qt::Options options;
   options.zoom = arguments.zoom;
   options.dpi = arguments.dpi;
+  UseSettings(arguments, options, arguments.screenshot.empty());
   auto& toolkit = velmor::ui::qt::InstallQtToolkit(argc, argv, options);
   ScreenshotRunner screenshot(arguments.screenshot, arguments.sets);
   if (!arguments.screenshot.empty()) {
