@@ -91,8 +91,10 @@ table::Error CopyStore(const StoreLocation& from, const StoreLocation& to, bool 
     } else if (code != 0) {
       return fail(*target, "opening");
     } else if (target->Records() != 0 && !replace) {
-      table::Error error = table::MakeError(table::kLayoutMismatch, "the target already holds records in " +
-                                                                        target->Def().tableName);
+      // The code keeps a tool's exit status; the layout's own text would mislead.
+      table::Error error;
+      error.code = table::kLayoutMismatch;
+      error.text = "the target already holds records in " + target->Def().tableName;
       if (transaction != nullptr) transaction->RollbackTransaction();
       return error;
     }

@@ -16,6 +16,7 @@
 #include "platform/context.h"
 #include "platform/halt.h"
 #include "platform/ui/headless.h"
+#include "tests/common/server_store.h"
 
 namespace velmor::test_support {
 
@@ -28,7 +29,13 @@ class ScratchTest : public ::testing::Test {
     dir_ = pattern;
     previousDir_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
-    unsetenv("VELMOR_STORE");  // a store named in the developer's environment is never a test's
+    // A store named in the developer's environment is never a test's;
+    // VELMOR_TEST_STORE=server runs the test on a server store of its own.
+    unsetenv("VELMOR_STORE");
+    if (const char* store = std::getenv("VELMOR_TEST_STORE"); store != nullptr && std::string(store) == "server") {
+      ASSERT_TRUE(server_.Available()) << "VELMOR_TEST_STORE=server without a test server";
+      ASSERT_EQ(server_.Use(), "");
+    }
     Context::Reset();
     previousHalt_ = platform::SetHaltHandler([](int code, const std::string& text) {
       throw platform::HaltRequested{code, text};
@@ -38,6 +45,7 @@ class ScratchTest : public ::testing::Test {
 
   void TearDown() override {
     Context::Reset();
+    server_.Drop();
     platform::SetHaltHandler(previousHalt_);
     std::filesystem::current_path(previousDir_);
     std::error_code ignored;
@@ -46,6 +54,7 @@ class ScratchTest : public ::testing::Test {
 
   std::filesystem::path dir_;  // the working directory of the test
   ui::HeadlessToolkit* toolkit_ = nullptr;
+  ServerStore server_;  // the test's server store, when it has one
 
  private:
   std::filesystem::path previousDir_;

@@ -2,12 +2,12 @@
 // the desk, the backup is taken and restored on the server.
 #include "exchange/update.h"
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "dialogs/transfer.h"
 #include "store/copy.h"
-#include "tests/common/server_store.h"
 #include "tests/exchange/fixture.h"
 
 namespace velmor::exchange {
@@ -23,7 +23,9 @@ class ServerUpdate : public ExchangeTest {
   void SetUp() override {
     ExchangeTest::SetUp();
     if (!server_.Available()) GTEST_SKIP() << "no test server: run the tests through ctest";
-    ASSERT_EQ(server_.Use(), "");
+    if (std::getenv("VELMOR_STORE") == nullptr) {
+      ASSERT_EQ(server_.Use(), "");
+    }
     for (int type = 1; type <= 3; ++type) {
       AddRow<LTypes>(LTypes::kName, "R_T", [&](LTypes::Record r) {
         r.SetTYPENUMBER(type);
@@ -52,8 +54,6 @@ class ServerUpdate : public ExchangeTest {
     CreateTable<AllFields>("RptNew1\\!AllFields", "I_F");
     if (whole) CreateTable<BonTypes>("RptNew1\\!BonTypes", "I_B");
   }
-
-  test_support::ServerStore server_;
 };
 
 TEST_F(ServerUpdate, AFailedUpdateIsRestoredFromTheServersBackup) {

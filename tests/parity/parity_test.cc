@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "corpus_list.h"  // rebuilt when a script comes or goes
 #include "parity.h"
 #include "tests/common/programs.h"
 

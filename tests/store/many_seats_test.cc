@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "store/design.h"
@@ -63,7 +65,9 @@ class ManySeats : public testing::TempStoreTest {
   void SetUp() override {
     TempStoreTest::SetUp();
     if (!server_.Available()) GTEST_SKIP() << "no test server: run the tests through ctest";
-    if (std::getenv("VELMOR_STORE") == nullptr) ASSERT_EQ(server_.Use(), "");
+    if (std::getenv("VELMOR_STORE") == nullptr) {
+      ASSERT_EQ(server_.Use(), "");
+    }
   }
 };
 
@@ -121,44 +125,52 @@ TEST_F(ManySeats, EightProcessesSavingForAWhileLeaveEveryDesignWholeFromOneWrite
   }
 }
 
-TEST_F(ManySeats, APrintingHostPrintsWholeDesignsWhileADesignerSaves) {
+TEST_F(ManySeats, APrintingHostPrintsWhileTheDesignerSavesTheDesign) {
   const std::string bin = VELMOR_BINARY_DIR;
   ASSERT_EQ(Shell(bin + "/tools/velmor-store/velmor-store create >/dev/null"), 0);
   ASSERT_EQ(Shell(bin + "/tools/velmor-store/velmor-store load '" VELMOR_SOURCE_DIR "/samples/store.json' >/dev/null"), 0);
-  // The designer: saves the invoice's standard design again and again, as
-  // it was and with one control more.
+  std::vector<ContentRecord> before;
+  {
+    StoreTable<Contents> contents;
+    ASSERT_EQ(contents.Open(), 0);
+    ASSERT_EQ(ReadDesign(contents, 1, before).code, 0);
+  }
+  // The designer, again and again: open the invoice, move its heading one
+  // step, save, close.
+  std::ofstream("save.vhs") << "run designer 1\nwindow THEREPORTDESIGNER\nclick 6500 698\nkey Right\n"
+                               "press \"Save layout\"\npress \"Exit Designer\"\n";
+  const std::string designerRun = "QT_QPA_PLATFORM=offscreen " + bin + "/tools/velmor-headless/velmor-headless --dir " +
+                                  dir_.string() + " save.vhs >/dev/null 2>>designer.err && echo saved >>designer.runs";
   pid_t designer = fork();
   ASSERT_GE(designer, 0);
   if (designer == 0) {
-    StoreTable<LTypes> types;
-    StoreTable<Contents> contents;
-    if (types.Open() != 0 || contents.Open() != 0) _exit(3);
-    types.RECORD().SetTYPENUMBER(1);
-    if (types.Get(LTypes::TypeNumberKey) != 0) _exit(3);
-    const int32_t design = types.RECORD().STANDARDDESIGN();
-    std::vector<ContentRecord> records;
-    if (ReadDesign(contents, design, records).code != 0 || records.empty()) _exit(3);
-    std::vector<ContentRecord> grown = records;
-    ControlRecord control;
-    control.bandIndex = 4;
-    control.text = "Saved while printing";
-    grown.push_back(ContentRecord::Of(kString, control));
-    for (int i = 0;; ++i) {
-      if (WriteDesign(contents, design, i % 2 == 0 ? grown : records).code != 0) _exit(4);
-    }
+    setpgid(0, 0);
+    for (;;) std::system(designerRun.c_str());
   }
   for (int print = 0; print < 4; ++print) {
     const std::string pdf = "invoice-" + std::to_string(print) + ".pdf";
     EXPECT_EQ(Shell(bin + "/tools/velmor-print/velmor-print --type 1 --data '" VELMOR_SOURCE_DIR
-                        "/samples/data/invoice.json' --output " + pdf + " 2>print.err"),
+                          "/samples/data/invoice.json' --output " + pdf + " 2>>print.err"),
               0)
         << "print " << print;
     EXPECT_GT(fs::exists(pdf) ? fs::file_size(pdf) : 0, 1000u) << "print " << print;
   }
-  kill(designer, SIGKILL);
+  // Let the designer finish a save, then kill it wherever it is.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!fs::exists("designer.runs") && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  kill(-designer, SIGKILL);
   int status = 0;
   waitpid(designer, &status, 0);
-  EXPECT_TRUE(WIFSIGNALED(status)) << "the designer stopped saving by itself: status " << status;
+  ASSERT_TRUE(fs::exists("designer.runs")) << "the designer never saved";
+  std::vector<ContentRecord> after;
+  StoreTable<Contents> contents;
+  ASSERT_EQ(contents.Open(), 0);
+  ASSERT_EQ(ReadDesign(contents, 1, after).code, 0);
+  EXPECT_EQ(after.size(), before.size()) << "the design is whole";
+  EXPECT_NE(after, before) << "and the designer's moves are in it";
+  EXPECT_EQ(Shell(bin + "/tools/velmor-store/velmor-store check >/dev/null"), 0);
 }
 
 // Desks that start at once on an empty server: each opens every table the

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/common/server_store.h"
 #include "tests/support/fixture.h"
 
 namespace velmor::store {
@@ -67,7 +66,6 @@ class ServerTool : public testing::TempStoreTest {
   }
 
   const std::string sample_ = std::string(VELMOR_SOURCE_DIR) + "/samples/store.json";
-  test_support::ServerStore server_;
 };
 
 TEST_F(ServerTool, EveryCommandWorksOnAServerStoreAsOnAFile) {

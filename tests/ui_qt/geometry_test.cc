@@ -65,9 +65,15 @@ TEST_F(GeometryTest, PixelSizeInUnitsFollowsUnitAndZoom) {
     EXPECT_EQ(window->PixelWidth(), c.pixel) << c.zoom;
     EXPECT_EQ(window->PixelHeight(), c.pixel) << c.zoom;
   }
-  auto window = Open(Dialog(Unit::kMillimetres, 100, 100));
+  WindowDef def = Dialog(Unit::kMillimetres, 100, 100);
+  def.controls.push_back(Def(ControlKind::kRegion, 1, 10, 10, 0, 0));
+  auto window = Open(def);
   window->SetInt(kWindow, Prop::kUnit, static_cast<int>(Unit::kThousandths));
   EXPECT_EQ(window->PixelHeight(), 21) << "after a unit switch, at zoom 0.5";
+  EXPECT_EQ(window->GetInt(1, Prop::kWidth), 0) << "a region of no size keeps none";
+  EXPECT_EQ(window->GetInt(1, Prop::kHeight), 0);
+  window->SetInt(kWindow, Prop::kZoom, 200);
+  EXPECT_EQ(window->PixelWidth(), 11) << "the window's own zoom counts too";
 }
 
 TEST_F(GeometryTest, WrittenPositionsReadBackWithoutDrift) {

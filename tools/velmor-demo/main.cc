@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <cstdio>
+#include <cstring>
 
 #include "tools/velmor-demo/demo_window.h"
 
@@ -27,18 +28,25 @@ QString DefaultDataDir() {
   return QStringLiteral("samples/data");
 }
 
+constexpr const char* kUsage =
+    "usage: velmor-demo [--data-dir DIR] [--select TYPE [--design N]] [--preview]\n"
+    "                   [--page N] [--screenshot FILE.png]\n";
+
 int Usage(const char* why) {
-  std::fprintf(stderr,
-               "velmor-demo: %s\n"
-               "usage: velmor-demo [--data-dir DIR] [--select TYPE [--design N]] [--preview]\n"
-               "                   [--page N] [--screenshot FILE.png]\n",
-               why);
+  std::fprintf(stderr, "velmor-demo: %s\n%s", why, kUsage);
   return 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before the application, which needs a display.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+  }
   QApplication app(argc, argv);
   QString dataDir = DefaultDataDir(), select, screenshot;
   int design = 0, page = 1;

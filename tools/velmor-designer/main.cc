@@ -2,6 +2,7 @@
 // THEREPORTDESIGNER), or another registered window procedure, on the Qt
 // back end.
 //
+//   velmor-designer [--zoom Z] [--settings FILE.ini]
 //   velmor-designer --procedure NAME [--arg A]... [--screenshot FILE.png]
 //                   [--set CONTROL:PROP=VALUE]... [--zoom Z] [--settings FILE.ini]
 //   velmor-designer --script FILE [--dir D] [--zoom Z] [--dpi N] [--settings FILE.ini]
@@ -45,16 +46,18 @@ struct Arguments {
   double dpi = 0;
   bool list = false;
   std::string settings;  // INI file of the user's settings; empty: the application's
+  bool help = false;
 };
 
+constexpr const char* kUsage =
+    "usage: velmor-designer [--zoom Z] [--settings FILE.ini]   (the designer on the store here)\n"
+    "       velmor-designer --procedure NAME [--arg A]... [--screenshot FILE.png]\n"
+    "                       [--set CONTROL:PROP=VALUE]... [--zoom Z] [--settings FILE.ini]\n"
+    "       velmor-designer --script FILE [--dir D] [--zoom Z] [--dpi N] [--settings FILE.ini]\n"
+    "       velmor-designer --list\n";
+
 int Usage(const char* why) {
-  std::fprintf(stderr,
-               "velmor-designer: %s\n"
-               "usage: velmor-designer --procedure NAME [--arg A]... [--screenshot FILE.png]\n"
-               "                       [--set CONTROL:PROP=VALUE]... [--zoom Z] [--settings FILE.ini]\n"
-               "       velmor-designer --script FILE [--dir D] [--zoom Z] [--dpi N] [--settings FILE.ini]\n"
-               "       velmor-designer --list\n",
-               why);
+  std::fprintf(stderr, "velmor-designer: %s\n%s", why, kUsage);
   return 2;
 }
 
@@ -102,6 +105,8 @@ bool Parse(int argc, char** argv, Arguments& out, std::string& error) {
       if (!value(out.settings)) return false;
     } else if (flag == "--list") {
       out.list = true;
+    } else if (flag == "--help" || flag == "-h") {
+      out.help = true;
     } else if (flag.rfind("-", 0) == 0 && flag.rfind("-platform", 0) != 0) {
       error = "unknown option " + flag;
       return false;
@@ -178,6 +183,10 @@ int main(int argc, char** argv) {
   Arguments arguments;
   std::string error;
   if (!Parse(argc, argv, arguments, error)) return Usage(error.c_str());
+  if (arguments.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   if (arguments.list) {
     for (const std::string& name : velmor::ui::ProcedureNames()) std::printf("%s\n", name.c_str());
     return 0;

@@ -2,7 +2,7 @@
 //
 //   velmor-print --type T [--design D] [--store DIR] [--data FILE]
 //                [--output FILE] [--format pdf|png] [--dpi N]
-//                [--paper A4|A5|Letter|Legal|WxH] [--images-within DIR]
+//                [--paper A3|A4|A5|Letter|Legal|WxH] [--images-within DIR]
 //                [--explain]
 //                [--printer NAME|-] [--copies N] [--duplex long|short] [--pages FROM-TO]
 //   velmor-print --batch JOBS.jsonl [--jobs N] [--store DIR] [--dpi N] [--paper P]
@@ -83,7 +83,7 @@ int Usage(const std::string& problem) {
   if (!problem.empty()) std::cerr << "velmor-print: " << problem << "\n";
   std::cerr << "usage: velmor-print --type T [--design D] [--store DIR] [--data FILE]\n"
                "                    [--output FILE] [--format pdf|png] [--dpi N]\n"
-               "                    [--paper A4|A5|Letter|Legal|WxH] [--images-within DIR]\n"
+               "                    [--paper A3|A4|A5|Letter|Legal|WxH] [--images-within DIR]\n"
                "                    [--explain]\n"
                "                    [--printer NAME|-] [--copies N] [--duplex long|short]\n"
                "                    [--pages FROM-TO]\n"

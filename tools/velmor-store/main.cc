@@ -307,7 +307,9 @@ int Copy(const std::vector<std::string>& args) {
   });
   if (error.code != 0) {
     std::cerr << "velmor-store: copy from " << source.Shown() << " to " << target.Shown() << " failed: "
-              << error.text << "; the target is unchanged\n";
+              << error.text << "; the target is unchanged"
+              << (error.text.rfind("the target already holds", 0) == 0 ? " (--replace overwrites a target's records)" : "")
+              << "\n";
     return error.code == velmor::table::kLayoutMismatch ? 1 : 2;
   }
   std::cout << "copied the store from " << source.Shown() << " to " << target.Shown() << "\n";
@@ -318,7 +320,8 @@ int Usage() {
   std::cerr << "usage: velmor-store [--file FILE] create | load FILE.json | load TABLE ROWS.jsonl\n"
                "       | dump TABLE | check | list (the store only)\n"
                "       velmor-store copy --from FROM --to TO [--replace]\n"
-               "  works on VELMOR1.TPS in the current directory; FILE may be RptNew1 or an export file\n";
+               "  works on VELMOR1.TPS in the current directory, or on the server store that VELMOR_STORE\n"
+               "  or velmors.ini names; FILE may be RptNew1 or an export file\n";
   return 1;
 }
 

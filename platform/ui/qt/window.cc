@@ -525,8 +525,11 @@ void QtWindow::RescaleUnits(Unit unit) {
       def.x = next.FromPixelsX(control.placed.x());
       def.y = next.FromPixelsY(control.placed.y());
       const int lineExtra = def.kind == ControlKind::kLine ? 1 : 0;
-      if (def.width >= 0) def.width = next.FromPixelsX(control.placed.width() - lineExtra);
-      if (def.height >= 0) def.height = next.FromPixelsY(control.placed.height() - lineExtra);
+      // A region of no size keeps none: its pixel is only there to be pressed.
+      if (def.width > 0 || (def.width == 0 && def.kind != ControlKind::kRegion))
+        def.width = next.FromPixelsX(control.placed.width() - lineExtra);
+      if (def.height > 0 || (def.height == 0 && def.kind != ControlKind::kRegion))
+        def.height = next.FromPixelsY(control.placed.height() - lineExtra);
     }
     windowWidth_ = next.FromPixelsX(placedClient_.width());
     windowHeight_ = next.FromPixelsY(placedClient_.height());
