@@ -30,7 +30,7 @@ void LayoutCanvas::AlignTo(AlignEdge edge) {
     MoveOrResize(target, rect, kBitMove);
   }
   Relayout();
-  changed_ = 1;
+  MarkChanged();
 }
 
 void LayoutCanvas::SizeTo(bool width, bool height) {
@@ -46,7 +46,7 @@ void LayoutCanvas::SizeTo(bool width, bool height) {
     if (height) target.height = target.windowHeight = reference.windowHeight;
   }
   Relayout();
-  changed_ = 1;
+  MarkChanged();
 }
 
 void LayoutCanvas::AlignTop() { AlignTo(AlignEdge::kTop); }

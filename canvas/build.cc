@@ -123,6 +123,7 @@ void LayoutCanvas::BuildDesign(ui::Window& window) {
   }
   RegisterKeys(true);
   changed_ = 0;
+  ResetHistory();
 }
 
 void LayoutCanvas::ClearDesign() {
@@ -149,6 +150,7 @@ void LayoutCanvas::ClearDesign() {
   currentBand_ = 0;
   currentControl_ = 0;
   changed_ = 0;
+  ResetHistory();
 }
 
 void LayoutCanvas::SetUnit(char unitCode) {
@@ -177,7 +179,7 @@ void LayoutCanvas::SetUnit(char unitCode) {
                detailArea_.height, 0, 0);
   ConvertBandsAndControls(toMillimetres);
   Relayout();
-  changed_ = 1;
+  MarkChanged();
 }
 
 void LayoutCanvas::ConvertBandsAndControls(bool toMillimetres) {

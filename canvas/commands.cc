@@ -54,7 +54,7 @@ void LayoutCanvas::ReportProperties() {
     ConvertBandsAndControls(toMillimetres);
   }
   Relayout();
-  changed_ = 1;
+  MarkChanged();
 }
 
 }  // namespace velmor::canvas

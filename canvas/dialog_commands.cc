@@ -60,7 +60,7 @@ void LayoutCanvas::InsertBand() {
       SetSelection(kSelectBand, index, 0);
       ShowSelection();
       Relayout();
-      changed_ = 1;
+      MarkChanged();
       return;
     }
   }
@@ -101,7 +101,7 @@ void LayoutCanvas::BandProperties() {
   band->firstKeepTogether = record.withPrior;
   band->secondKeepTogether = record.withNext;
   Relayout();
-  changed_ = 1;
+  MarkChanged();
 }
 
 bool LayoutCanvas::ControlExchange(ControlEntry& control, int16_t bandKind, bool inserting) {
@@ -196,7 +196,7 @@ void LayoutCanvas::PlaceNewControl(int32_t mx, int32_t my) {
   SetSelection(kSelectControl, hit.bandIndex, control.element.controlNumber);
   ShowSelection();
   Relayout();
-  changed_ = 1;
+  MarkChanged();
 }
 
 void LayoutCanvas::ControlProperties() {
@@ -217,7 +217,7 @@ void LayoutCanvas::ControlProperties() {
                control.element.y, control.element.width, control.element.height, 0, 0);
   Win().Set(number, ui::Prop::kHidden, 0);
   Relayout();
-  changed_ = 1;
+  MarkChanged();
 }
 
 }  // namespace velmor::canvas

@@ -17,7 +17,7 @@ void LayoutCanvas::DeleteBand() {
   SetSelection(kSelectPaper, 0, 0);
   ShowSelection();
   Relayout();
-  changed_ = 1;
+  MarkChanged();
 }
 
 void LayoutCanvas::BeginPlaceControl() {
@@ -57,7 +57,7 @@ void LayoutCanvas::DeleteControls() {
   SetSelection(kSelectBand, currentBand_, 0);
   ShowSelection();
   Relayout();
-  changed_ = 1;
+  MarkChanged();
 }
 
 }  // namespace velmor::canvas

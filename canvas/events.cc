@@ -13,7 +13,8 @@ constexpr int kRegisteredKeys[] = {
     ui::kKeyMouseLeft2, ui::kKeyCtrlMouseLeft, ui::kKeyEnter,     ui::kKeyEsc,
     ui::kKeyTab,        ui::kKeyShiftTab,      ui::kKeyDelete,    ui::kKeyLeft,
     ui::kKeyRight,      ui::kKeyUp,            ui::kKeyDown,      ui::kKeyCtrlLeft,
-    ui::kKeyCtrlRight,  ui::kKeyCtrlUp,        ui::kKeyCtrlDown,
+    ui::kKeyCtrlRight,  ui::kKeyCtrlUp,        ui::kKeyCtrlDown,  ui::kKeyF4,
+    ui::kKeyAltEnter,
 };
 
 // The mouse position read back from a screen may lie a pixel off what is
@@ -173,6 +174,8 @@ bool LayoutCanvas::HandleEvent(const ui::Event& event) {
       return LeftClick(event.x, event.y);
     case ui::kKeyMouseLeft2:
     case ui::kKeyEnter:
+    case ui::kKeyF4:
+    case ui::kKeyAltEnter:
       SelectionProperties();
       return false;
     case ui::kKeyCtrlMouseLeft:
@@ -487,7 +490,7 @@ bool LayoutCanvas::DragEnd(int32_t mx, int32_t my) {
   }
   SetFrameColour(primary_, kNoColour);
   dragFlags_ = static_cast<int16_t>(dragFlags_ | kBitCommit);
-  changed_ = 1;
+  MarkChanged();
   auto commit = [&](HandleBox& box) {
     if (!box.created || !box.target) return;
     MoveOrResize(*box.target, DragRect(*box.target, mx, my), dragFlags_);
@@ -500,7 +503,7 @@ bool LayoutCanvas::DragEnd(int32_t mx, int32_t my) {
   }
   ResetInteraction(kResetCursor | kResetPlacement | kResetDrag);
   Relayout();
-  changed_ = 1;
+  MarkChanged();
   return false;
 }
 
@@ -568,7 +571,8 @@ bool LayoutCanvas::StepSelection(int key) {
     if (box.target) step(*box.target);
   }
   Relayout();
-  changed_ = 1;
+  MarkChanged();
+  mergeArrows_ = true;
   return false;
 }
 

@@ -31,6 +31,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -120,6 +122,30 @@ class LayoutCanvas {
   // the number in the Layouts buffer, as a Save as that adds the design row
   // with its contents does: clears the changed flag.
   void DesignSaved(const std::vector<store::ContentRecord>& records);
+
+  // --- Edit history (history.cc) --------------------------------------------
+  // A step is the design's records (DesignRecords) and the selection before
+  // and after one change. The owner brackets every input that may change the
+  // design: BeginEdit notes the selection the change starts from, EndEdit
+  // makes a step of whatever changed since (nothing when the records are as
+  // they were). Arrow-key moves and sizes of one selection, one after the
+  // other, make one step. Loading, a new design and clearing it end the
+  // history; saving keeps it and marks the saved point, so that undoing or
+  // redoing back to it clears the changed flag and away from it sets it.
+  // At most kHistorySteps steps and kHistoryBytes of records are kept; the
+  // oldest go first.
+  static constexpr size_t kHistorySteps = 1000;
+  static constexpr size_t kHistoryBytes = size_t{256} << 20;
+  void BeginEdit();
+  void EndEdit();
+  bool CanUndo() const { return position_ > 0; }
+  bool CanRedo() const { return position_ < steps_.size(); }
+  size_t HistorySteps() const { return steps_.size(); }
+  size_t HistoryBytes() const { return historyBytes_; }
+  // Restore the design and the selection as they were before (after) the
+  // step and lay out; nothing without one.
+  void Undo();
+  void Redo();
 
   // --- Commands -------------------------------------------------------------
   void SetUnit(char unitCode);
@@ -281,6 +307,41 @@ class LayoutCanvas {
 
   CanvasWindow& Win() { return *window_; }
 
+  // Loading records into the model (load_save.cc). Controls already in a
+  // band are reused in order and brought up to date by the next lay-out;
+  // extra ones are removed, missing ones created. Bands without a band
+  // record are not present. Returns whether the unit changed (the window,
+  // the handle size and the bands left out follow it; the step does not).
+  bool FillFromRecords(const std::vector<store::ContentRecord>& records, bool reportMissing);
+  void ShowFirstLayout();
+
+  // Edit history (history.cc).
+  void MarkChanged() { changed_ = 1; ++changeCount_; }
+  // A selection that outlives the control numbers: controls as their band
+  // and place in it.
+  struct SelectionMark {
+    uint8_t state = kSelectPaper;
+    int32_t bandIndex = 0;
+    int32_t controlPlace = -1;
+    std::vector<std::pair<int32_t, int32_t>> secondaries;  // band, place
+    bool operator==(const SelectionMark&) const = default;
+  };
+  using Snapshot = std::shared_ptr<const std::vector<store::ContentRecord>>;
+  struct Step {
+    Snapshot before, after;
+    SelectionMark selectionBefore, selectionAfter;
+    int32_t stepBefore = 0, stepAfter = 0;  // the arrow step of each side
+    bool arrows = false;                    // a run of arrow keys, open to more
+  };
+  SelectionMark MarkSelection() const;
+  // The place of a control in its band's list, and the control at a place.
+  int32_t PlaceOf(int bandIndex, int32_t controlNumber) const;
+  ControlEntry* ControlAt(int bandIndex, int32_t place);
+  void RestoreSelection(const SelectionMark& mark);
+  void ApplySnapshot(const Snapshot& records, const SelectionMark& mark, int32_t step);
+  void ResetHistory();
+  static size_t SnapshotBytes(const Snapshot& snapshot);
+
   std::optional<CanvasWindow> window_;
   uint8_t changed_ = 0;
   int32_t storedDesign_ = 0;    // R_D:DESIGNNUMBER of the design last loaded or saved; 0 none
@@ -316,6 +377,17 @@ class LayoutCanvas {
   // A control window was created after the handle boxes: it lies above
   // them until the next lay-out raises the boxes again.
   bool handlesBuried_ = false;
+  // Edit history: steps_[0 .. position_) are done, the rest undone.
+  std::deque<Step> steps_;
+  size_t position_ = 0;
+  std::optional<size_t> savedPosition_;  // where the stored design is; none when it was cut off
+  Snapshot current_;                     // the records as of the last step
+  size_t historyBytes_ = 0;
+  uint64_t changeCount_ = 0;
+  uint64_t recordedCount_ = 0;
+  SelectionMark editStart_;  // the selection and step BeginEdit saw
+  int32_t editStartStep_ = 0;
+  bool mergeArrows_ = false;  // the change since the last step was an arrow key
 };
 
 }  // namespace velmor::canvas

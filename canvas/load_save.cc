@@ -1,4 +1,5 @@
 // New designs, and loading and saving a design as contents records.
+#include <list>
 #include <variant>
 
 #include "canvas/layout_canvas.h"
@@ -90,21 +91,46 @@ void LayoutCanvas::NewDesign() {
     Win().Set(number, ui::Prop::kColor, band.kind == kPageForm ? kLightGrey : kBlack);
     Win().Set(number, ui::Prop::kHidden, 0);
   }
+  ShowFirstLayout();
+}
+
+// The paper selected and everything laid out, unchanged, with no history.
+void LayoutCanvas::ShowFirstLayout() {
   if (!primary_.created) CreateHandles(primary_, paper_, kRed);
   SetHandleMode(primary_, true);
   ShowSelection();
   Relayout();
   changed_ = 0;
+  ResetHistory();
 }
 
 void LayoutCanvas::LoadDesign() {
   if (!HasDesign()) return;
-  char unitBefore = unitCode_;
-  std::vector<bool> bandLoaded(bands_.size());
   const std::vector<store::ContentRecord> stored = ReadDesignRecords();
   storedDesign_ = store::R_Design().RECORD().DESIGNNUMBER();
   storedDigest_ = store::DesignDigest(stored);
-  for (const store::ContentRecord& record : stored) {
+  if (FillFromRecords(stored, true)) {
+    step_ = IsMillimetres(unitCode_) ? StepToMillimetres(kStepThousandths) : kStepThousandths;
+  }
+  selectionState_ = kSelectPaper;
+  currentBand_ = 0;
+  currentControl_ = 0;
+  ShowFirstLayout();
+}
+
+bool LayoutCanvas::FillFromRecords(const std::vector<store::ContentRecord>& records,
+                                   bool reportMissing) {
+  const char unitBefore = unitCode_;
+  std::vector<bool> bandLoaded(bands_.size());
+  // Per band, the next of its controls a control record takes over.
+  std::vector<std::list<ControlEntry>::iterator> reuse;
+  bool hadControls = false;
+  for (BandEntry& band : bands_) {
+    reuse.push_back(band.controls.begin());
+    hadControls = hadControls || !band.controls.empty();
+  }
+  bool fontChanged = false;
+  for (const store::ContentRecord& record : records) {
     store::DecodedRecord decoded = store::Decode(record);
     if (auto* settings = std::get_if<store::ReportSettings>(&decoded)) {
       unitCode_ = settings->IsMillimetres() ? 'M' : '1';
@@ -122,11 +148,11 @@ void LayoutCanvas::LoadDesign() {
       fontColour_ = settings->fontColour;
       // The controls that follow are created under the design's font, so
       // the first lay-out has no reason to create them all again.
-      ApplyWindowFont();
+      fontChanged = ApplyWindowFont() || fontChanged;
     } else if (auto* bandRecord = std::get_if<store::BandRecord>(&decoded)) {
       BandEntry* band = Band(bandRecord->bandIndex);
       if (!band) {
-        ReportMissingBand("MessageBandNotFound", bandRecord->bandIndex);
+        if (reportMissing) ReportMissingBand("MessageBandNotFound", bandRecord->bandIndex);
         continue;
       }
       band->present = 1;
@@ -144,36 +170,50 @@ void LayoutCanvas::LoadDesign() {
     } else if (auto* controlRecord = std::get_if<store::ControlRecord>(&decoded)) {
       BandEntry* band = Band(controlRecord->bandIndex);
       if (!band) {
-        ReportMissingBand("MessageCBNotFound", controlRecord->bandIndex);
+        if (reportMissing) ReportMissingBand("MessageCBNotFound", controlRecord->bandIndex);
         continue;
       }
-      ControlEntry& control =
-          band->controls.emplace_back(ControlEntryOf(record.bcType, *controlRecord));
+      auto& next = reuse[controlRecord->bandIndex - 1];
+      ControlEntry entry = ControlEntryOf(record.bcType, *controlRecord);
+      if (next != band->controls.end()) {
+        // The window control stays; the lay-out re-creates or re-styles it
+        // where the entry now differs.
+        const Element window = next->element;
+        *next = std::move(entry);
+        next->element.controlNumber = window.controlNumber;
+        next->element.windowKind = window.windowKind;
+        next->element.windowX = window.windowX;
+        next->element.windowY = window.windowY;
+        next->element.windowWidth = window.windowWidth;
+        next->element.windowHeight = window.windowHeight;
+        ++next;
+        continue;
+      }
+      ControlEntry& control = band->controls.emplace_back(std::move(entry));
       control.element.controlNumber = nextControlNumber_++;
       CreateControlWindow(control);
       ApplyControlProperties(control);
     }
   }
-  if (unitCode_ != unitBefore) {
-    bool millimetres = IsMillimetres(unitCode_);
-    Win().SetUnit(millimetres);
-    handleSize_ = millimetres ? kHandleSizeMillimetres : kHandleSizeThousandths;
-    step_ = millimetres ? StepToMillimetres(kStepThousandths) : kStepThousandths;
-    // The bands the design does not hold still have the values they were
-    // built with, in the old unit; an inserted one must land where it
-    // would in a design built in this unit.
-    for (size_t i = 0; i < bands_.size(); ++i) {
-      if (!bandLoaded[i]) ConvertElement(bands_[i].element, millimetres);
-    }
+  for (size_t i = 0; i < bands_.size(); ++i) {
+    BandEntry& band = bands_[i];
+    if (!bandLoaded[i]) band.present = 0;
+    for (auto it = reuse[i]; it != band.controls.end(); ++it) Win().Destroy(it->element.controlNumber);
+    band.controls.erase(reuse[i], band.controls.end());
   }
-  selectionState_ = kSelectPaper;
-  currentBand_ = 0;
-  currentControl_ = 0;
-  if (!primary_.created) CreateHandles(primary_, paper_, kRed);
-  SetHandleMode(primary_, true);
-  ShowSelection();
-  Relayout();
-  changed_ = 0;
+  // Text controls kept from before the font changed must take the new one.
+  if (fontChanged && hadControls) RecreateTextControls();
+  if (unitCode_ == unitBefore) return false;
+  bool millimetres = IsMillimetres(unitCode_);
+  Win().SetUnit(millimetres);
+  handleSize_ = millimetres ? kHandleSizeMillimetres : kHandleSizeThousandths;
+  // The bands the design does not hold still have the values they were
+  // built with, in the old unit; an inserted one must land where it would
+  // in a design built in this unit.
+  for (size_t i = 0; i < bands_.size(); ++i) {
+    if (!bandLoaded[i]) ConvertElement(bands_[i].element, millimetres);
+  }
+  return true;
 }
 
 std::vector<store::ContentRecord> LayoutCanvas::DesignRecords() const {
@@ -227,7 +267,10 @@ LayoutCanvas::SaveResult LayoutCanvas::SaveDesign(SaveMode mode) {
 void LayoutCanvas::DesignSaved(const std::vector<store::ContentRecord>& records) {
   storedDesign_ = store::R_Design().RECORD().DESIGNNUMBER();
   storedDigest_ = store::DesignDigest(records);
+  // A change not yet made a step belongs before the saved point.
+  EndEdit();
   changed_ = 0;
+  savedPosition_ = position_;
 }
 
 }  // namespace velmor::canvas

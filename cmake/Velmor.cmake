@@ -28,3 +28,17 @@ function(velmor_test)
   endif()
   gtest_discover_tests(test_${ARG_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()
+
+# velmor_test_on_server(TEST <name> NAME <ctest name> [FILTER <gtest filter>])
+# Runs test_<name> once more (whole, or the filter's tests) with each test's
+# store on the run's throw-away PostgreSQL server, as "<ctest name>.OnAServerStore".
+function(velmor_test_on_server)
+  cmake_parse_arguments(ARG "" "TEST;NAME;FILTER" "" ${ARGN})
+  set(args)
+  if(ARG_FILTER)
+    set(args --gtest_filter=${ARG_FILTER})
+  endif()
+  add_test(NAME ${ARG_NAME}.OnAServerStore COMMAND test_${ARG_TEST} ${args})
+  set_tests_properties(${ARG_NAME}.OnAServerStore PROPERTIES FIXTURES_REQUIRED server
+                       ENVIRONMENT "VELMOR_TEST_STORE=server;QT_QPA_PLATFORM=offscreen")
+endfunction()

@@ -42,6 +42,7 @@ void Designer::Run(int32_t openDesign) {
                     window_->GetInt(kButtonHelp, ui::Prop::kX) +
                         window_->GetInt(kButtonHelp, ui::Prop::kWidth) + 1);
     window_->RegisterKey(ui::kWindow, ui::kKeyMouseRight);
+    for (int key : ShortcutKeys()) window_->RegisterKey(ui::kWindow, key);
     RegisterViewKeys();
     step_ = canvas_.GetStep();
     if (openDesign != 0) {
@@ -59,12 +60,19 @@ void Designer::Run(int32_t openDesign) {
 
 void Designer::Loop() {
   while (std::optional<ui::Event> event = window_->Accept()) {
-    if (event->kind == ui::EventKind::kAlertKey && !loaded_) continue;
+    if (event->kind == ui::EventKind::kAlertKey && !loaded_ && CommandOfKey(event->key) == 0) continue;
+    // Whatever this event changes in the design becomes one step of the
+    // edit history (RefreshStates ends it).
+    if (loaded_) canvas_.BeginEdit();
     if (loaded_ && event->control != kStepBox) {
-      if (canvas_.HandleEvent(*event)) continue;
+      if (canvas_.HandleEvent(*event)) {
+        canvas_.EndEdit();
+        continue;
+      }
       RefreshStates();
     }
     HandleWindowEvent(*event);
+    RefreshEditStates();
   }
 }
 
@@ -72,6 +80,9 @@ bool Designer::HandleWindowEvent(const ui::Event& event) {
   switch (event.kind) {
     case ui::EventKind::kAlertKey:
       if (event.key == ui::kKeyMouseRight && loaded_) ContextMenu(event.x, event.y);
+      if (const int command = CommandOfKey(event.key); command != 0 && CanRun(command)) {
+        RunCommand(command);
+      }
       if (const int command = ViewCommandOfKey(event.key); command != 0) RunViewCommand(command);
       return true;
     case ui::EventKind::kCloseWindow:
@@ -101,7 +112,8 @@ bool Designer::HandleWindowEvent(const ui::Event& event) {
         StepAccepted();
       } else if (const int command = CommandOfButton(event.control); command != 0) {
         window_->Post(ui::Event{ui::EventKind::kAccepted, command});
-      } else if (event.control >= kItemNew && event.control <= kItemSameWidth) {
+      } else if ((event.control >= kItemNew && event.control <= kItemSameWidth) ||
+                 IsEditCommand(event.control)) {
         RunCommand(event.control);
       } else if (IsViewCommand(event.control)) {
         RunViewCommand(event.control);
@@ -110,6 +122,12 @@ bool Designer::HandleWindowEvent(const ui::Event& event) {
     default:
       return false;
   }
+}
+
+// A shortcut runs its command only where the menu item could be chosen.
+bool Designer::CanRun(int command) const {
+  if (IsEditCommand(command) && window_->GetInt(kMenuEdit, ui::Prop::kDisabled)) return false;
+  return window_->GetInt(command, ui::Prop::kDisabled) == 0;
 }
 
 void Designer::StepAccepted() {
@@ -216,6 +234,12 @@ void Designer::RunCanvasCommand(int command) {
     case kItemSameWidth:
       canvas_.SameWidth();
       break;
+    case kItemUndo:
+      canvas_.Undo();
+      break;
+    case kItemRedo:
+      canvas_.Redo();
+      break;
     default:
       break;
   }
@@ -295,8 +319,18 @@ void Designer::Enable(int control, bool enabled) {
   }
 }
 
+void Designer::RefreshEditStates() {
+  if (!loaded_) return;
+  canvas_.EndEdit();
+  Enable(kItemUndo, canvas_.CanUndo());
+  Enable(kButtonUndo, canvas_.CanUndo());
+  Enable(kItemRedo, canvas_.CanRedo());
+  Enable(kButtonRedo, canvas_.CanRedo());
+}
+
 void Designer::RefreshStates() {
   if (!loaded_) return;
+  RefreshEditStates();
   step_ = canvas_.GetStep();
   if (window_->GetInt(kStepBox, ui::Prop::kValue) != step_) {
     window_->SetInt(kStepBox, ui::Prop::kValue, step_);
@@ -331,8 +365,9 @@ void Designer::RefreshStates() {
 }
 
 void Designer::SetEmptyState() {
-  for (int number : {kItemSaveAs, kItemSave, kItemDelete, kMenuReport, kMenuBands, kMenuControls,
-                     kButtonSave, kStepBox, kMenuView, kItemPrintPreview}) {
+  for (int number : {kItemSaveAs, kItemSave, kItemDelete, kMenuEdit, kMenuReport, kMenuBands,
+                     kMenuControls, kButtonSave, kStepBox, kButtonUndo, kButtonRedo, kMenuView,
+                     kItemPrintPreview}) {
     Enable(number, false);
   }
   for (int number = kButtonAlignLeft; number <= kButtonSameWidth; ++number) Enable(number, false);

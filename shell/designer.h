@@ -37,6 +37,7 @@ class Designer {
   void RunCanvasCommand(int command);
   void ContextMenu(int x, int y);
   void StepAccepted();
+  bool CanRun(int command) const;
   // The View menu and its keys (view_commands.cc).
   static bool IsViewCommand(int control);
   static int ViewCommandOfKey(int key);  // 0 = none
@@ -49,6 +50,8 @@ class Designer {
   // Command states (designer.cc).
   void Enable(int control, bool enabled);
   void RefreshStates();
+  // The edit history's step for the input just handled, and the Edit menu.
+  void RefreshEditStates();
   void SetEmptyState();
   void SetTitle(const std::string& designName);
 

@@ -48,8 +48,10 @@ bool Designer::UnsavedCheck() {
 }
 
 void Designer::StartDesign() {
-  for (int number : {kMenuReport, kMenuBands, kMenuControls, kStepBox, kMenuView, kItemPrintPreview})
+  for (int number : {kMenuEdit, kMenuReport, kMenuBands, kMenuControls, kStepBox, kMenuView,
+                     kItemPrintPreview}) {
     Enable(number, true);
+  }
   if (loaded_) canvas_.ClearDesign();
   canvas_.BuildDesign(*window_);
   loaded_ = true;

@@ -28,6 +28,8 @@ constexpr ButtonEntry kButtons[] = {
     {kButtonSave, "FILSAVE.ICO", "TipSave", kItemSave, true},
     {kButtonSaveAs, "TODISK.ICO", "TipButtonSaveAs", kItemSaveAs, true},
     {kButtonExit, "S_EXIT.ICO", "TipExitDesigner", kItemExit, false},
+    {kButtonUndo, "UNDO.ICO", "TipUndo", kItemUndo, true},
+    {kButtonRedo, "REDO.ICO", "TipRedo", kItemRedo, true},
     {kButtonReportProp, "LAYOUT.ICO", "TipReportProp", kItemReportProp, true},
     {kButtonBandView, "BANDVIEW.ICO", "TipBandView", kItemBandView, true},
     {kButtonFormView, "FORMVIEW.ICO", "TipFormView", kItemFormView, true},
@@ -85,6 +87,41 @@ class DefBuilder {
 
 }  // namespace
 
+struct ShortcutEntry {
+  int key;
+  int command;
+};
+
+const ShortcutEntry kShortcuts[] = {
+    {ui::CtrlKey('N'), kItemNew},
+    {ui::CtrlKey('O'), kItemOpen},
+    {ui::CtrlKey('S'), kItemSave},
+    {ui::CtrlShiftKey('S'), kItemSaveAs},
+    {ui::CtrlKey('Z'), kItemUndo},
+    {ui::CtrlKey('Y'), kItemRedo},
+    {ui::CtrlShiftKey('Z'), kItemRedo},
+    {ui::CtrlKey('X'), kItemCut},
+    {ui::CtrlKey('C'), kItemCopy},
+    {ui::CtrlKey('V'), kItemPaste},
+    {ui::CtrlKey('D'), kItemDuplicate},
+};
+
+int CommandOfKey(int key) {
+  for (const ShortcutEntry& entry : kShortcuts) {
+    if (entry.key == key) return entry.command;
+  }
+  return 0;
+}
+
+const std::vector<int>& ShortcutKeys() {
+  static const std::vector<int> keys = [] {
+    std::vector<int> all;
+    for (const ShortcutEntry& entry : kShortcuts) all.push_back(entry.key);
+    return all;
+  }();
+  return keys;
+}
+
 int CommandOfButton(int button) {
   for (const ButtonEntry& entry : kButtons) {
     if (entry.number == button) return entry.command;
@@ -118,6 +155,14 @@ ui::WindowDef MainWindowDef() {
             {kItemPrintPreview, "DesignerItemPrintPreview", true},
             {0, nullptr, false},
             {kItemExit, "DesignerItemExitDesigner", false}});
+  add.Menu(kMenuEdit, "DesignerMenuEdit", true,
+           {{kItemUndo, "DesignerItemUndo", true},
+            {kItemRedo, "DesignerItemRedo", true},
+            {kEditSeparator, nullptr, false},
+            {kItemCut, "DesignerItemCut", true},
+            {kItemCopy, "DesignerItemCopy", true},
+            {kItemPaste, "DesignerItemPaste", true},
+            {kItemDuplicate, "DesignerItemDuplicate", true}});
   add.Menu(kMenuView, "DesignerMenuView", true,
            {{kItemZoomIn, "DesignerItemZoomIn", false},
             {kItemZoomOut, "DesignerItemZoomOut", false},
@@ -169,7 +214,9 @@ ui::WindowDef MainWindowDef() {
     add.Last().With(ui::Prop::kIcon, std::string(button.icon));
     add.Last().With(ui::Prop::kTip, support::Texts().Text(button.tipKey));
     // Groups of the toolbar: file commands, views, bands, controls, alignment.
-    if (button.number == kButtonExit || button.number == kButtonFormView ||
+    if (button.number == kButtonRedo) {
+      add.Add(ui::ControlKind::kSeparator, kUndoSeparator, kToolbar, "");
+    } else if (button.number == kButtonExit || button.number == kButtonFormView ||
         button.number == kButtonBandProp || button.number == kButtonControlProp) {
       add.Add(ui::ControlKind::kSeparator, add.NextSeparator(), kToolbar, "");
     }

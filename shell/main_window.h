@@ -6,6 +6,8 @@
 // so that the canvas's controls (100 upwards) never meet them.
 #pragma once
 
+#include <vector>
+
 #include "platform/ui/toolkit.h"
 
 namespace velmor::shell {
@@ -86,7 +88,27 @@ enum Control : int {
   kItemPrintPreview = 94,
   kSeparatorView = 95,
   kSeparatorPreview = 96,
+  // The Edit menu and its buttons (fixed numbers as well).
+  kMenuEdit = 80,
+  kItemUndo = 81,
+  kItemRedo = 82,
+  kItemCut = 83,
+  kItemCopy = 84,
+  kItemPaste = 85,
+  kItemDuplicate = 86,
+  kButtonUndo = 87,
+  kButtonRedo = 88,
+  kEditSeparator = 89,
+  kUndoSeparator = 90,
 };
+
+// The commands of the Edit menu.
+inline bool IsEditCommand(int control) { return control >= kItemUndo && control <= kItemDuplicate; }
+
+// The menu command a shortcut key issues; 0 for none.
+int CommandOfKey(int key);
+// Every key CommandOfKey knows, for registering on the window.
+const std::vector<int>& ShortcutKeys();
 
 inline constexpr int kEmptyWidth = 318;  // dialog units: menu bar and toolbar only
 inline constexpr int kEmptyHeight = 0;

@@ -232,6 +232,18 @@ constexpr std::array kEntries = std::to_array<CatalogueEntry>({
     // Help window
     {"HelpWindowCaption", "Velmor help", 60},
     {"HelpWindowFind", "Find", 40},
+    // Edit menu: history and clipboard
+    {"DesignerMenuEdit", "&Edit", 40},
+    {"DesignerItemUndo", "&Undo", 40},
+    {"DesignerItemRedo", "&Redo", 40},
+    {"DesignerItemCut", "Cu&t", 40},
+    {"DesignerItemCopy", "&Copy", 40},
+    {"DesignerItemPaste", "&Paste", 40},
+    {"DesignerItemDuplicate", "&Duplicate", 40},
+    {"TipUndo", "Undo", 40},
+    {"TipRedo", "Redo", 40},
+    {"MsgPasteNotOffered", "The band does not offer the field of this control, which was not pasted:", 255},
+    {"MsgPasteCaption", "Paste", 40},
     // New-reports update, later texts
     {"MsgBackupNotWhole", "The backup is not a whole store and was not restored; the store was left as it is.  The backup was kept as: ", 255},
     // Saving

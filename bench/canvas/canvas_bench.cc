@@ -9,6 +9,8 @@
 // ReadDesignRecords is the store's share of the load; SaveDesign writes the
 // N + 11 records back. HitTest is the search a click makes; ArrowKey moves a
 // multiple selection of 11 controls by the step, with the lay-out after it.
+// UndoRedo is one undo or redo of an arrow move on either back end;
+// MakeStep the step the history takes after a change.
 //
 // Open, FirstLayout and Close run on both back ends (the first argument:
 // 0 headless, 1 Qt), up to 50,000 controls: Open is building and loading a
@@ -272,6 +274,52 @@ void BM_ArrowKey(benchmark::State& state) {
 bool OnQt(const benchmark::State& state) { return state.range(0) == 1; }
 int Controls(const benchmark::State& state) { return static_cast<int>(state.range(1)); }
 
+// Undo or redo (the second argument: 0 undo, 1 redo) of one step, an arrow
+// move of one control; each is timed alone, the other runs untimed between.
+// MakeStep is the step taken after a change (the design's records kept).
+void BM_UndoRedo(benchmark::State& state) {
+  Bench bench(static_cast<int>(state.range(2)), OnQt(state));
+  bench.Load();
+  LayoutCanvas& canvas = bench.canvas_;
+  const BandEntry& band = canvas.Bands()[4];
+  canvas.SetSelection(kSelectControl, 5, band.controls.front().element.controlNumber);
+  canvas.ShowSelection();
+  canvas.BeginEdit();
+  canvas.HandleEvent(ui::Event{ui::EventKind::kAlertKey, 0, ui::kKeyRight});
+  canvas.EndEdit();
+  const bool redo = state.range(1) == 1;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (redo) canvas.Undo();
+    bench.Settle();
+    state.ResumeTiming();
+    if (redo) {
+      canvas.Redo();
+    } else {
+      canvas.Undo();
+    }
+    state.PauseTiming();
+    if (!redo) canvas.Redo();
+    bench.Settle();
+    state.ResumeTiming();
+  }
+  state.counters["steps"] = static_cast<double>(canvas.HistorySteps());
+}
+
+void BM_MakeStep(benchmark::State& state) {
+  Bench bench(static_cast<int>(state.range(0)));
+  bench.Load();
+  LayoutCanvas& canvas = bench.canvas_;
+  for (auto _ : state) {
+    state.PauseTiming();
+    canvas.SetUnit(IsMillimetres(canvas.UnitCode()) ? '1' : 'M');
+    state.ResumeTiming();
+    canvas.EndEdit();
+  }
+  state.counters["steps"] = static_cast<double>(canvas.HistorySteps());
+  state.counters["MB"] = static_cast<double>(canvas.HistoryBytes()) / (1 << 20);
+}
+
 void BM_Open(benchmark::State& state) {
   // A report font of its own: the first lay-out gives the window that font.
   Bench bench(Controls(state), OnQt(state), "Courier");
@@ -311,6 +359,15 @@ void BigDesigns(benchmark::internal::Benchmark* benchmark) {
 BENCHMARK(BM_Open)->Apply(BigDesigns);
 BENCHMARK(BM_FirstLayout)->Apply(BigDesigns);
 BENCHMARK(BM_Close)->Apply(BigDesigns);
+
+BENCHMARK(BM_UndoRedo)
+    ->ArgNames({"qt", "redo", "controls"})
+    ->Args({0, 0, 2000})
+    ->Args({0, 1, 2000})
+    ->Args({1, 0, 2000})
+    ->Args({1, 1, 2000})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MakeStep)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_HitTest)
     ->Arg(200)

@@ -103,6 +103,8 @@ constexpr std::array kKeys = {
     KeyInfo{kKeyCtrlRight, "CtrlRight"},
     KeyInfo{kKeyCtrlUp, "CtrlUp"},
     KeyInfo{kKeyCtrlDown, "CtrlDown"},
+    KeyInfo{kKeyF4, "F4"},
+    KeyInfo{kKeyAltEnter, "AltEnter"},
     KeyInfo{' ', "Space"},
 };
 
@@ -165,6 +167,19 @@ const char* EventKindName(EventKind kind) {
 const char* KeyName(int key) {
   for (const auto& info : kKeys)
     if (info.key == key) return info.name;
+  // Ctrl and Ctrl+Shift with a printable ASCII character.
+  static const auto kCtrlNames = [] {
+    std::array<std::array<std::string, 128>, 2> names;
+    for (int c = '!'; c < 127; ++c) {
+      names[0][c] = std::string("Ctrl") + static_cast<char>(c);
+      names[1][c] = std::string("CtrlShift") + static_cast<char>(c);
+    }
+    return names;
+  }();
+  for (int shift = 0; shift < 2; ++shift) {
+    const int c = key - (shift ? kKeyCtrlShiftBase : kKeyCtrlBase);
+    if (c > ' ' && c < 127 && !(c >= 'a' && c <= 'z')) return kCtrlNames[shift][c].c_str();
+  }
   // Printable ASCII names itself; the table keeps the strings alive.
   static const auto kAscii = [] {
     std::array<char[2], 128> names{};
@@ -181,6 +196,13 @@ const char* KeyName(int key) {
 std::optional<int> KeyFromName(std::string_view name) {
   for (const auto& info : kKeys)
     if (EqualNoCase(info.name, name)) return info.key;
+  for (const auto& [prefix, base] : {std::pair<std::string_view, int>{"CtrlShift", kKeyCtrlShiftBase},
+                                     std::pair<std::string_view, int>{"Ctrl", kKeyCtrlBase}}) {
+    if (name.size() == prefix.size() + 1 && EqualNoCase(name.substr(0, prefix.size()), prefix) &&
+        static_cast<unsigned char>(name.back()) > ' ' && static_cast<unsigned char>(name.back()) < 127) {
+      return base == kKeyCtrlBase ? CtrlKey(name.back()) : CtrlShiftKey(name.back());
+    }
+  }
   if (name.size() == 1 && static_cast<unsigned char>(name[0]) > ' ') {
     return static_cast<unsigned char>(name[0]);
   }

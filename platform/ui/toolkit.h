@@ -178,6 +178,16 @@ inline constexpr int kKeyCtrlLeft = 0x200030;
 inline constexpr int kKeyCtrlRight = 0x200031;
 inline constexpr int kKeyCtrlUp = 0x200032;
 inline constexpr int kKeyCtrlDown = 0x200033;
+inline constexpr int kKeyF4 = 0x200040;
+inline constexpr int kKeyAltEnter = 0x200041;
+// Ctrl and Ctrl+Shift with a letter, digit or sign: the upper-case
+// character above a base of its own ("CtrlZ", "CtrlShiftS", "Ctrl+").
+inline constexpr int kKeyCtrlBase = 0x210000;
+inline constexpr int kKeyCtrlShiftBase = 0x220000;
+constexpr int CtrlKey(char c) { return kKeyCtrlBase + static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 32 : c); }
+constexpr int CtrlShiftKey(char c) {
+  return kKeyCtrlShiftBase + static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+}
 
 const char* KeyName(int key);  // "MouseLeft", "CtrlLeft", "a", ...; "" when unknown
 std::optional<int> KeyFromName(

@@ -232,3 +232,26 @@ TEST_F(DialogsTest, FontDialogChangesOnlyWhatWasChanged) {
 
 }  // namespace
 }  // namespace velmor::ui::qt
+
+namespace velmor::ui::qt {
+namespace {
+
+TEST(ChosenFileNameTest, FilesInTheWorkingDirectoryOrBelowAreNamedRelativeToIt) {
+  struct Case {
+    const char* path;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"/srv/store/logo.png", "logo.png"},
+      {"/srv/store/images/logo.png", "images/logo.png"},
+      {"/srv/store/../store/images/a.bmp", "images/a.bmp"},
+      {"/srv/other/logo.png", "/srv/other/logo.png"},
+      {"/srv/storehouse/logo.png", "/srv/storehouse/logo.png"},  // a name that only begins like it
+      {"/logo.png", "/logo.png"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ChosenFileName(c.path, "/srv/store"), c.expected) << c.path;
+  EXPECT_EQ(ChosenFileName("/srv/store/logo.png", ""), "/srv/store/logo.png");
+}
+
+}  // namespace
+}  // namespace velmor::ui::qt

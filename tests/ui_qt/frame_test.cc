@@ -206,7 +206,7 @@ TEST_F(FrameTest, PagedListReportsScrollingAndKeepsItsThumb) {
 
 TEST_F(FrameTest, EveryNamedIconIsDrawn) {
   const char* names[] = {"FILNEW.ICO",  "FILOPEN.ICO",  "FILSAVE.ICO", "TODISK.ICO",   "S_EXIT.ICO",
-                         "LAYOUT.ICO",  "BANDVIEW.ICO", "FORMVIEW.ICO", "BANDNEW.ICO", "BANDDEL.ICO",
+                         "UNDO.ICO",    "REDO.ICO",     "LAYOUT.ICO",  "BANDVIEW.ICO", "FORMVIEW.ICO", "BANDNEW.ICO", "BANDDEL.ICO",
                          "LISTNUM.ICO", "NEWCONT.ICO",  "DELCONT.ICO", "PROPCONT.ICO", "A_LEFT.ICO",
                          "A_RIGHT.ICO", "A_TOP.ICO",    "A_BOTT.ICO",  "A_SSIZE.ICO",  "A_SHEIGH.ICO",
                          "A_SWIDT.ICO", "PILNED.ICO",   "CHECKON.ICO", "CHECKOFF.ICO", "FROMDISK.ICO",
@@ -222,9 +222,9 @@ TEST_F(FrameTest, EveryNamedIconIsDrawn) {
     EXPECT_GT(inked, 20) << name << " is (nearly) empty";
     seen.push_back(image);
   }
-  // No two toolbar icons alike (the first 21 are the tool bar's).
-  for (size_t i = 0; i < 21; ++i)
-    for (size_t j = i + 1; j < 21; ++j) EXPECT_NE(seen[i], seen[j]) << names[i] << " looks like " << names[j];
+  // No two toolbar icons alike (the first 23 are the tool bar's).
+  for (size_t i = 0; i < 23; ++i)
+    for (size_t j = i + 1; j < 23; ++j) EXPECT_NE(seen[i], seen[j]) << names[i] << " looks like " << names[j];
   EXPECT_TRUE(DrawnIcon("NOSUCH.ICO").isNull());
 }
 

@@ -77,6 +77,26 @@ void Floppy(QPainter& p, QColor body) {
   p.drawLine(QPointF(5, 12.5), QPointF(11, 12.5));
 }
 
+// A half-turn arrow: back to the left for undo, on to the right for redo.
+void TurnArrow(QPainter& p, bool forward) {
+  p.save();
+  if (forward) {
+    p.translate(16, 0);
+    p.scale(-1, 1);
+  }
+  QPainterPath path;
+  path.moveTo(4, 6);
+  path.cubicTo(QPointF(9, 2.5), QPointF(15, 5), QPointF(13.5, 10.5));
+  path.cubicTo(QPointF(12.5, 13.5), QPointF(9, 14), QPointF(7, 13.5));
+  p.setBrush(Qt::NoBrush);
+  p.setPen(QPen(kBandDark, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.drawPath(path);
+  p.setPen(QPen(kBandDark, 0.8));
+  p.setBrush(kBandDark);
+  p.drawPolygon(QPolygonF({QPointF(1.5, 7.5), QPointF(7, 2), QPointF(7.5, 8.5)}));
+  p.restore();
+}
+
 void Arrow(QPainter& p, QPointF from, QPointF to, QColor colour) {
   p.setPen(QPen(colour, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   p.drawLine(from, to);
@@ -177,6 +197,8 @@ const std::map<std::string, Painter, std::less<>>& Painters() {
          p.drawEllipse(QPointF(8, 8.5), 0.8, 0.8);
          Arrow(p, QPointF(8.5, 8), QPointF(14.5, 8), kRed);
        }},
+      {"UNDO", [](QPainter& p) { TurnArrow(p, false); }},
+      {"REDO", [](QPainter& p) { TurnArrow(p, true); }},
       {"LAYOUT", [](QPainter& p) {
          Sheet(p, QRectF(2.5, 1.5, 11, 13));
          p.setPen(QPen(kBandDark, 1.0));

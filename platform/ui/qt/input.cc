@@ -38,9 +38,11 @@ std::unique_ptr<E> Copy(const E* event) {
 int KeyCodeOf(int qtKey, Qt::KeyboardModifiers modifiers, const QString& text) {
   const bool ctrl = modifiers & Qt::ControlModifier;
   const bool shift = modifiers & Qt::ShiftModifier;
+  const bool alt = modifiers & Qt::AltModifier;
   switch (qtKey) {
     case Qt::Key_Return:
-    case Qt::Key_Enter: return kKeyEnter;
+    case Qt::Key_Enter: return alt ? kKeyAltEnter : kKeyEnter;
+    case Qt::Key_F4: return ctrl || alt ? kKeyNone : kKeyF4;
     case Qt::Key_Escape: return kKeyEsc;
     case Qt::Key_Backtab: return kKeyShiftTab;
     case Qt::Key_Tab: return shift ? kKeyShiftTab : kKeyTab;
@@ -51,7 +53,13 @@ int KeyCodeOf(int qtKey, Qt::KeyboardModifiers modifiers, const QString& text) {
     case Qt::Key_Down: return ctrl ? kKeyCtrlDown : kKeyDown;
     default: break;
   }
-  if (ctrl || (modifiers & Qt::AltModifier) || text.isEmpty()) return kKeyNone;
+  // Ctrl with a letter, digit or sign is named by the key, not by the
+  // control character it types; Shift+digit keys come as their sign.
+  if (ctrl && !alt && qtKey > ' ' && qtKey < 127) {
+    return shift && qtKey >= 'A' && qtKey <= 'Z' ? CtrlShiftKey(static_cast<char>(qtKey))
+                                                  : CtrlKey(static_cast<char>(qtKey));
+  }
+  if (ctrl || alt || text.isEmpty()) return kKeyNone;
   const char32_t code = text.toUcs4().value(0);
   if (code < 0x20 || code == 0x7f) return kKeyNone;
   return static_cast<int>(code);

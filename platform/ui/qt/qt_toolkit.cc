@@ -322,9 +322,12 @@ void QtToolkit::Help(QtWindow& window, int action) {
 
 std::string ChosenFileName(const std::string& path, const std::string& workingDirectory) {
   const QFileInfo file(QString::fromStdString(path));
+  if (workingDirectory.empty()) return file.absoluteFilePath().toStdString();
   const QDir here(QString::fromStdString(workingDirectory));
-  if (!workingDirectory.empty() && file.absoluteDir() == here) return file.fileName().toStdString();
-  return file.absoluteFilePath().toStdString();
+  const QString relative = here.relativeFilePath(file.absoluteFilePath());
+  if (relative.isEmpty() || relative.startsWith("../") || relative == ".." || QDir::isAbsolutePath(relative))
+    return file.absoluteFilePath().toStdString();
+  return relative.toStdString();
 }
 
 namespace {

@@ -121,8 +121,9 @@ int QtCursorShape(int cursor);
 std::string QtFileFilter(std::string_view filters);
 
 // A file chosen in a file dialog as the caller gets it: a file in the
-// working directory by its bare name (as the headless dialog and the stored
-// designs name it), any other by its full path.
+// working directory or below it relative to it ("logo.png",
+// "images/logo.png": as the headless dialog and the stored designs name it,
+// so a store moved with its images keeps working), any other by its full path.
 std::string ChosenFileName(const std::string& path, const std::string& workingDirectory);
 
 }  // namespace velmor::ui::qt

@@ -43,8 +43,14 @@ std::pair<int, Qt::KeyboardModifiers> QtKeyOf(int key) {
     case kKeyCtrlRight: return {Qt::Key_Right, Qt::ControlModifier};
     case kKeyCtrlUp: return {Qt::Key_Up, Qt::ControlModifier};
     case kKeyCtrlDown: return {Qt::Key_Down, Qt::ControlModifier};
+    case kKeyF4: return {Qt::Key_F4, Qt::NoModifier};
+    case kKeyAltEnter: return {Qt::Key_Return, Qt::AltModifier};
     default: break;
   }
+  if (key > kKeyCtrlShiftBase && key < kKeyCtrlShiftBase + 127) {
+    return {key - kKeyCtrlShiftBase, Qt::ControlModifier | Qt::ShiftModifier};
+  }
+  if (key > kKeyCtrlBase && key < kKeyCtrlBase + 127) return {key - kKeyCtrlBase, Qt::ControlModifier};
   if (key > 0 && key < 0x110000) {
     const QString text = QString::fromUcs4(reinterpret_cast<const char32_t*>(&key), 1);
     const QString upper = text.toUpper();
