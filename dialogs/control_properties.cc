@@ -125,6 +125,9 @@ class Dialog {
   int currentField_ = 0;  // 1-based row of fieldRows_; 0 = none
   uint8_t fieldBit_ = 0;
   std::string lastFieldName_;  // R_F:FIELDNAME of the current field
+  // While the dialog opens on a control's own field, the control keeps its
+  // own justification and resize setting: OK without an edit changes nothing.
+  bool keepOwnSettings_ = false;
   std::unique_ptr<ui::Window> window_;
   bool accepted_ = false;
 };
@@ -134,7 +137,9 @@ bool Dialog::Run() {
   if (!window_) return false;
   Load();
   ApplyTypeRule();
+  keepOwnSettings_ = true;
   FillFieldList();
+  keepOwnSettings_ = false;
   window_->Select(kTypeList);
   while (std::optional<ui::Event> event = window_->Accept()) Handle(*event);
   fieldRows_.clear();
@@ -255,6 +260,15 @@ void Dialog::FillFieldList() {
     items += (i ? "|" : "") + name;
   }
   window_->SetText(kFieldList, ui::Prop::kItems, items);
+  const bool ownField = currentField_ != 0;
+  // An image that shows a file takes no field: binding the first one would
+  // change the control behind the user's back (the list is hidden).
+  if (!ownField && type == kImage && !window_->GetText(kTextEntry, ui::Prop::kText).empty()) {
+    lastFieldName_ = fieldValue_.empty() ? "" : values_.fieldName;
+    window_->SetInt(kFieldList, ui::Prop::kSelected, 0);
+    return;
+  }
+  if (!ownField) keepOwnSettings_ = false;
   if (currentField_ == 0 && !fieldRows_.empty()) {
     currentField_ = 1;
     fieldValue_ = fieldRows_.front().displayName;
@@ -289,8 +303,10 @@ void Dialog::ApplyFieldDefaults(bool moved) {
   } else if (type == kImage && moved) {
     window_->SetText(kTextEntry, ui::Prop::kText, "");
   }
-  window_->SetInt(kJustList, ui::Prop::kSelected, JustificationRow(field->justification));
-  window_->SetInt(kResize, ui::Prop::kChecked, field->resizable ? 1 : 0);
+  if (!keepOwnSettings_) {
+    window_->SetInt(kJustList, ui::Prop::kSelected, JustificationRow(field->justification));
+    window_->SetInt(kResize, ui::Prop::kChecked, field->resizable ? 1 : 0);
+  }
   window_->Redisplay();
 }
 
@@ -299,6 +315,13 @@ void Dialog::ShowImageFieldList() {
   const bool blank = window_->GetText(kTextEntry, ui::Prop::kText).empty();
   Show(kFieldPrompt, blank);
   Show(kFieldList, blank);
+  // An image without a file shows a field: the first one unless one is chosen.
+  if (blank && currentField_ == 0 && !fieldRows_.empty()) {
+    currentField_ = 1;
+    fieldValue_ = fieldRows_.front().displayName;
+    window_->SetInt(kFieldList, ui::Prop::kSelected, currentField_);
+    ApplyFieldDefaults(false);
+  }
 }
 
 void Dialog::TypeMoved() {

@@ -21,11 +21,13 @@ cd "$work"
 "$build/tools/velmor-store/velmor-store" load "$source/samples/store.json" >/dev/null
 mkdir -p samples && cp -R "$source/samples/images" samples/images
 
-# Runs a command under /usr/bin/time; sets $seconds and $peak (kB).
+# Runs a command under /usr/bin/time; sets $seconds (wall), $cpu (user +
+# system seconds) and $peak (kB).
 measure() {
-  /usr/bin/time -f '%e %M' -o time.txt "$@" >/dev/null 2>run.txt || { cat run.txt; exit 1; }
+  /usr/bin/time -f '%e %M %U %S' -o time.txt "$@" >/dev/null 2>run.txt || { cat run.txt; exit 1; }
   seconds=$(cut -d' ' -f1 time.txt)
   peak=$(cut -d' ' -f2 time.txt)
+  cpu=$(awk '{ print $3 + $4 }' time.txt)
 }
 rate() { awk -v n="$1" -v s="$2" 'BEGIN { printf "%.0f", n / s }'; }
 
@@ -41,19 +43,21 @@ for n in "$@"; do
   rm -rf out floor && mkdir out floor
   measure "$build/bench/report/bench_report_floor" --files "$n" floor
   floor=$seconds
-  printf '  floor (QPdfWriter, %d files, 1 process) %8.2f s %7s files/s  peak %6d kB\n' \
-    "$n" "$floor" "$(rate "$n" "$floor")" "$peak"
+  printf '  floor (QPdfWriter, %d files, 1 process) %8.2f s %7s files/s  peak %6d kB  cpu %.1f ms/job\n' \
+    "$n" "$floor" "$(rate "$n" "$floor")" "$peak" "$(awk -v c="$cpu" -v n="$n" 'BEGIN { print 1000 * c / n }')"
   for jobs in 1 "$cores"; do
     rm -rf out && mkdir out
     measure "$build/tools/velmor-print/velmor-print" --batch jobs.jsonl --jobs "$jobs"
     pages=$(ls out | wc -l)
     [ "$pages" -eq "$n" ] || { echo "  only $pages of $n PDFs written"; cat run.txt; exit 1; }
     eval "seconds_$jobs=$seconds"
-    printf '  velmor-print --batch --jobs %-2d          %8.2f s %7s jobs/s   peak %6d kB  %.2fx floor\n' \
-      "$jobs" "$seconds" "$(rate "$n" "$seconds")" "$peak" "$(awk -v a="$seconds" -v b="$floor" 'BEGIN { print a / b }')"
+    printf '  velmor-print --batch --jobs %-2d          %8.2f s %7s jobs/s   peak %6d kB  cpu %.1f ms/job  %.2fx floor\n' \
+      "$jobs" "$seconds" "$(rate "$n" "$seconds")" "$peak" "$(awk -v c="$cpu" -v n="$n" 'BEGIN { print 1000 * c / n }')" \
+      "$(awk -v a="$seconds" -v b="$floor" 'BEGIN { print a / b }')"
   done
   eval "all=\$seconds_$cores"
   awk -v one="$seconds_1" -v all="$all" -v c="$cores" 'BEGIN {
     printf "  all cores over one: %.2fx (ideal %d, goal 0.7 x %d = %.1f; %.0f%% of ideal)\n", one / all, c, c, 0.7 * c, 100 * one / all / c }'
+  echo "  load average while measuring: $(cut -d' ' -f1-3 /proc/loadavg) (other work on the machine takes cores)"
   pdfinfo out/inv-00001.pdf | grep -E '^Pages' | sed 's/^/  first invoice: /'
 done

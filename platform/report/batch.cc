@@ -43,7 +43,7 @@ BatchResult RunJob(const BatchJob& job, size_t index) {
 
 }  // namespace
 
-BatchSummary PrintBatch(const std::vector<BatchJob>& jobs, int workers,
+BatchSummary PrintBatch(const std::function<bool(BatchJob* job)>& next, int workers,
                         const std::function<void(const BatchResult&)>& onResult) {
   const auto start = std::chrono::steady_clock::now();
   BatchSummary summary;
@@ -58,21 +58,25 @@ BatchSummary PrintBatch(const std::vector<BatchJob>& jobs, int workers,
   };
   std::string error;
   if (!internal::EnsureGuiApplication(&error)) {
-    for (size_t i = 0; i < jobs.size(); ++i) {
+    BatchJob job;
+    for (size_t index = 0; next(&job); ++index) {
       BatchResult result;
-      result.job = i;
+      result.job = index;
       result.status = Status::Error(error);
       count(result);
+      job = BatchJob();
     }
     return summary;
   }
   if (workers <= 0) workers = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  workers = static_cast<int>(std::min<size_t>(static_cast<size_t>(workers), jobs.size()));
+  const size_t capacity = 2 * static_cast<size_t>(workers);
 
   std::mutex lock;
-  std::condition_variable ended;
+  std::condition_variable taken;  // a worker took a job, or ended one
+  std::condition_variable given;  // a job waits, or there are no more
+  std::deque<std::pair<size_t, BatchJob>> waiting;
   std::deque<BatchResult> finished;
-  size_t next = 0;
+  bool noMore = false;
   // Signals go to the calling thread, whose handlers may then clean up.
   sigset_t all, old;
   sigfillset(&all);
@@ -81,36 +85,69 @@ BatchSummary PrintBatch(const std::vector<BatchJob>& jobs, int workers,
   for (int w = 0; w < workers; ++w) {
     pool.emplace_back([&] {
       for (;;) {
-        size_t index;
+        std::pair<size_t, BatchJob> job;
         {
-          std::lock_guard<std::mutex> hold(lock);
-          if (next >= jobs.size()) return;
-          index = next++;
+          std::unique_lock<std::mutex> hold(lock);
+          given.wait(hold, [&] { return !waiting.empty() || noMore; });
+          if (waiting.empty()) return;
+          job = std::move(waiting.front());
+          waiting.pop_front();
         }
-        BatchResult result = RunJob(jobs[index], index);
+        taken.notify_one();
+        BatchResult result = RunJob(job.second, job.first);
         {
           std::lock_guard<std::mutex> hold(lock);
           finished.push_back(std::move(result));
         }
-        ended.notify_one();
+        taken.notify_one();
       }
     });
   }
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
-  for (size_t reported = 0; reported < jobs.size();) {
+
+  size_t handedOut = 0, reported = 0;
+  bool more = true;
+  while (more || reported < handedOut) {
     std::deque<BatchResult> ready;
+    bool room = false;
     {
       std::unique_lock<std::mutex> hold(lock);
-      ended.wait(hold, [&] { return !finished.empty(); });
+      taken.wait(hold, [&] { return !finished.empty() || (more && waiting.size() < capacity); });
       ready.swap(finished);
+      room = more && waiting.size() < capacity;
     }
     for (const BatchResult& result : ready) count(result);
     reported += ready.size();
+    if (room) {
+      BatchJob job;
+      more = next(&job);
+      std::lock_guard<std::mutex> hold(lock);
+      if (more) {
+        waiting.emplace_back(handedOut++, std::move(job));
+      } else {
+        noMore = true;
+      }
+    }
+    given.notify_all();
   }
   for (std::thread& thread : pool) thread.join();
   summary.seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return summary;
+}
+
+BatchSummary PrintBatch(const std::vector<BatchJob>& jobs, int workers,
+                        const std::function<void(const BatchResult&)>& onResult) {
+  if (workers <= 0) workers = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  workers = static_cast<int>(std::max<size_t>(1, std::min<size_t>(workers, jobs.size())));
+  size_t at = 0;
+  return PrintBatch(
+      [&](BatchJob* job) {
+        if (at >= jobs.size()) return false;
+        *job = jobs[at++];
+        return true;
+      },
+      workers, onResult);
 }
 
 }  // namespace velmor::report

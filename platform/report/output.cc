@@ -11,11 +11,13 @@
 #include <QPdfWriter>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string_view>
@@ -79,11 +81,22 @@ void RemoveTemp(const std::string& temp) {
 // Removes the temporary files that a killed run left beside its targets:
 // "<target>.part-<pid>" of a process that runs no more, a regular file of
 // ours. `isTarget` says whether a file name is one of this output's targets.
-void RemoveStale(const std::string& anyTarget, const std::function<bool(std::string_view)>& isTarget) {
+// Files "<name>.part-<pid>" of processes that run no more, a regular file of
+// ours, in `directory`. Read at most every few seconds per directory: a batch
+// writes thousands of outputs into one directory, and listing it for each
+// would cost as much as the printing.
+std::vector<std::string>& StaleIn(const std::filesystem::path& directory) {
+  struct Listing {
+    std::chrono::steady_clock::time_point when;
+    std::vector<std::string> names;
+  };
+  static std::map<std::string, Listing> listed;
+  const auto now = std::chrono::steady_clock::now();
+  auto [slot, first] = listed.try_emplace(directory.string());
+  if (!first && now - slot->second.when < std::chrono::seconds(5)) return slot->second.names;
+  slot->second = Listing{now, {}};
   namespace fs = std::filesystem;
   std::error_code error;
-  fs::path directory = fs::path(anyTarget).parent_path();
-  if (directory.empty()) directory = ".";
   for (fs::directory_iterator entry(directory, error), end; !error && entry != end; entry.increment(error)) {
     std::string name = entry->path().filename().string();
     size_t mark = name.rfind(kTempMark);
@@ -93,15 +106,33 @@ void RemoveStale(const std::string& anyTarget, const std::function<bool(std::str
         !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
       continue;
     }
-    if (!isTarget(std::string_view(name).substr(0, mark))) continue;
     pid_t pid = static_cast<pid_t>(std::stol(std::string(digits)));
     if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM) continue;  // still running
     struct stat info {};
     if (::lstat(entry->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
       continue;
     }
-    std::remove(entry->path().c_str());
+    slot->second.names.push_back(name);
   }
+  return slot->second.names;
+}
+
+void RemoveStale(const std::string& anyTarget, const std::function<bool(std::string_view)>& isTarget) {
+  namespace fs = std::filesystem;
+  fs::path directory = fs::path(anyTarget).parent_path();
+  if (directory.empty()) directory = ".";
+  static std::mutex lock;
+  std::lock_guard<std::mutex> hold(lock);
+  std::vector<std::string>& stale = StaleIn(directory);
+  stale.erase(std::remove_if(stale.begin(), stale.end(),
+                             [&](const std::string& name) {
+                               if (!isTarget(std::string_view(name).substr(0, name.rfind(kTempMark)))) {
+                                 return false;
+                               }
+                               std::remove((directory / name).c_str());
+                               return true;
+                             }),
+              stale.end());
 }
 
 std::string FileName(const std::string& path) {

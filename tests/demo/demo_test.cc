@@ -17,6 +17,7 @@
 #include <set>
 #include <string>
 
+#include "tests/common/server_store.h"
 #include "tools/velmor-demo/demo_window.h"
 #include "tools/velmor-demo/host.h"
 #include "velmor/tables.h"
@@ -60,10 +61,19 @@ class DemoTest : public testing::Test {
     fs::current_path(dir_->path().toStdString());
     fs::create_directories("samples");
     fs::copy(kSource + "/samples/images", "samples/images", fs::copy_options::recursive);
+    // VELMOR_TEST_STORE=server: the sample store on the run's server.
+    unsetenv("VELMOR_STORE");
+    if (const char* store = std::getenv("VELMOR_TEST_STORE"); store != nullptr && std::string(store) == "server") {
+      server_ = new test_support::ServerStore;
+      ASSERT_TRUE(server_->Available());
+      ASSERT_EQ(server_->Use(), "");
+    }
     ASSERT_EQ(std::system((kStoreTool + " create >/dev/null").c_str()), 0);
     ASSERT_EQ(std::system((kStoreTool + " load " + kSource + "/samples/store.json >/dev/null").c_str()), 0);
   }
   static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
     fs::current_path(previous_);
     delete dir_;
     dir_ = nullptr;
@@ -75,6 +85,7 @@ class DemoTest : public testing::Test {
 
   static inline QApplication* app_ = nullptr;
   static inline QTemporaryDir* dir_ = nullptr;
+  static inline test_support::ServerStore* server_ = nullptr;
   static inline fs::path previous_;
   HostSession session_;
 };

@@ -105,7 +105,7 @@ class ControlPropertiesTest : public DialogTest {
 
 constexpr const char* kWindowName = "CONTROLPROPORTIES";
 
-TEST_F(ControlPropertiesTest, FieldControlOpensOnItsFieldWithTheFieldsDefaults) {
+TEST_F(ControlPropertiesTest, FieldControlOpensOnItsFieldKeepingItsOwnJustification) {
   ControlPropertyRecord control = Control(6);
   control.fieldDisplayName = "amount";  // matched without case
   control.text = "@n9";
@@ -121,7 +121,7 @@ TEST_F(ControlPropertiesTest, FieldControlOpensOnItsFieldWithTheFieldsDefaults) 
     EXPECT_EQ(Value(window, "?Field", ui::Prop::kSelected), 2);
     EXPECT_EQ(TextOf(window, "?Text"), "@n9");  // already a picture
     EXPECT_EQ(TextOf(window, "?TextPrompt"), "Picture");
-    EXPECT_EQ(TextOf(window, "?Justification"), "Center");  // the field's, not the control's
+    EXPECT_EQ(TextOf(window, "?Justification"), "Left");  // the control's, not the field's "C"
     EXPECT_EQ(Value(window, "?WidthValue"), 1500);
     EXPECT_EQ(Value(window, "?Height"), 1);
     EXPECT_FALSE(window.IsEnabled(window.ControlNumber("?HeightValue")));
@@ -133,7 +133,6 @@ TEST_F(ControlPropertiesTest, FieldControlOpensOnItsFieldWithTheFieldsDefaults) 
   ControlPropertyRecord expected = control;
   expected.fieldDisplayName = "amount";  // the matched value is kept as it was written
   expected.fieldName = "AMOUNT";
-  expected.justification = 'C';
   EXPECT_EQ(Shared().control, expected);
 }
 
@@ -159,8 +158,55 @@ TEST_F(ControlPropertiesTest, FieldNameMatchesWithoutCaseOrTrailingBlanks) {
     Run(control);
     const bool matches = std::string(name).find('\t') == std::string::npos;
     EXPECT_EQ(Shared().control.fieldName, matches ? "AMOUNT" : "CUSTNAME") << name;
-    EXPECT_EQ(Shared().control.justification, matches ? 'C' : 'R') << name;
+    // Its own field keeps the control's justification; the first field brings its own.
+    EXPECT_EQ(Shared().control.justification, matches ? 'L' : 'R') << name;
   }
+}
+
+TEST_F(ControlPropertiesTest, OkWithoutAnEditLeavesAControlOnItsOwnFieldAsItWas) {
+  struct Case {
+    const char* what;
+    uint8_t type;
+    const char* field;  // display name
+    const char* fieldName;
+    char justification;
+    uint8_t resize;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"a field right-justified against its field's centre", 6, "Amount", "AMOUNT", 'R', 0, "@n12.2"},
+      {"a text field that does not grow although its field may", 8, "Customer", "CUSTNAME", 'D', 0, ""},
+      {"a check box centred against its field's left", 7, "Paid", "PAID", 'C', 0, "Paid"},
+      {"an image showing a file, bound to no field", 1, "", "", 'D', 0, "samples/images/logo.png"},
+      {"an image showing a file, bound to an unlisted field", 1, "Gone", "GONE", 'D', 0, "logo.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ControlPropertyRecord control = Control(c.type);
+    control.fieldDisplayName = c.field;
+    control.fieldName = c.fieldName;
+    control.justification = c.justification;
+    control.resizeToFit = c.resize;
+    control.text = c.text;
+    Then("press ?Ok");
+    Run(control);
+    EXPECT_EQ(Shared().control, control);
+  }
+}
+
+TEST_F(ControlPropertiesTest, ImageWhoseFileIsClearedOffersTheFirstField) {
+  ControlPropertyRecord control = Control(1);
+  control.text = "logo.png";
+  Then("type ?Text \"\"");
+  Inspect(kWindowName, [](ui::HeadlessWindow& window) {
+    EXPECT_TRUE(Shown(window, "?Field"));
+    EXPECT_EQ(TextOf(window, "?Field"), "Logo");
+  });
+  Then("press ?Ok");
+  Run(control);
+  EXPECT_EQ(Shared().control.fieldDisplayName, "Logo");
+  EXPECT_EQ(Shared().control.fieldName, "LOGO");
+  EXPECT_EQ(Shared().control.text, "");
 }
 
 TEST_F(ControlPropertiesTest, ChoosingAFieldSetsItsPictureAndJustification) {

@@ -163,12 +163,6 @@ int RunBatch(Host& host, const BatchRequest& request) {
   }
   Preparer preparer(host, request);
   std::map<std::string, size_t> outputs;
-  std::vector<Job> jobs;
-  std::string text;
-  for (size_t lineNumber = 1; std::getline(in, text); ++lineNumber) {
-    if (text.find_first_not_of(" \t\r") == std::string::npos) continue;
-    jobs.push_back(ReadJob(text, lineNumber, request, preparer, outputs));
-  }
 
   const bool terminal = ::isatty(STDERR_FILENO) == 1;
   size_t finished = 0, failed = 0;
@@ -176,50 +170,59 @@ int RunBatch(Host& host, const BatchRequest& request) {
   auto clearProgress = [&] {
     if (terminal) std::cerr << "\r\033[K";
   };
-  auto report = [&](const Job& job, const report::BatchResult& result) {
+  auto report = [&](size_t line, const report::BatchResult& result) {
     ++finished;
     if (!result.status) ++failed;
     if (!result.status || !result.warnings.empty()) {
       clearProgress();
       for (const std::string& warning : result.warnings) {
-        std::cerr << "velmor-print: line " << job.line << ": warning: " << warning << "\n";
+        std::cerr << "velmor-print: line " << line << ": warning: " << warning << "\n";
       }
       if (!result.status) {
-        std::cerr << "velmor-print: line " << job.line << ": " << result.status.message << "\n";
+        std::cerr << "velmor-print: line " << line << ": " << result.status.message << "\n";
       }
     }
     auto now = std::chrono::steady_clock::now();
-    if (terminal && (now - lastProgress > std::chrono::milliseconds(100) || finished == jobs.size())) {
+    if (terminal && now - lastProgress > std::chrono::milliseconds(100)) {
       lastProgress = now;
-      std::cerr << "\rvelmor-print: " << finished << "/" << jobs.size() << " jobs, " << failed
-                << " failed" << std::flush;
+      std::cerr << "\rvelmor-print: " << finished << " jobs, " << failed << " failed"
+                << std::flush;
     }
   };
 
-  std::vector<report::BatchJob> runnable;
-  std::vector<const Job*> runnableJob;
-  for (const Job& job : jobs) {
-    if (!job.problem.empty()) {
-      report::BatchResult result;
-      result.status = report::Status::Error(job.problem);
-      report(job, result);
-      continue;
+  // The jobs file is read as the workers take jobs; only those in flight
+  // are held.
+  std::map<size_t, size_t> lineOf;  // job index -> line
+  size_t lineNumber = 0, handedOut = 0;
+  auto next = [&](report::BatchJob* batchJob) {
+    std::string text;
+    while (std::getline(in, text)) {
+      ++lineNumber;
+      if (text.find_first_not_of(" \t\r") == std::string::npos) continue;
+      auto job = std::make_shared<Job>(ReadJob(text, lineNumber, request, preparer, outputs));
+      if (!job->problem.empty()) {
+        report::BatchResult result;
+        result.status = report::Status::Error(job->problem);
+        report(job->line, result);
+        continue;
+      }
+      batchJob->report = &job->prepared->report;
+      batchJob->options = job->options;
+      batchJob->feed = [job, &request](report::Report& r, report::Printer& printer) {
+        return Feed(*job, request.callerDir, r, printer);
+      };
+      lineOf[handedOut++] = job->line;
+      return true;
     }
-    report::BatchJob batchJob;
-    batchJob.report = &job.prepared->report;
-    batchJob.options = job.options;
-    batchJob.feed = [&job, &request](report::Report& r, report::Printer& printer) {
-      return Feed(job, request.callerDir, r, printer);
-    };
-    runnable.push_back(std::move(batchJob));
-    runnableJob.push_back(&job);
-  }
+    return false;
+  };
   report::BatchSummary summary =
-      report::PrintBatch(runnable, request.workers, [&](const report::BatchResult& result) {
-        report(*runnableJob[result.job], result);
+      report::PrintBatch(next, request.workers, [&](const report::BatchResult& result) {
+        report(lineOf[result.job], result);
+        lineOf.erase(result.job);
       });
   clearProgress();
-  const size_t failedJobs = jobs.size() - summary.done;
+  const size_t failedJobs = finished - summary.done;
   char line[160];
   std::snprintf(line, sizeof line, "velmor-print: %zu jobs done, %zu failed, %ld pages, %.2f s\n",
                 summary.done, failedJobs, summary.pages, summary.seconds);

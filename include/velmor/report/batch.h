@@ -47,9 +47,17 @@ struct BatchSummary {
   double seconds = 0;
 };
 
-// Runs every job on `workers` threads (0: one per core; never more than
-// there are jobs). `onResult` is called for each job as it ends, in the
-// order they end, one call at a time on the calling thread.
+// Runs jobs on `workers` threads (0: one per core). The jobs come from
+// `next`, called on the calling thread until it returns false; only the few
+// jobs waiting for a worker are held at a time, so memory does not grow with
+// the length of the batch. `onResult` is called for each job as it ends, in
+// the order they end, one call at a time on the calling thread; BatchResult
+// job counts the jobs in the order `next` gave them, from 0.
+VELMOR_EXPORT BatchSummary PrintBatch(const std::function<bool(BatchJob* job)>& next,
+                                      int workers,
+                                      const std::function<void(const BatchResult&)>& onResult);
+
+// The same for a list of jobs (never more workers than jobs).
 VELMOR_EXPORT BatchSummary PrintBatch(const std::vector<BatchJob>& jobs, int workers,
                                       const std::function<void(const BatchResult&)>& onResult);
 

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -35,6 +36,14 @@ class QtWindow;
 struct Options {
   double zoom = 1.0;
   double dpi = 0;  // 0 = the screen's logical resolution
+  // Where ReadSetting/WriteSetting keep the user's settings: kMemory for the
+  // life of the toolkit (tests, scripts, screenshots), kApplication in
+  // QSettings under the application's organisation and name (organisation
+  // "Velmor" when the application has none), kFile in the INI file
+  // settingsFile.
+  enum class Settings { kMemory, kApplication, kFile };
+  Settings settings = Settings::kMemory;
+  std::string settingsFile;
 };
 
 class QtToolkit : public Toolkit {
@@ -60,6 +69,8 @@ class QtToolkit : public Toolkit {
                     const std::string& text) override;
   std::string ClipboardData(const std::string& mimeType) const override;
   std::string ClipboardText() const override;
+  std::optional<std::string> ReadSetting(std::string_view key) const override;
+  void WriteSetting(std::string_view key, std::string_view value) override;
 
   const Options& options() const { return options_; }
   double DpiX() const;
