@@ -181,8 +181,11 @@ class ServerBackend final : public Backend {
   Error Create() override {
     if (Error error = Acquire(); error.code != 0) return error;
     return InTransaction([&]() -> Error {
-      // Two desks creating the store's tables at once take turns.
-      if (Error error = session_->Exec("SELECT pg_advisory_xact_lock(7306035)", "create"); error.code != 0) {
+      // Two desks creating the store's tables at once take turns; stores in
+      // other schemas of the database do not wait for each other.
+      if (Error error = session_->Exec("SELECT pg_advisory_xact_lock(7306035, hashtext(coalesce(current_schema(), '')))",
+                                       "create");
+          error.code != 0) {
         return error;
       }
       for (const char* sql : {kLayoutTable, kFoldFunction}) {
