@@ -218,7 +218,7 @@ int CommandOfArgument(const std::string& argument) {
 void RunCanvasProcedure(const std::vector<std::string>& args) {
   if (args.size() < 2) {
     Emit(
-        "canvas: usage: canvas STORE-DIR DESIGN [step=N] [COMMAND...]; commands: unit=1 unit=M "
+        "canvas: usage: canvas STORE-DIR DESIGN [step=N] [zoom=PERCENT] [grid] [snap] [COMMAND...]; commands: unit=1 unit=M "
         "view=B view=F properties bandproperties insertband deleteband controlproperties "
         "insertcontrol deletecontrol align=top|bottom|left|right same=size|height|width save "
         "dump");
@@ -249,6 +249,14 @@ void RunCanvasProcedure(const std::vector<std::string>& args) {
       for (size_t i = 2; i < args.size(); ++i) {
         if (args[i].rfind("step=", 0) == 0) {
           canvas.SetStep(std::max(1, std::atoi(args[i].c_str() + 5)));
+          continue;
+        }
+        if (args[i].rfind("zoom=", 0) == 0) {
+          canvas.SetZoom(std::atoi(args[i].c_str() + 5));
+          continue;
+        }
+        if (args[i] == "grid" || args[i] == "snap") {
+          (args[i] == "grid" ? canvas.SetGrid(true) : canvas.SetSnap(true));
           continue;
         }
         int command = CommandOfArgument(args[i]);

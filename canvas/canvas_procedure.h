@@ -8,8 +8,10 @@
 // (canvas/dump.h) to the headless trace or, on another back end, to
 // standard output.
 //
-//   canvas STORE-DIR DESIGN [step=N] [COMMAND...]
+//   canvas STORE-DIR DESIGN [step=N] [zoom=PERCENT] [grid] [snap] [COMMAND...]
 //
+// zoom= draws the page at that percentage (25 to 400); grid shows the grid
+// at the step, snap snaps drags to it.
 // COMMAND is one of unit=1 unit=M view=B view=F properties bandproperties
 // insertband deleteband controlproperties insertcontrol deletecontrol
 // align=top|bottom|left|right same=size|height|width save dump. DESIGN is

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
+#include <tuple>
 
 #include "canvas/layout_canvas.h"
 
@@ -470,6 +471,9 @@ bool LayoutCanvas::DragMove(int32_t mx, int32_t my) {
     Win().SetCursor(DragCursor(dragFlags_));
   }
   if (mx == lastMouseX_ && my == lastMouseY_) return true;
+  lastMouseX_ = mx;
+  lastMouseY_ = my;
+  std::tie(mx, my) = SnapMouse(mx, my);
   auto moveFrame = [&](HandleBox& box) {
     if (!box.created || !box.target) return;
     WindowRect rect = DragRect(*box.target, mx, my);
@@ -477,8 +481,6 @@ bool LayoutCanvas::DragMove(int32_t mx, int32_t my) {
   };
   moveFrame(primary_);
   for (HandleBox& box : secondaries_) moveFrame(box);
-  lastMouseX_ = mx;
-  lastMouseY_ = my;
   return false;
 }
 
@@ -489,6 +491,7 @@ bool LayoutCanvas::DragEnd(int32_t mx, int32_t my) {
     return true;
   }
   SetFrameColour(primary_, kNoColour);
+  std::tie(mx, my) = SnapMouse(mx, my);
   dragFlags_ = static_cast<int16_t>(dragFlags_ | kBitCommit);
   MarkChanged();
   auto commit = [&](HandleBox& box) {

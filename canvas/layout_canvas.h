@@ -34,6 +34,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -173,7 +174,7 @@ class LayoutCanvas {
   void DeleteControls();
   void ControlProperties();
 
-  // --- Zoom (zoom.cc) ------------------------------------------------------
+  // --- Zoom, grid and snap (view.cc) ---------------------------------------
   // Percent of actual size the window draws the page at (kZoomMin..kZoomMax);
   // positions stay in design units. 100 without a design.
   int32_t Zoom() const;
@@ -183,6 +184,14 @@ class LayoutCanvas {
   void ZoomOut();  // the next smaller
   void FitPage();  // the largest zoom that shows the whole page
   void FitWidth(); // the largest zoom that shows the page's width
+  // The grid is drawn on the paper every step from the page's top-left
+  // corner. Snap makes a drag (a move or resize of the selection) land the
+  // primary selection's dragged edges on the grid; the rest of the
+  // selection moves with it by the same amount, and nothing else moves.
+  void SetGrid(bool shown);
+  void SetSnap(bool snap);
+  bool GridShown() const { return showGrid_; }
+  bool Snapping() const { return snapGrid_; }
 
   // --- Events (events.cc) ---------------------------------------------------
   // Gives the canvas the window's current event; true = consumed, the
@@ -200,7 +209,7 @@ class LayoutCanvas {
 
   // --- Queries and setters --------------------------------------------------
   int32_t GetStep() const { return step_; }
-  void SetStep(int32_t step) { step_ = step; }
+  void SetStep(int32_t step);  // also the grid's
   char UnitCode() const { return unitCode_; }
   char ViewCode() const { return viewCode_; }
   bool IsChanged() const { return changed_ != 0; }
@@ -289,6 +298,9 @@ class LayoutCanvas {
   // The mouse is on a handle of the box that a drag can start from.
   bool OnUsableHandle(const HandleBox& box, int32_t mx, int32_t my) const;
   WindowRect DragRect(const Element& target, int32_t mx, int32_t my) const;
+  // The mouse position at which the drag's primary target lands on the grid.
+  std::pair<int32_t, int32_t> SnapMouse(int32_t mx, int32_t my) const;
+  void ShowGrid();  // the paper's grid as the state says
   void MoveOrResize(const Element& target, const WindowRect& rect, int16_t bits);
   bool StepSelection(int key);
   void RegisterKeys(bool on);
@@ -373,6 +385,8 @@ class LayoutCanvas {
   int32_t lastMouseX_ = 0;
   int32_t lastMouseY_ = 0;
   int32_t step_ = kStepThousandths;
+  bool showGrid_ = false;
+  bool snapGrid_ = false;
   int32_t handleSize_ = kHandleSizeThousandths;
   // A control window was created after the handle boxes: it lies above
   // them until the next lay-out raises the boxes again.

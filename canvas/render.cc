@@ -155,6 +155,7 @@ void LayoutCanvas::Relayout() {
   if (ApplyWindowFont()) ResetInteraction(kResetFonts);
 
   PlaceElement(paper_, 0, 0, 0, 0, paper_.width, paper_.height, 0, 0);
+  ShowGrid();
   PlaceElement(detailArea_, 0, 0, detailArea_.x, detailArea_.y, detailArea_.width,
                detailArea_.height, 0, 0);
   bool bandView = viewCode_ != 'F';

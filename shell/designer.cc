@@ -44,6 +44,7 @@ void Designer::Run(int32_t openDesign) {
     window_->RegisterKey(ui::kWindow, ui::kKeyMouseRight);
     for (int key : ShortcutKeys()) window_->RegisterKey(ui::kWindow, key);
     RegisterViewKeys();
+    LoadViewSettings();
     step_ = canvas_.GetStep();
     if (openDesign != 0) {
       OpenStoredDesign(openDesign);

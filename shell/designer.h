@@ -43,6 +43,7 @@ class Designer {
   static int ViewCommandOfKey(int key);  // 0 = none
   void RegisterViewKeys();
   void RunViewCommand(int command);
+  void LoadViewSettings();
   // Shows the unsaved-changes prompt; returns the button. Yes posts the
   // save (Save for a stored design, Save as for a new one).
   int UnsavedPrompt();

@@ -24,7 +24,11 @@ void RunForHost(int32_t openDesign) {
   velmor::ui::qt::HostQuitSetting hostQuit;
   // A host that chose no toolkit gets real windows; scripts and tests have
   // chosen the headless one before they call.
-  if (!velmor::ui::ToolkitChosen()) velmor::ui::qt::InstallQtToolkit();
+  if (!velmor::ui::ToolkitChosen()) {
+    velmor::ui::qt::Options options;
+    options.settings = velmor::ui::qt::Options::Settings::kApplication;
+    velmor::ui::qt::InstallQtToolkit(options);
+  }
   velmor::shell::Designer designer;
   designer.Run(openDesign);
 }

@@ -1,8 +1,28 @@
-// The View menu: zoom of the page, and its keys.
+// The View menu: zoom of the page and its keys, the grid and snap (the
+// user's settings, remembered by the toolkit).
 #include "shell/designer.h"
 #include "shell/main_window.h"
 
 namespace velmor::shell {
+namespace {
+
+constexpr const char* kShowGridKey = "View/ShowGrid";
+constexpr const char* kSnapGridKey = "View/SnapToGrid";
+
+bool SettingOn(const char* key) { return ui::CurrentToolkit().ReadSetting(key).value_or("0") == "1"; }
+
+void Check(ui::Window& window, int item, bool on) {
+  if (window.GetInt(item, ui::Prop::kChecked) != (on ? 1 : 0)) window.SetInt(item, ui::Prop::kChecked, on ? 1 : 0);
+}
+
+}  // namespace
+
+void Designer::LoadViewSettings() {
+  canvas_.SetGrid(SettingOn(kShowGridKey));
+  canvas_.SetSnap(SettingOn(kSnapGridKey));
+  Check(*window_, kItemShowGrid, canvas_.GridShown());
+  Check(*window_, kItemSnapGrid, canvas_.Snapping());
+}
 
 bool Designer::IsViewCommand(int control) {
   switch (control) {
@@ -11,6 +31,8 @@ bool Designer::IsViewCommand(int control) {
     case kItemZoomActual:
     case kItemFitPage:
     case kItemFitWidth:
+    case kItemShowGrid:
+    case kItemSnapGrid:
       return true;
     default:
       return false;
@@ -37,6 +59,16 @@ void Designer::RunViewCommand(int command) {
     case kItemZoomActual: canvas_.SetZoom(100); break;
     case kItemFitPage: canvas_.FitPage(); break;
     case kItemFitWidth: canvas_.FitWidth(); break;
+    case kItemShowGrid:
+      canvas_.SetGrid(!canvas_.GridShown());
+      Check(*window_, kItemShowGrid, canvas_.GridShown());
+      ui::CurrentToolkit().WriteSetting(kShowGridKey, canvas_.GridShown() ? "1" : "0");
+      break;
+    case kItemSnapGrid:
+      canvas_.SetSnap(!canvas_.Snapping());
+      Check(*window_, kItemSnapGrid, canvas_.Snapping());
+      ui::CurrentToolkit().WriteSetting(kSnapGridKey, canvas_.Snapping() ? "1" : "0");
+      break;
     default: return;
   }
   RefreshStates();

@@ -61,6 +61,7 @@ constexpr std::array kProps = {
     PropInfo{Prop::kZoom, "Zoom", false},
     PropInfo{Prop::kViewWidth, "ViewWidth", false},
     PropInfo{Prop::kViewHeight, "ViewHeight", false},
+    PropInfo{Prop::kGridStep, "GridStep", false},
 };
 
 constexpr std::array kKindNames = {
@@ -225,6 +226,16 @@ std::vector<std::string> SplitItems(std::string_view items) {
 bool BlankWhenZero(std::string_view picture) {
   if (picture.size() < 2 || picture[0] != '@' || (picture[1] != 'n' && picture[1] != 'N')) return false;
   return picture.find_first_of("bB", 2) != std::string_view::npos;
+}
+
+std::optional<std::string> Toolkit::ReadSetting(std::string_view key) const {
+  const auto found = settings_.find(key);
+  if (found == settings_.end()) return std::nullopt;
+  return found->second;
+}
+
+void Toolkit::WriteSetting(std::string_view key, std::string_view value) {
+  settings_.insert_or_assign(std::string(key), std::string(value));
 }
 
 std::string Toolkit::WorkingDirectory() const {

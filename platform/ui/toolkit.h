@@ -116,6 +116,8 @@ enum class Prop {
                  // kZoomMin..kZoomMax, 100 unless set; positions stay in the window unit
   kViewWidth,    // kWindow only, read only: the visible part of the client area at zoom 100,
   kViewHeight,   // window unit (a main window's page area without scroll bars)
+  kGridStep,     // box, region: grid lines every this many window units from the window's
+                 // origin, drawn inside the control; 0 = none
 };
 
 inline constexpr int kZoomMin = 25;
@@ -401,6 +403,13 @@ class Toolkit {
   virtual bool SaveFileDialog(std::string_view title, std::string& fileName,
                               std::string_view filters) = 0;
 
+  // The user's settings (view choices such as the grid), by key
+  // ("View/ShowGrid"). The headless toolkit keeps them in memory for the
+  // life of the toolkit; the Qt one where its options say (the
+  // application's settings, a file of the caller's, or memory).
+  virtual std::optional<std::string> ReadSetting(std::string_view key) const;
+  virtual void WriteSetting(std::string_view key, std::string_view value);
+
   // Process working directory; the file dialogs may change it.
   virtual std::string WorkingDirectory() const;
   virtual bool SetWorkingDirectory(const std::string& path);
@@ -411,6 +420,7 @@ class Toolkit {
 
  private:
   HelpDocument help_;
+  std::map<std::string, std::string, std::less<>> settings_;
 };
 
 // The toolkit of the current library context: the headless one unless a

@@ -1,6 +1,8 @@
 // Batch printing on a pool of workers: every output whole or absent, each
 // failure reported for its own job, the same pages as one job at a time.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QGuiApplication>
@@ -195,6 +197,58 @@ TEST_F(Batch, PrintToolReportsEachFailedLineAndPrintsTheRest) {
   EXPECT_FALSE(fs::exists(dir_ / "out" / "bad-data.pdf"));
   EXPECT_FALSE(fs::exists(dir_ / "out" / "nope.pdf"));
   EXPECT_TRUE(Leftovers().empty());
+}
+
+// kill -9 in the middle of a batch: every output there is a whole PDF, and
+// the next run of the same batch leaves no temporary file and all outputs.
+TEST_F(Batch, KilledBatchLeavesWholeOutputsAndTheNextRunFinishesIt) {
+  ASSERT_TRUE(velmor::test_support::MakeSampleStore(dir_ / "store"));
+  fs::create_directories(dir_ / "out");
+  {
+    std::ofstream jobs(dir_ / "jobs.jsonl");
+    for (int n = 1; n <= 400; ++n) {
+      jobs << R"({"type": "Invoice", "data": {"report": {"InvoiceNo": "K-)" << n
+           << R"("}, "records": [{"detail": "InvoiceHeading"}, {"detail": "InvoiceTotals"}]},)"
+           << R"( "output": "out/inv-)" << n << ".pdf\"}\n";
+    }
+  }
+  const std::string run = "cd '" + dir_.string() + "' && QT_QPA_PLATFORM=offscreen exec '" +
+                          kTools + "velmor-print/velmor-print' --store store --batch jobs.jsonl" +
+                          " --jobs 4 >/dev/null 2>&1";
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::execl("/bin/sh", "sh", "-c", run.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  auto whole = [&](const fs::path& pdf) {
+    int code = 0;
+    Shell("pdfinfo '" + pdf.string() + "' >/dev/null 2>&1", &code);
+    return code == 0;
+  };
+  auto count = [&] {
+    size_t n = 0;
+    for (const auto& entry : fs::directory_iterator(dir_ / "out")) {
+      n += entry.path().extension() == ".pdf";
+    }
+    return n;
+  };
+  for (int i = 0; i < 600 && count() < 40; ++i) ::usleep(10000);
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  const size_t before = count();
+  ASSERT_GT(before, 0u);
+  ASSERT_LT(before, 400u) << "the batch ended before it could be killed";
+  for (const auto& entry : fs::directory_iterator(dir_ / "out")) {
+    if (entry.path().extension() == ".pdf") {
+      EXPECT_TRUE(whole(entry.path())) << entry.path();
+    }
+  }
+  int code = 0;
+  Shell(run, &code);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(count(), 400u);
+  EXPECT_TRUE(Leftovers().empty());
+  EXPECT_TRUE(whole(dir_ / "out" / "inv-400.pdf"));
 }
 
 }  // namespace

@@ -13,10 +13,19 @@ class ZoomTest : public DesignerTest {
     store::ReportSettings settings;
     settings.paperWidth = 8268;
     settings.paperHeight = 11693;
+    settings.detailLeft = 800;
+    settings.detailTop = 800;
+    settings.detailWidth = 6700;
+    settings.detailHeight = 10000;
+    store::ContentRecord text = Text("Standard text");
+    store::ControlRecord control = store::DecodeControl(text.data);
+    control.width = 1000;
+    control.height = 200;
     auto& contents = store::Store().contents;
     support::Acquire(contents);
     const table::Error error = store::WriteDesign(
-        contents, kStandard, {store::ContentRecord::Of(settings), HeaderBand(), Text("Standard text")});
+        contents, kStandard,
+        {store::ContentRecord::Of(settings), HeaderBand(), store::ContentRecord::Of(5, control)});
     support::Release(contents);
     ASSERT_EQ(error.code, 0) << error.text;
   }
@@ -125,6 +134,104 @@ TEST_F(ZoomTest, ZoomChangesNoDesignAndAnEmptyWindowIsNotZoomed) {
   Then("close");
   Run();
   EXPECT_FALSE(DesignRowExists(kStandard));
+}
+
+using GridTest = ZoomTest;
+
+int GridStepOfPage(ui::HeadlessWindow& window) {
+  int step = 0;
+  for (int control : window.Controls()) step = std::max(step, window.GetInt(control, ui::Prop::kGridStep));
+  return step;
+}
+
+TEST_F(GridTest, GridAndSnapAreRememberedSettingsAndTheGridFollowsTheStep) {
+  toolkit_->WriteSetting("View/ShowGrid", "1");
+  dialogs_.openDesign = kStandard;
+  Then("press 3");
+  Inspect([](ui::HeadlessWindow& window) {
+    EXPECT_EQ(GridStepOfPage(window), 40);
+    EXPECT_EQ(window.GetInt(kItemShowGrid, ui::Prop::kChecked), 1);
+    EXPECT_EQ(window.GetInt(kItemSnapGrid, ui::Prop::kChecked), 0);
+  });
+  Then("type 59 \"100\"");
+  Inspect([](ui::HeadlessWindow& window) { EXPECT_EQ(GridStepOfPage(window), 100); });
+  Then("press 13");  // millimetres: the step becomes 3 mm
+  Inspect([](ui::HeadlessWindow& window) { EXPECT_EQ(GridStepOfPage(window), 3); });
+  Then("press \"Show grid\"\npress \"Snap to grid\"");
+  Inspect([](ui::HeadlessWindow& window) {
+    EXPECT_EQ(GridStepOfPage(window), 0);
+    EXPECT_EQ(window.GetInt(kItemShowGrid, ui::Prop::kChecked), 0);
+    EXPECT_EQ(window.GetInt(kItemSnapGrid, ui::Prop::kChecked), 1);
+  });
+  Then("close\nanswer no");
+  Run();
+  EXPECT_EQ(toolkit_->ReadSetting("View/ShowGrid"), "0");
+  EXPECT_EQ(toolkit_->ReadSetting("View/SnapToGrid"), "1");
+}
+
+// Drags of the text (window position found at the start) by an amount off
+// the grid: with snap the dragged edges land on it, without it they do not.
+TEST_F(GridTest, SnapLandsMovesAndResizesOnTheGrid) {
+  struct Case {
+    bool snap;
+    const char* what;
+  };
+  for (const Case& c : {Case{false, "free"}, Case{true, "snapped"}}) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    toolkit_->WriteSetting("View/SnapToGrid", c.snap ? "1" : "0");
+    dialogs_.openDesign = kStandard;
+    int text = 0;
+    int x = 0, y = 0, w = 0, h = 0;
+    Then("press 3");
+    Inspect([&](ui::HeadlessWindow& window) {
+      for (int control : window.Controls())
+        if (window.GetText(control, ui::Prop::kText) == "Standard text") text = control;
+      ASSERT_NE(text, 0);
+      x = window.GetInt(text, ui::Prop::kX);
+      y = window.GetInt(text, ui::Prop::kY);
+      w = window.GetInt(text, ui::Prop::kWidth);
+      h = window.GetInt(text, ui::Prop::kHeight);
+    });
+    Inspect([&](ui::HeadlessWindow&) {
+      // A click selects the text; a move drags it by (+157, +93).
+      const int cx = x + w / 2, cy = y + h / 2;
+      Then("click " + std::to_string(cx) + " " + std::to_string(cy));
+      Then("drag " + std::to_string(cx) + " " + std::to_string(cy) + " " + std::to_string(cx + 157) + " " +
+           std::to_string(cy + 93));
+      Inspect([&](ui::HeadlessWindow& window) {
+        const int nx = window.GetInt(text, ui::Prop::kX), ny = window.GetInt(text, ui::Prop::kY);
+        if (c.snap) {
+          EXPECT_EQ(nx % 40, 0) << nx;
+          EXPECT_EQ(ny % 40, 0) << ny;
+          EXPECT_LE(std::abs(nx - (x + 157)), 20);
+          EXPECT_LE(std::abs(ny - (y + 93)), 20);
+        } else {
+          EXPECT_EQ(nx, x + 157);
+          EXPECT_EQ(ny, y + 93);
+        }
+        EXPECT_EQ(window.GetInt(text, ui::Prop::kWidth), w) << "a move keeps the size";
+        // The right edge dragged by +71 from the middle of the right handle.
+        const int right = nx + w, middle = ny + h / 2;
+        Then("drag " + std::to_string(right - 35) + " " + std::to_string(middle) + " " + std::to_string(right + 36) +
+             " " + std::to_string(middle));
+        Inspect([&, nx, ny, right](ui::HeadlessWindow& window) {
+          const int newRight = window.GetInt(text, ui::Prop::kX) + window.GetInt(text, ui::Prop::kWidth);
+          EXPECT_EQ(window.GetInt(text, ui::Prop::kX), nx);
+          EXPECT_EQ(window.GetInt(text, ui::Prop::kY), ny);
+          if (c.snap) {
+            EXPECT_EQ(newRight % 40, 0) << newRight;
+            EXPECT_LE(std::abs(newRight - (right + 71)), 20);
+          } else {
+            EXPECT_EQ(newRight, right + 71);
+          }
+        });
+        Then("close\nanswer no");
+      });
+    });
+    Run();
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // its text at the zoomed size, and the mouse hitting and dragging what is
 // drawn under it at every zoom.
 #include <QApplication>
+#include <QImage>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -22,7 +23,7 @@ class CanvasZoomTest : public QtCanvasTest {
     StoreDesign({Settings("1", 8500, 11700, 800, 3300, 6700, 7500),
                  Band(canvas::kPageHeader, 2, "PageHeader", 800, 500, 6700, 2700),
                  Band(canvas::kDetail, 3, "Lines", 0, 0, -1, 1000),
-                 Control(canvas::kString, 2, 0, 0, 1600, 400, "Logo"),
+                 Control(canvas::kString, 2, 0, 1300, 1600, 400, "Logo"),  // below the detail band
                  Control(canvas::kLine, 2, 0, 950, 6700, 0)});  // window y 1450
     Load();
     for (const canvas::ControlEntry& control : BandAt(2).controls) {
@@ -78,6 +79,40 @@ TEST_F(CanvasZoomTest, HitTestHandlesAndTextWorkAtEveryZoom) {
   ZoomTo(100);
   EXPECT_EQ(text->geometry().topLeft(), actual.topLeft());
   EXPECT_DOUBLE_EQ(text->font().pointSizeF(), actualPoints);
+}
+
+// At 200 % with the grid shown, snapped drags of the text land on the grid
+// that is drawn: the grid's lines lie on the page's pixels of its steps.
+TEST_F(CanvasZoomTest, SnappedDragsLandOnTheDrawnGrid) {
+  ZoomTo(200);
+  canvas_.SetGrid(true);
+  canvas_.SetSnap(true);
+  Pump();
+  QWidget* paper = Qt().WidgetOf(canvas_.Paper().controlNumber);
+  ASSERT_NE(paper, nullptr);
+  const QImage page = paper->grab().toImage();
+  const QColor grid(200, 210, 230);
+  // 40 units at 200 % and 96 dpi: 7.68 pixels, so every line is drawn.
+  const int between = (Qt().ToClientPixels(0, 7 * 40 + 20) - paper->pos()).y();
+  for (int step : {1, 5, 17}) {
+    const QPoint line = Qt().ToClientPixels(step * 40, 0) - paper->pos();
+    EXPECT_EQ(page.pixelColor(line.x(), between), grid) << step;
+    EXPECT_NE(page.pixelColor(line.x() + 3, between), grid) << step;
+  }
+  const canvas::Element& text = ElementOf(string_);
+  const int originX = text.windowX - text.x, originY = text.windowY - text.y;  // the band's
+  const QPoint middle = Pixel(text.windowX + 800, text.windowY + 200);
+  Click(middle);
+  ASSERT_EQ(Selection(), (Hit{kSelectControl, 2, string_}));
+  Drag(middle, middle + QPoint(37, 23));
+  EXPECT_EQ(text.windowX % 40, 0) << text.windowX;
+  EXPECT_EQ(text.windowY % 40, 0) << text.windowY;
+  EXPECT_EQ(text.windowX, originX + text.x);
+  EXPECT_EQ(text.windowY, originY + text.y);
+  EXPECT_NEAR(text.x, 37 * 1000.0 / 96 / 2, 20);
+  EXPECT_EQ(text.width, 1600);
+  // The drawn control sits on the grid line the snap chose.
+  EXPECT_EQ(Qt().WidgetOf(string_)->pos(), Qt().ToClientPixels(text.windowX, text.windowY));
 }
 
 TEST_F(CanvasZoomTest, CtrlWheelIsAKeyOnlyWhereRegistered) {

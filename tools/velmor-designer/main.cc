@@ -2,10 +2,10 @@
 // THEREPORTDESIGNER), or another registered window procedure, on the Qt
 // back end.
 //
-//   velmor-designer [--zoom Z]
+//   velmor-designer [--zoom Z] [--settings FILE.ini]
 //   velmor-designer --procedure NAME [--arg A]... [--screenshot FILE.png]
-//                   [--set CONTROL:PROP=VALUE]... [--zoom Z]
-//   velmor-designer --script FILE [--dir D] [--zoom Z] [--dpi N]
+//                   [--set CONTROL:PROP=VALUE]... [--zoom Z] [--settings FILE.ini]
+//   velmor-designer --script FILE [--dir D] [--zoom Z] [--dpi N] [--settings FILE.ini]
 //   velmor-designer --list
 //
 // With --script the statements of FILE (the language of velmor-headless,
@@ -17,6 +17,10 @@
 // the procedure waits for input, and then asked to close, so the program
 // ends by itself. --set writes an attribute of that window just before the
 // picture is taken ("30:Selected=2" shows the second tab of sheet 30).
+//
+// The user's settings (grid, snap) are the application's QSettings on a
+// real run; a script or a screenshot keeps them in memory, or in the INI
+// file --settings names.
 #include <QApplication>
 #include <QPixmap>
 #include <cstdio>
@@ -41,14 +45,15 @@ struct Arguments {
   double zoom = 1.0;
   double dpi = 0;
   bool list = false;
+  std::string settings;  // INI file of the user's settings; empty: the application's
   bool help = false;
 };
 
 constexpr const char* kUsage =
-    "usage: velmor-designer [--zoom Z]   (the designer on the store here)\n"
+    "usage: velmor-designer [--zoom Z] [--settings FILE.ini]   (the designer on the store here)\n"
     "       velmor-designer --procedure NAME [--arg A]... [--screenshot FILE.png]\n"
-    "                       [--set CONTROL:PROP=VALUE]... [--zoom Z]\n"
-    "       velmor-designer --script FILE [--dir D] [--zoom Z] [--dpi N]\n"
+    "                       [--set CONTROL:PROP=VALUE]... [--zoom Z] [--settings FILE.ini]\n"
+    "       velmor-designer --script FILE [--dir D] [--zoom Z] [--dpi N] [--settings FILE.ini]\n"
     "       velmor-designer --list\n";
 
 int Usage(const char* why) {
@@ -96,6 +101,8 @@ bool Parse(int argc, char** argv, Arguments& out, std::string& error) {
         error = "--dpi must lie between 24 and 1200";
         return false;
       }
+    } else if (flag == "--settings") {
+      if (!value(out.settings)) return false;
     } else if (flag == "--list") {
       out.list = true;
     } else if (flag == "--help" || flag == "-h") {
@@ -160,6 +167,18 @@ class ScreenshotRunner {
 
 }  // namespace
 
+// The user's settings live in the application's QSettings for a real run;
+// scripts and screenshots keep theirs in memory unless given a file.
+void UseSettings(const Arguments& arguments, velmor::ui::qt::Options& options, bool realRun) {
+  using Settings = velmor::ui::qt::Options::Settings;
+  if (!arguments.settings.empty()) {
+    options.settings = Settings::kFile;
+    options.settingsFile = arguments.settings;
+  } else {
+    options.settings = realRun ? Settings::kApplication : Settings::kMemory;
+  }
+}
+
 int main(int argc, char** argv) {
   Arguments arguments;
   std::string error;
@@ -176,6 +195,7 @@ int main(int argc, char** argv) {
     velmor::ui::qt::Options options;
     options.zoom = arguments.zoom;
     options.dpi = arguments.dpi;
+    UseSettings(arguments, options, false);
     return RunScript(arguments.script, arguments.directory, options, argc, argv);
   }
   if (!arguments.directory.empty()) return Usage("--dir goes with --script");
@@ -198,6 +218,7 @@ int main(int argc, char** argv) {
   velmor::ui::qt::Options options;
   options.zoom = arguments.zoom;
   options.dpi = arguments.dpi;
+  UseSettings(arguments, options, arguments.screenshot.empty());
   auto& toolkit = velmor::ui::qt::InstallQtToolkit(argc, argv, options);
   ScreenshotRunner screenshot(arguments.screenshot, arguments.sets);
   if (!arguments.screenshot.empty()) {

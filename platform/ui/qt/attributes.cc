@@ -89,6 +89,7 @@ void QtWindow::ApplyInt(Control& control, Prop prop, int value) {
       if (prop == Prop::kColor) shape->SetColor(value);
       if (prop == Prop::kFillColor) shape->SetFill(value);
       if (prop == Prop::kRound) shape->SetRound(value != 0);
+      if (prop == Prop::kGridStep) ApplyGrid(control);
       break;
     }
     case ControlKind::kGroup:

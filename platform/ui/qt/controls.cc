@@ -521,6 +521,14 @@ void QtWindow::ApplyFont(Control& control) {
   }
 }
 
+void QtWindow::ApplyGrid(Control& control) {
+  auto* shape = dynamic_cast<ShapeWidget*>(control.widget.data());
+  if (!shape) return;
+  const auto step = control.ints.find(Prop::kGridStep);
+  const int units = step == control.ints.end() ? 0 : std::max(0, step->second);
+  shape->SetGrid(units * scale_.pixelsPerUnitX(), units * scale_.pixelsPerUnitY());
+}
+
 void QtWindow::ApplyColours(Control& control) {
   auto colour = control.ints.find(Prop::kColor);
   const bool transparent = control.ints.count(Prop::kTransparent) && control.ints.at(Prop::kTransparent);

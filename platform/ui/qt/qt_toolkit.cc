@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <QApplication>
+#include <QSettings>
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -348,6 +349,34 @@ void AllowDeepPaintRecursion() {
 }
 
 }  // namespace
+
+namespace {
+
+std::unique_ptr<QSettings> OpenSettings(const Options& options) {
+  if (options.settings == Options::Settings::kFile) {
+    return std::make_unique<QSettings>(QString::fromStdString(options.settingsFile), QSettings::IniFormat);
+  }
+  const QString organisation = QCoreApplication::organizationName();
+  return std::make_unique<QSettings>(organisation.isEmpty() ? QStringLiteral("Velmor") : organisation,
+                                     QCoreApplication::applicationName());
+}
+
+}  // namespace
+
+std::optional<std::string> QtToolkit::ReadSetting(std::string_view key) const {
+  if (options_.settings == Options::Settings::kMemory) return Toolkit::ReadSetting(key);
+  const auto settings = OpenSettings(options_);
+  const QVariant value = settings->value(QString::fromUtf8(key.data(), static_cast<int>(key.size())));
+  if (!value.isValid()) return std::nullopt;
+  return value.toString().toStdString();
+}
+
+void QtToolkit::WriteSetting(std::string_view key, std::string_view value) {
+  if (options_.settings == Options::Settings::kMemory) return Toolkit::WriteSetting(key, value);
+  const auto settings = OpenSettings(options_);
+  settings->setValue(QString::fromUtf8(key.data(), static_cast<int>(key.size())),
+                     QString::fromUtf8(value.data(), static_cast<int>(value.size())));
+}
 
 QtToolkit& InstallQtToolkit(int& argc, char** argv, Options options) {
   // Qt's accelerated move of an opaque widget first looks at every sibling

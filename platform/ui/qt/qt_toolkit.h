@@ -16,6 +16,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -35,6 +36,14 @@ class QtWindow;
 struct Options {
   double zoom = 1.0;
   double dpi = 0;  // 0 = the screen's logical resolution
+  // Where ReadSetting/WriteSetting keep the user's settings: kMemory for the
+  // life of the toolkit (tests, scripts, screenshots), kApplication in
+  // QSettings under the application's organisation and name (organisation
+  // "Velmor" when the application has none), kFile in the INI file
+  // settingsFile.
+  enum class Settings { kMemory, kApplication, kFile };
+  Settings settings = Settings::kMemory;
+  std::string settingsFile;
 };
 
 class QtToolkit : public Toolkit {
@@ -56,6 +65,8 @@ class QtToolkit : public Toolkit {
                       std::string_view filters) override;
   bool SaveFileDialog(std::string_view title, std::string& fileName,
                       std::string_view filters) override;
+  std::optional<std::string> ReadSetting(std::string_view key) const override;
+  void WriteSetting(std::string_view key, std::string_view value) override;
 
   const Options& options() const { return options_; }
   double DpiX() const;

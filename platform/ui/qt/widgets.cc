@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace velmor::ui::qt {
@@ -56,6 +57,32 @@ void ShapeWidget::SetRound(bool round) {
   update();
 }
 
+void ShapeWidget::SetGrid(double stepX, double stepY) {
+  gridX_ = stepX;
+  gridY_ = stepY;
+  update();
+}
+
+void ShapeWidget::PaintGrid(QPainter& painter) const {
+  if (!(gridX_ > 0) || !(gridY_ > 0)) return;
+  // Lines closer than a few pixels would grey the page: then every n-th.
+  constexpr double kDensest = 6;
+  const double stepX = gridX_ * std::ceil(kDensest / gridX_);
+  const double stepY = gridY_ * std::ceil(kDensest / gridY_);
+  const QPoint origin = pos();  // on the client area, whose origin the grid starts at
+  painter.save();
+  painter.setPen(QPen(QColor(200, 210, 230), 1));
+  for (double x = std::ceil(origin.x() / stepX) * stepX - origin.x(); x < width(); x += stepX) {
+    const int at = static_cast<int>(std::lround(x));
+    painter.drawLine(at, 0, at, height() - 1);
+  }
+  for (double y = std::ceil(origin.y() / stepY) * stepY - origin.y(); y < height(); y += stepY) {
+    const int at = static_cast<int>(std::lround(y));
+    painter.drawLine(0, at, width() - 1, at);
+  }
+  painter.restore();
+}
+
 void ShapeWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const QColor pen = ToQColor(color_);
@@ -76,6 +103,13 @@ void ShapeWidget::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(QRectF(inner).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
   } else {
     painter.drawRect(inner);
+  }
+  if (gridX_ > 0 && shape_ != Shape::kLine) {
+    PaintGrid(painter);
+    if (pen.isValid()) {
+      painter.setBrush(Qt::NoBrush);
+      painter.drawRect(inner);
+    }
   }
 }
 

@@ -20,6 +20,8 @@
 
 #include "platform/ui/toolkit.h"
 
+class QPainter;
+
 namespace velmor::ui::qt {
 
 QColor ToQColor(int value);  // invalid QColor for -1
@@ -40,6 +42,8 @@ class ShapeWidget : public QWidget {
   void SetColor(int value);
   void SetFill(int value);
   void SetRound(bool round);
+  // Grid lines every step pixels from the client area's origin; 0 = none.
+  void SetGrid(double stepX, double stepY);
   Shape shape() const { return shape_; }
 
  protected:
@@ -50,6 +54,8 @@ class ShapeWidget : public QWidget {
   int color_;
   int fill_ = -1;
   bool round_ = false;
+  double gridX_ = 0, gridY_ = 0;
+  void PaintGrid(QPainter& painter) const;
 };
 
 class ImageWidget : public QWidget {

@@ -430,7 +430,9 @@ void QtWindow::SetZoom(int percent) {
   applying_ = true;
   ApplyZoomFont();
   for (auto& [number, control] : controls_) {
-    if (control.widget && control.widget->parentWidget() == client_) ApplyFont(control);
+    if (!control.widget || control.widget->parentWidget() != client_) continue;
+    ApplyFont(control);
+    if (control.ints.count(Prop::kGridStep)) ApplyGrid(control);
   }
   PlaceAll();
   ResizeClient(false);
@@ -533,6 +535,9 @@ void QtWindow::RescaleUnits(Unit unit) {
     windowHeight_ = next.FromPixelsY(placedClient_.height());
     unit_ = unit;
     scale_ = next;
+    for (auto& [number, control] : controls_) {
+      if (control.ints.count(Prop::kGridStep)) ApplyGrid(control);
+    }
     return;
   }
   // Same unit, other font: dialog units change size, so everything moves.

@@ -145,6 +145,7 @@ class QtWindow : public Window {
   void ApplyText(Control& control, Prop prop, const std::string& value);
   void ApplyFont(Control& control);
   void ApplyColours(Control& control);
+  void ApplyGrid(Control& control);  // kGridStep at the present scale
   void UpdateVisibility(int control);
   bool EffectivelyVisible(const Control& control) const;
   bool EffectivelyEnabled(const Control& control) const;

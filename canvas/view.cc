@@ -1,5 +1,6 @@
-// Zoom of the page: the window draws the design's units larger or smaller;
-// the canvas only keeps its handles at their screen size and fits the page.
+// Zoom of the page (the window draws the design's units larger or smaller;
+// the canvas only keeps its handles at their screen size and fits the page),
+// the grid on the paper and snapping drags to it.
 #include <algorithm>
 #include <array>
 
@@ -56,6 +57,47 @@ void LayoutCanvas::FitWidth() {
   if (!HasDesign()) return;
   const int64_t width = std::max(1, Win().WindowWidth());
   SetZoom(static_cast<int32_t>(int64_t{Win().ViewWidth()} * 100 / width));
+}
+
+void LayoutCanvas::SetStep(int32_t step) {
+  step_ = step;
+  ShowGrid();
+}
+
+void LayoutCanvas::SetGrid(bool shown) {
+  showGrid_ = shown;
+  ShowGrid();
+}
+
+void LayoutCanvas::SetSnap(bool snap) { snapGrid_ = snap; }
+
+void LayoutCanvas::ShowGrid() {
+  if (!HasDesign()) return;
+  Win().Set(paper_.controlNumber, ui::Prop::kGridStep, showGrid_ ? std::max(1, step_) : 0);
+}
+
+std::pair<int32_t, int32_t> LayoutCanvas::SnapMouse(int32_t mx, int32_t my) const {
+  if (!snapGrid_ || step_ <= 0 || !primary_.target) return {mx, my};
+  const Element& target = *primary_.target;
+  const int64_t step = step_;
+  // To the nearest grid line, also left of and above the page's origin.
+  auto snap = [step](int64_t v) {
+    const int64_t down = (v >= 0 ? v : v - step + 1) / step * step;
+    return v - down < step - (v - down) ? down : down + step;
+  };
+  int64_t dx = int64_t{mx} - dragStartX_, dy = int64_t{my} - dragStartY_;
+  const int64_t left = target.windowX, top = target.windowY;
+  const int64_t right = left + target.windowWidth, bottom = top + target.windowHeight;
+  if (dragFlags_ & kBitMove) {
+    dx = snap(left + dx) - left;
+    dy = snap(top + dy) - top;
+  } else {
+    if (dragFlags_ & kBitLeft) dx = snap(left + dx) - left;
+    if (dragFlags_ & kBitRight) dx = snap(right + dx) - right;
+    if (dragFlags_ & kBitTop) dy = snap(top + dy) - top;
+    if (dragFlags_ & kBitBottom) dy = snap(bottom + dy) - bottom;
+  }
+  return {Clamped(dragStartX_ + dx), Clamped(dragStartY_ + dy)};
 }
 
 }  // namespace velmor::canvas
