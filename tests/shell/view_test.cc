@@ -45,10 +45,10 @@ TEST_F(ZoomTest, MenuKeysAndWheelStepThroughTheZoomWithinItsBounds) {
     int zoom;
   };
   const Step steps[] = {
-      {"press \"Zoom in\"", 125},       {"press 74", 150},         {"key CtrlWheelUp", 200},
-      {"press 74", 300},                {"press 74", 400},         {"press 74", 400},
-      {"key CtrlWheelDown", 300},       {"press \"Actual size\"", 100},
-      {"press \"Zoom out\"", 75},       {"press 75", 67},          {"press 75", 50},
+      {"press \"Zoom in\"", 125},       {"key Ctrl+", 150},        {"key CtrlWheelUp", 200},
+      {"key Ctrl=", 300},               {"press 74", 400},         {"press 74", 400},
+      {"key CtrlWheelDown", 300},       {"key Ctrl0", 100},        {"press \"Actual size\"", 100},
+      {"press \"Zoom out\"", 75},       {"key Ctrl-", 67},         {"press 75", 50},
       {"press 75", 33},                 {"press 75", 25},          {"key CtrlWheelDown", 25},
   };
   for (const Step& step : steps) {
