@@ -347,6 +347,14 @@ class LayoutCanvas {
   bool FillFromRecords(const std::vector<store::ContentRecord>& records, bool reportMissing);
   void ShowFirstLayout();
 
+  // After a move of the selection (drop.cc): a control whose top-left
+  // corner now lies over another band goes into it when that band offers
+  // its field; one left outside its own band is brought back inside it,
+  // against its right and bottom edges.
+  void DropMovedControls();
+  // The smallest selectable band whose window holds the point; 0 for none.
+  int BandAt(int64_t x, int64_t y) const;
+
   // Whether the band offers the field a control shows (AllFields of the
   // report type, by band and control kind); true for a control without one.
   bool BandOffersField(const BandEntry& band, const ControlEntry& control) const;
