@@ -272,7 +272,9 @@ class Table {
   // table stays open as it was); 90 file system error.
   int Open(OpenMode mode = OpenMode::kShared);
   // Creates the file if missing and the table in it, empty, replacing a table
-  // of the same name. 52 while this table is open; 47 the file exists and is
+  // of the same name. On a server store a table of the same name that holds
+  // records is kept instead: there a create only ever follows an open that
+  // found no table, so records mean another client made and filled it since. 52 while this table is open; 47 the file exists and is
   // not a table file (it is not overwritten).
   int Create();
   // Removes the table and its records from its file or server; 2 when it is

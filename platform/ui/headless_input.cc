@@ -12,22 +12,6 @@ namespace {
 
 using headless::ParseInt;
 
-bool Focusable(ControlKind kind) {
-  switch (kind) {
-    case ControlKind::kEntry:
-    case ControlKind::kSpin:
-    case ControlKind::kCheck:
-    case ControlKind::kRadio:
-    case ControlKind::kDropList:
-    case ControlKind::kList:
-    case ControlKind::kButton:
-    case ControlKind::kText:
-      return true;
-    default:
-      return false;
-  }
-}
-
 size_t CodePoints(std::string_view text) {
   size_t count = 0;
   for (unsigned char c : text)
@@ -171,6 +155,7 @@ void HeadlessWindow::Activate(int control) {
           if (number == control) break;
         }
         sheet->ints[Prop::kSelected] = index;
+        KeepFocusUsable();
         Emit(EventKind::kNewSelection, sheet->number);
       }
       return;
@@ -354,7 +339,7 @@ void HeadlessWindow::KeyDefault(int key, int control) {
   Control* entry = Find(control);
   if (key == kKeyEnter) {
     int target = 0;
-    if (entry && entry->kind != ControlKind::kButton && Focusable(entry->kind)) {
+    if (entry && entry->kind != ControlKind::kButton && IsFocusable(entry->kind)) {
       Emit(EventKind::kAccepted, control);
     } else if (entry && entry->kind == ControlKind::kButton) {
       target = control;
@@ -368,7 +353,7 @@ void HeadlessWindow::KeyDefault(int key, int control) {
   } else if (key == kKeyTab || key == kKeyShiftTab) {
     std::vector<int> stops;
     for (int number : order_)
-      if (Focusable(controls_.at(number).kind) && IsVisible(number) && IsEnabled(number))
+      if (IsFocusable(controls_.at(number).kind) && IsVisible(number) && IsEnabled(number))
         stops.push_back(number);
     if (!stops.empty()) {
       auto at = std::find(stops.begin(), stops.end(), control);

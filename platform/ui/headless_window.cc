@@ -429,6 +429,24 @@ void HeadlessWindow::SetInt(int control, Prop prop, int value) {
       break;
   }
   entry->ints[prop] = value;
+  if (prop == Prop::kHidden || prop == Prop::kDisabled || prop == Prop::kSelected) KeepFocusUsable();
+}
+
+void HeadlessWindow::KeepFocusUsable() {
+  // The focus does not rest on a control that can no longer take it: it
+  // goes on to the next one that can, as a window system moves it.
+  if (focus_ == 0 || (IsVisible(focus_) && IsEnabled(focus_))) return;
+  const std::vector<int> order(order_.begin(), order_.end());
+  const auto at = std::find(order.begin(), order.end(), focus_);
+  const size_t start = at == order.end() ? 0 : static_cast<size_t>(at - order.begin());
+  for (size_t step = 1; step <= order.size(); ++step) {
+    const int number = order[(start + step) % order.size()];
+    if (IsFocusable(controls_.at(number).kind) && IsVisible(number) && IsEnabled(number)) {
+      focus_ = number;
+      return;
+    }
+  }
+  focus_ = 0;
 }
 
 void HeadlessWindow::SetText(int control, Prop prop, std::string_view value) {

@@ -120,6 +120,7 @@ class HeadlessWindow : public Window, public ScriptWindowDriver {
   void SetSelectedRow(Control& control, int row);
   bool KeyRegistered(int control, int key, bool preAlert) const;
   bool TabShown(const Control& tab) const;  // true for anything but an unselected tab
+  void KeepFocusUsable();
 
   // Script helpers.
   void Emit(EventKind kind, int control, int key = kKeyNone);

@@ -426,7 +426,10 @@ std::string ScriptInterpreter::ChooseRow(const ScriptStep& step, int control, Sc
   }
   if (index < 1 || index > static_cast<int>(choices.size()))
     return "choose: no row " + row.text + " in control " + std::to_string(control);
-  driver.Choose(control, index, numbers.empty() ? 0 : numbers[index - 1]);
+  const int child = numbers.empty() ? 0 : numbers[index - 1];
+  // A hidden tab or a disabled radio cannot be chosen, any more than pressed.
+  if (child && !NeedUsable(step, child, driver)) return std::string();
+  driver.Choose(control, index, child);
   return std::string();
 }
 

@@ -279,4 +279,20 @@ HeadlessToolkit& UseHeadless() {
   return ref;
 }
 
+bool IsFocusable(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::kEntry:
+    case ControlKind::kSpin:
+    case ControlKind::kCheck:
+    case ControlKind::kRadio:
+    case ControlKind::kDropList:
+    case ControlKind::kList:
+    case ControlKind::kButton:
+    case ControlKind::kText:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace velmor::ui

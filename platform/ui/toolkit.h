@@ -128,6 +128,8 @@ const char* PropName(Prop prop);                          // "X", "Text", "FontN
 const char* ControlKindName(ControlKind kind);            // "Box", "Entry", "MenuItem", ...
 std::optional<Prop> PropFromName(std::string_view name);  // case-insensitive
 std::optional<ControlKind> ControlKindFromName(std::string_view name);  // case-insensitive
+// Kinds of control that take the focus: the Tab stops.
+bool IsFocusable(ControlKind kind);
 
 enum Justify : int { kJustifyNone = 0, kJustifyLeft = 1, kJustifyCentre = 2, kJustifyRight = 3 };
 

@@ -40,7 +40,9 @@ class History : public EditingTest {
   }
   // A command with its dialog's answers queued first.
   void Command(const std::string& answers, const std::function<void()>& command) {
-    if (!answers.empty()) ASSERT_TRUE(toolkit_->Queue(answers + "\n"));
+    if (!answers.empty()) {
+      ASSERT_TRUE(toolkit_->Queue(answers + "\n"));
+    }
     canvas_.BeginEdit();
     command();
     canvas_.EndEdit();

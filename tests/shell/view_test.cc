@@ -216,10 +216,10 @@ TEST_F(GridTest, SnapLandsMovesAndResizesOnTheGrid) {
         const int right = nx + w, middle = ny + h / 2;
         Then("drag " + std::to_string(right - 35) + " " + std::to_string(middle) + " " + std::to_string(right + 36) +
              " " + std::to_string(middle));
-        Inspect([&, nx, ny, right](ui::HeadlessWindow& window) {
-          const int newRight = window.GetInt(text, ui::Prop::kX) + window.GetInt(text, ui::Prop::kWidth);
-          EXPECT_EQ(window.GetInt(text, ui::Prop::kX), nx);
-          EXPECT_EQ(window.GetInt(text, ui::Prop::kY), ny);
+        Inspect([&, nx, ny, right](ui::HeadlessWindow& after) {
+          const int newRight = after.GetInt(text, ui::Prop::kX) + after.GetInt(text, ui::Prop::kWidth);
+          EXPECT_EQ(after.GetInt(text, ui::Prop::kX), nx);
+          EXPECT_EQ(after.GetInt(text, ui::Prop::kY), ny);
           if (c.snap) {
             EXPECT_EQ(newRight % 40, 0) << newRight;
             EXPECT_LE(std::abs(newRight - (right + 71)), 20);

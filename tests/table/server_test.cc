@@ -37,6 +37,29 @@ TEST_F(OnTheServer, AMissingTableIs2AndCreateMakesItWithoutAFile) {
   EXPECT_EQ(designs.Records(), 1);
 }
 
+// Two desks at their first start: both find no table, the first creates and
+// fills it, then the second creates: the first one's records stay.
+TEST_F(OnTheServer, CreatingATableAnotherClientFilledMeanwhileKeepsItsRecords) {
+  Table first(DesignDef());
+  Table second(DesignDef());
+  EXPECT_EQ(first.Open(), kFileNotFound);
+  EXPECT_EQ(second.Open(), kFileNotFound);
+  ASSERT_EQ(first.Create(), 0);
+  ASSERT_EQ(first.Open(), 0);
+  ASSERT_EQ(AddDesign(first, 1, 1, "Made at the first desk"), 0);
+  ASSERT_EQ(second.Create(), 0);
+  ASSERT_EQ(second.Open(), 0);
+  EXPECT_EQ(second.Records(), 1);
+  ASSERT_EQ(first.Close(), 0);
+  ASSERT_EQ(second.Close(), 0);
+  // An empty table is made afresh, as in a data file.
+  Table contents(ContentsDef());
+  ASSERT_EQ(contents.Create(), 0);
+  ASSERT_EQ(server_.Run("CREATE INDEX stray ON \"Contents\"(\"BCTYPE\")"), "");
+  ASSERT_EQ(contents.Create(), 0);
+  EXPECT_EQ(contents.Open(), 0) << "the stray key went with the old table";
+}
+
 TEST_F(OnTheServer, AnotherLayoutIs47) {
   MakeStore();
   const TableDef wider = MakeTableDef("Velmor1\\!Layouts", "R_D",

@@ -181,12 +181,24 @@ class ServerBackend final : public Backend {
   Error Create() override {
     if (Error error = Acquire(); error.code != 0) return error;
     return InTransaction([&]() -> Error {
-      // Two desks creating the store's tables at once take turns.
-      if (Error error = session_->Exec("SELECT pg_advisory_xact_lock(7306035)", "create"); error.code != 0) {
-        return error;
-      }
+      // Two desks creating the tables of one store (schema) at once take turns.
+      Error locked = session_->Exec("SELECT pg_advisory_xact_lock(hashtext(current_schema()))", "create");
+      if (locked.code != 0) return locked;
       for (const char* sql : {kLayoutTable, kFoldFunction}) {
         if (Error error = session_->Exec(sql, "create"); error.code != 0) return error;
+      }
+      // Every create of a server table follows an open that found none; one
+      // that holds records now was made and filled by another desk meanwhile,
+      // and stays (the open after this checks it).
+      if (Verify(false, -1).code == 0) {
+        Result rows;
+        if (Error error = session_->Run("SELECT count(*) FROM (SELECT 1 FROM " + Quote(def_.tableName) +
+                                            " LIMIT 1) AS one",
+                                        {}, &rows, "create");
+            error.code != 0) {
+          return error;
+        }
+        if (rows.Number(0, 0) > 0) return {};
       }
       if (Error error = session_->Exec("DROP TABLE IF EXISTS " + Quote(def_.tableName), "create"); error.code != 0) {
         return error;

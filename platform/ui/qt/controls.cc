@@ -475,6 +475,37 @@ bool QtWindow::EffectivelyEnabled(const Control& control) const {
 }
 
 void QtWindow::UpdateVisibility(int number) {
+  const int focused = FocusedControl();
+  ApplyVisibility(number);
+  KeepFocusUsable(focused);
+}
+
+void QtWindow::KeepFocusUsable(int focused) {
+  // The focus does not rest on a control that can no longer take it: it
+  // goes on to the next one in creation order that can (Qt's own move,
+  // where it makes one, follows its focus chain and only when the window
+  // is active).
+  if (focused == 0 || (ControlVisible(focused) && ControlEnabled(focused))) return;
+  const std::vector<int> order(order_.begin(), order_.end());
+  const auto at = std::find(order.begin(), order.end(), focused);
+  const size_t start = at == order.end() ? 0 : static_cast<size_t>(at - order.begin());
+  for (size_t step = 1; step <= order.size(); ++step) {
+    const int number = order[(start + step) % order.size()];
+    const Control& candidate = controls_.at(number);
+    if (IsFocusable(candidate.def.kind) && candidate.widget && ControlVisible(number) && ControlEnabled(number)) {
+      Select(number);
+      return;
+    }
+  }
+  if (QWidget* widget = WidgetOf(focused)) {
+    const bool wasApplying = applying_;
+    applying_ = true;
+    widget->clearFocus();
+    applying_ = wasApplying;
+  }
+}
+
+void QtWindow::ApplyVisibility(int number) {
   Control* control = Find(number);
   if (!control) return;
   const bool visible = EffectivelyVisible(*control);
@@ -497,7 +528,7 @@ void QtWindow::UpdateVisibility(int number) {
       }
     }
   }
-  for (int child : control->children) UpdateVisibility(child);
+  for (int child : control->children) ApplyVisibility(child);
 }
 
 void QtWindow::ApplyFont(Control& control) {

@@ -43,7 +43,7 @@ struct Options {
   // settingsFile.
   enum class Settings { kMemory, kApplication, kFile };
   Settings settings = Settings::kMemory;
-  std::string settingsFile;
+  std::string settingsFile{};  // {} keeps Options{zoom, dpi} free of a missing-initializer warning
 };
 
 class QtToolkit : public Toolkit {

@@ -146,7 +146,9 @@ class QtWindow : public Window {
   void ApplyFont(Control& control);
   void ApplyColours(Control& control);
   void ApplyGrid(Control& control);  // kGridStep at the present scale
-  void UpdateVisibility(int control);
+  void UpdateVisibility(int control);  // and moves the focus off it if need be
+  void ApplyVisibility(int control);
+  void KeepFocusUsable(int focused);
   bool EffectivelyVisible(const Control& control) const;
   bool EffectivelyEnabled(const Control& control) const;
   int ReadGeometry(const Control& control, Prop prop) const;
