@@ -2,6 +2,7 @@
 // queries and setters.
 #include "canvas/layout_canvas.h"
 #include "canvas/store_io.h"
+#include "store/tables.h"
 
 namespace velmor::canvas {
 namespace {
@@ -84,6 +85,7 @@ void LayoutCanvas::BuildDesign(ui::Window& window) {
   Win().Set(detailArea_.controlNumber, ui::Prop::kFillColor, kNoColour);
   Win().Set(detailArea_.controlNumber, ui::Prop::kHidden, 0);
 
+  typeNumber_ = store::R_Types().RECORD().TYPENUMBER();
   std::vector<DetailBandRow> details = ReadDetailBands();
   // A band index is one byte: at most 255 bands, so at most 252 details.
   if (details.size() > 252) details.resize(252);

@@ -504,7 +504,9 @@ bool LayoutCanvas::DragEnd(int32_t mx, int32_t my) {
     commit(box);
     SetFrameColour(box, kNoColour);
   }
+  const bool moved = (dragFlags_ & kBitMove) != 0;
   ResetInteraction(kResetCursor | kResetPlacement | kResetDrag);
+  if (moved) DropMovedControls();
   Relayout();
   MarkChanged();
   return false;

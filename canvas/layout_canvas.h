@@ -148,6 +148,26 @@ class LayoutCanvas {
   void Undo();
   void Redo();
 
+  // --- Clipboard (clipboard.cc) ----------------------------------------------
+  // The selected controls (primary and secondaries) as control records in
+  // JSON under kClipboardMime, with their descriptions as plain text.
+  static constexpr const char* kClipboardMime = "application/x-velmor-controls+json";
+  void Copy();
+  // Copy, then delete the selected controls.
+  void Cut();
+  // Pastes the clipboard's controls into the selected band, or the band of
+  // the selected control: their positions relative to each other kept,
+  // moved on by the step while they would lie exactly on controls of the
+  // same kind and place. A control whose field the band does not offer is
+  // left out, named in a message. The pasted controls become the selection.
+  void Paste();
+  // Paste of a copy of the selection into its own band, clipboard untouched.
+  void Duplicate();
+  // The JSON Copy puts on the clipboard, and Paste of such a text; false
+  // when it is not one (nothing changes then).
+  std::string SelectionJson() const;
+  bool PasteJson(const std::string& json);
+
   // --- Commands -------------------------------------------------------------
   void SetUnit(char unitCode);
   void SetView(char viewCode);
@@ -327,6 +347,18 @@ class LayoutCanvas {
   bool FillFromRecords(const std::vector<store::ContentRecord>& records, bool reportMissing);
   void ShowFirstLayout();
 
+  // After a move of the selection (drop.cc): a control whose top-left
+  // corner now lies over another band goes into it when that band offers
+  // its field; one left outside its own band is brought back inside it,
+  // against its right and bottom edges.
+  void DropMovedControls();
+  // The smallest selectable band whose window holds the point; 0 for none.
+  int BandAt(int64_t x, int64_t y) const;
+
+  // Whether the band offers the field a control shows (AllFields of the
+  // report type, by band and control kind); true for a control without one.
+  bool BandOffersField(const BandEntry& band, const ControlEntry& control) const;
+
   // Edit history (history.cc).
   void MarkChanged() { changed_ = 1; ++changeCount_; }
   // A selection that outlives the control numbers: controls as their band
@@ -355,6 +387,7 @@ class LayoutCanvas {
   static size_t SnapshotBytes(const Snapshot& snapshot);
 
   std::optional<CanvasWindow> window_;
+  int32_t typeNumber_ = 0;      // R_T:TYPENUMBER the model was built for
   uint8_t changed_ = 0;
   int32_t storedDesign_ = 0;    // R_D:DESIGNNUMBER of the design last loaded or saved; 0 none
   uint64_t storedDigest_ = 0;   // store::DesignDigest of its records then

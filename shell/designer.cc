@@ -241,6 +241,18 @@ void Designer::RunCanvasCommand(int command) {
     case kItemRedo:
       canvas_.Redo();
       break;
+    case kItemCut:
+      canvas_.Cut();
+      break;
+    case kItemCopy:
+      canvas_.Copy();
+      break;
+    case kItemPaste:
+      canvas_.Paste();
+      break;
+    case kItemDuplicate:
+      canvas_.Duplicate();
+      break;
     default:
       break;
   }
@@ -327,6 +339,9 @@ void Designer::RefreshEditStates() {
   Enable(kButtonUndo, canvas_.CanUndo());
   Enable(kItemRedo, canvas_.CanRedo());
   Enable(kButtonRedo, canvas_.CanRedo());
+  const bool control = canvas_.IsControlSelected();
+  for (int number : {kItemCut, kItemCopy, kItemDuplicate}) Enable(number, control);
+  Enable(kItemPaste, control || canvas_.IsBandSelected());
 }
 
 void Designer::RefreshStates() {

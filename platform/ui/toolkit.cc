@@ -137,6 +137,17 @@ bool IsTextProp(Prop prop) {
   return false;
 }
 
+void Toolkit::SetClipboard(const std::string& mimeType, const std::string& data,
+                           const std::string& text) {
+  clipboardMime_ = mimeType;
+  clipboardData_ = data;
+  clipboardText_ = text;
+}
+
+std::string Toolkit::ClipboardData(const std::string& mimeType) const {
+  return mimeType == clipboardMime_ ? clipboardData_ : std::string();
+}
+
 const char* PropName(Prop prop) {
   for (const auto& info : kProps)
     if (info.prop == prop) return info.name;

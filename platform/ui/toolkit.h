@@ -420,8 +420,18 @@ class Toolkit {
   void SetHelpDocument(HelpDocument document) { help_ = std::move(document); }
   const HelpDocument& helpDocument() const { return help_; }
 
+  // The clipboard: data under a MIME type of the caller's, with a plain
+  // text beside it for other programs. Here it lives in the process; a back
+  // end with a system clipboard shares it with other processes.
+  virtual void SetClipboard(const std::string& mimeType, const std::string& data,
+                            const std::string& text);
+  // The data under the MIME type; "" when the clipboard holds none.
+  virtual std::string ClipboardData(const std::string& mimeType) const;
+  virtual std::string ClipboardText() const { return clipboardText_; }
+
  private:
   HelpDocument help_;
+  std::string clipboardMime_, clipboardData_, clipboardText_;
   std::map<std::string, std::string, std::less<>> settings_;
 };
 

@@ -82,3 +82,32 @@ TEST_F(EditMenuTest, F4AndAltEnterOpenThePropertiesOfTheSelection) {
 
 }  // namespace
 }  // namespace velmor::shell::testing
+
+namespace velmor::shell::testing {
+namespace {
+
+TEST_F(EditMenuTest, ClipboardCommandsFromTheKeysAndTheMenu) {
+  dialogs_.openDesign = kStandard;
+  Then("press 3");
+  Inspect([](ui::HeadlessWindow& window) {
+    EXPECT_EQ(Enabled(window, {kItemCut, kItemCopy, kItemPaste, kItemDuplicate}), "0000");
+  });
+  Then("key Tab\nkey Tab");  // the band: something to paste into, nothing to copy
+  Inspect([](ui::HeadlessWindow& window) {
+    EXPECT_EQ(Enabled(window, {kItemCut, kItemCopy, kItemPaste, kItemDuplicate}), "0010");
+  });
+  Then("key Tab\nkey CtrlC\nkey ShiftTab\nkey CtrlV\nkey CtrlD\npress \"Duplicate\"\nkey CtrlX");
+  Then("key CtrlS\nclose");
+  Run();
+  // The text, pasted over itself (moved on by the step), duplicated twice
+  // more and the last copy cut: three in all.
+  std::vector<int32_t> lefts;
+  for (const store::ContentRecord& record : StoredContents(kStandard)) {
+    if (record.recordType == 'C') lefts.push_back(store::DecodeControl(record.data).left);
+  }
+  EXPECT_EQ(lefts, (std::vector<int32_t>{100, 140, 180}));
+  EXPECT_EQ(ui::CurrentToolkit().ClipboardText(), "String: Standard text");
+}
+
+}  // namespace
+}  // namespace velmor::shell::testing

@@ -3,6 +3,8 @@
 #include <sys/resource.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QSettings>
 #include <QColorDialog>
 #include <QDialogButtonBox>
@@ -287,6 +289,23 @@ bool QtToolkit::OpenFileDialog(std::string_view title, std::string& fileName, st
   dialog.setFileMode(QFileDialog::ExistingFile);
   return RunFileDialog(*this, dialog, fileName, [this](QDialog& d) { return RunModal(d, Modal::kOpenFile); });
 }
+
+void QtToolkit::SetClipboard(const std::string& mimeType, const std::string& data,
+                             const std::string& text) {
+  auto* mime = new QMimeData;
+  mime->setData(QString::fromStdString(mimeType), QByteArray::fromStdString(data));
+  mime->setText(QString::fromStdString(text));
+  QGuiApplication::clipboard()->setMimeData(mime);  // the clipboard owns it
+}
+
+std::string QtToolkit::ClipboardData(const std::string& mimeType) const {
+  const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+  const QString format = QString::fromStdString(mimeType);
+  if (!mime || !mime->hasFormat(format)) return {};
+  return mime->data(format).toStdString();
+}
+
+std::string QtToolkit::ClipboardText() const { return QGuiApplication::clipboard()->text().toStdString(); }
 
 bool QtToolkit::SaveFileDialog(std::string_view title, std::string& fileName, std::string_view filters) {
   QFileDialog dialog(ParentWidget(*this), Q(title), QString::fromStdString(fileName),

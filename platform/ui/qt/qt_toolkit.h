@@ -65,6 +65,10 @@ class QtToolkit : public Toolkit {
                       std::string_view filters) override;
   bool SaveFileDialog(std::string_view title, std::string& fileName,
                       std::string_view filters) override;
+  void SetClipboard(const std::string& mimeType, const std::string& data,
+                    const std::string& text) override;
+  std::string ClipboardData(const std::string& mimeType) const override;
+  std::string ClipboardText() const override;
   std::optional<std::string> ReadSetting(std::string_view key) const override;
   void WriteSetting(std::string_view key, std::string_view value) override;
 

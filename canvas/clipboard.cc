@@ -1,0 +1,318 @@
+// Cut, copy, paste and duplicate of the selected controls, through the
+// clipboard as control records in JSON.
+#include <algorithm>
+#include <cctype>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <type_traits>
+
+#include "canvas/layout_canvas.h"
+#include "platform/ui/message.h"
+#include "store/record_fields.h"
+#include "store/tables.h"
+#include "support/catalogue.h"
+#include "support/checked_open.h"
+
+namespace velmor::canvas {
+namespace {
+
+using json = nlohmann::json;
+
+constexpr size_t kMostControls = 20000;  // a clipboard holding more is refused
+
+uint8_t BandBit(int16_t bandKind) {
+  switch (bandKind) {
+    case kPageForm: return store::AllFields::kPageFormBit;
+    case kPageHeader: return store::AllFields::kPageHeaderBit;
+    case kPageFooter: return store::AllFields::kPageFooterBit;
+    default: return store::AllFields::kDetailBit;
+  }
+}
+
+uint8_t KindBit(uint8_t kind) {
+  switch (kind) {
+    case kImage: return store::AllFields::kImageBit;
+    case kField: return store::AllFields::kFieldBit;
+    case kCheckbox: return store::AllFields::kCheckboxBit;
+    case kTextField: return store::AllFields::kTextFieldBit;
+    default: return 0;
+  }
+}
+
+bool SameNoCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+store::ControlRecord RecordOf(const ControlEntry& control) {
+  store::ControlRecord record;
+  record.left = control.element.x;
+  record.top = control.element.y;
+  record.width = control.element.width;
+  record.height = control.element.height;
+  record.userFieldName = control.userFieldName;
+  record.fieldName = control.fieldName;
+  record.justification = std::string(1, control.justification);
+  record.resize = control.resize;
+  record.text = control.text;
+  record.transparent = control.transparent;
+  record.lineColour = control.lineColour;
+  record.fillColour = control.fillColour;
+  record.roundCorners = control.roundCorners;
+  record.fontName = control.fontName;
+  record.fontStyle = control.fontStyle;
+  record.fontSize = control.fontSize;
+  record.fontColour = control.fontColour;
+  return record;
+}
+
+ControlEntry EntryOf(uint8_t kind, const store::ControlRecord& record) {
+  ControlEntry control;
+  control.kind = kind;
+  control.element.x = std::max(0, record.left);
+  control.element.y = std::max(0, record.top);
+  control.element.width = record.width < 0 ? -1 : record.width;
+  control.element.height = record.height < 0 ? -1 : record.height;
+  control.userFieldName = record.userFieldName;
+  control.fieldName = record.fieldName;
+  control.justification = record.justification.empty() ? 'D' : record.justification[0];
+  control.resize = record.resize;
+  control.text = record.text;
+  control.transparent = record.transparent;
+  control.lineColour = record.lineColour;
+  control.fillColour = record.fillColour;
+  control.roundCorners = record.roundCorners;
+  control.fontName = record.fontName;
+  control.fontStyle = record.fontStyle;
+  control.fontSize = record.fontSize;
+  control.fontColour = record.fontColour;
+  return control;
+}
+
+// The clipboard comes from any program: every value must fit its field.
+bool ReadRecord(const json& data, store::ControlRecord& record) {
+  if (!data.is_object()) return false;
+  bool fits = true;
+  store::Fields(record, [&](const char* name, auto& member, size_t width) {
+    auto found = data.find(name);
+    if (!fits || found == data.end()) return;
+    using Member = std::decay_t<decltype(member)>;
+    if constexpr (std::is_same_v<Member, std::string>) {
+      if (!found->is_string() || found->template get_ref<const std::string&>().size() > width) {
+        fits = false;
+        return;
+      }
+      member = found->template get<std::string>();
+    } else {
+      if (!found->is_number_integer()) {
+        fits = false;
+        return;
+      }
+      const int64_t value = found->template get<int64_t>();
+      if (value < std::numeric_limits<Member>::min() || value > std::numeric_limits<Member>::max()) {
+        fits = false;
+        return;
+      }
+      member = static_cast<Member>(value);
+    }
+  });
+  return fits;
+}
+
+struct Clip {
+  uint8_t kind = 0;
+  store::ControlRecord record;
+  int64_t pageLeft = 0, pageTop = 0;  // where it was on the page, for the group's shape
+};
+
+}  // namespace
+
+bool LayoutCanvas::BandOffersField(const BandEntry& band, const ControlEntry& control) const {
+  const uint8_t kindBit = KindBit(control.kind);
+  const std::string name = Trimmed(control.fieldName);
+  if (kindBit == 0 || name.empty()) return true;
+  if (control.kind == kField && SameNoCase(name, "Pagenumber")) return true;
+  auto& tables = store::Store();
+  support::Acquire(tables.fonTypes);
+  support::Acquire(tables.allFields);
+  bool offered = false;
+  tables.fonTypes.Clear();
+  tables.fonTypes.RECORD().SetTYPENUMBER(typeNumber_);
+  tables.fonTypes.RECORD().SetFIELDNUMBER(INT32_MIN);
+  if (tables.fonTypes.SetKeyAt(store::FonTypes::TYPEKEY) == 0) {
+    while (!offered && tables.fonTypes.Next() == 0 && tables.fonTypes.RECORD().TYPENUMBER() == typeNumber_) {
+      tables.allFields.Clear();
+      tables.allFields.RECORD().SetFIELDNUMBER(tables.fonTypes.RECORD().FIELDNUMBER());
+      if (tables.allFields.Get(store::AllFields::FIELDNUMBERKEY) != 0) continue;
+      auto field = tables.allFields.RECORD();
+      offered = SameNoCase(Trimmed(field.FIELDNAME()), name) && (field.FIELDTYPE() & kindBit) != 0 &&
+                (field.BAND() & BandBit(band.kind)) != 0;
+    }
+  }
+  support::Release(tables.allFields);
+  support::Release(tables.fonTypes);
+  return offered;
+}
+
+std::string LayoutCanvas::SelectionJson() const {
+  std::vector<const ControlEntry*> selected;
+  if (const ControlEntry* primary = SelectedControl()) selected.push_back(primary);
+  if (selected.empty()) return {};
+  for (const HandleBox& box : secondaries_) {
+    if (!box.target) continue;
+    if (const ControlEntry* control = const_cast<LayoutCanvas*>(this)->FindControl(box.target->controlNumber)) {
+      selected.push_back(control);
+    }
+  }
+  json controls = json::array();
+  for (const ControlEntry* control : selected) {
+    store::ControlRecord record = RecordOf(*control);
+    json data = json::object();
+    store::Fields(record, [&](const char* name, auto& member, size_t) {
+      if (std::string_view(name) != "bandIndex") data[name] = member;
+    });
+    controls.push_back({{"kind", control->kind},
+                        {"pageLeft", control->element.windowX},
+                        {"pageTop", control->element.windowY},
+                        {"data", std::move(data)}});
+  }
+  return json{{"velmor", "controls"}, {"unit", std::string(1, unitCode_)}, {"controls", std::move(controls)}}
+      .dump();
+}
+
+void LayoutCanvas::Copy() {
+  if (!HasDesign()) return;
+  const std::string data = SelectionJson();
+  if (data.empty()) return;
+  std::string text;
+  if (const ControlEntry* primary = SelectedControl()) text = ControlDescription(*primary);
+  for (const HandleBox& box : secondaries_) {
+    if (const ControlEntry* control = box.target ? FindControl(box.target->controlNumber) : nullptr) {
+      text += "\n" + ControlDescription(*control);
+    }
+  }
+  ui::CurrentToolkit().SetClipboard(kClipboardMime, data, text);
+}
+
+void LayoutCanvas::Cut() {
+  if (!HasDesign() || !SelectedControl()) return;
+  Copy();
+  DeleteControls();
+}
+
+void LayoutCanvas::Paste() {
+  if (!HasDesign()) return;
+  PasteJson(ui::CurrentToolkit().ClipboardData(kClipboardMime));
+}
+
+void LayoutCanvas::Duplicate() {
+  if (!HasDesign() || !SelectedControl()) return;
+  PasteJson(SelectionJson());
+}
+
+bool LayoutCanvas::PasteJson(const std::string& text) {
+  if (!HasDesign() || text.empty()) return false;
+  if (selectionState_ != kSelectControl && selectionState_ != kSelectBand) return false;
+  const int bandIndex = currentBand_;
+  BandEntry* band = Band(bandIndex);
+  if (!band || !IsSelectable(bandIndex)) return false;
+  const json clip = json::parse(text, nullptr, false);
+  if (!clip.is_object() || clip.value("velmor", "") != "controls" || !clip.contains("controls") ||
+      !clip["controls"].is_array() || clip["controls"].size() > kMostControls) {
+    return false;
+  }
+  const json unit = clip.value("unit", json());
+  if (!unit.is_string() || (unit != "1" && unit != "M")) return false;
+  const bool convert = IsMillimetres(unit.get<std::string>()[0]) != IsMillimetres(unitCode_);
+  std::vector<Clip> clips;
+  for (const json& item : clip["controls"]) {
+    Clip& c = clips.emplace_back();
+    if (!item.is_object() || !item.contains("kind") || !item["kind"].is_number_integer() ||
+        !item.contains("pageLeft") || !item["pageLeft"].is_number_integer() || !item.contains("pageTop") ||
+        !item["pageTop"].is_number_integer() || !item.contains("data") || !ReadRecord(item["data"], c.record)) {
+      return false;
+    }
+    const int64_t kind = item["kind"].get<int64_t>();
+    if (kind < kBox || kind > kTextField) return false;
+    c.kind = static_cast<uint8_t>(kind);
+    c.pageLeft = std::clamp<int64_t>(item["pageLeft"].get<int64_t>(), INT32_MIN, INT32_MAX);
+    c.pageTop = std::clamp<int64_t>(item["pageTop"].get<int64_t>(), INT32_MIN, INT32_MAX);
+    if (convert) {
+      const bool toMillimetres = IsMillimetres(unitCode_);
+      auto to = toMillimetres ? ThousandthsToMillimetres : MillimetresToThousandths;
+      Element element{0, WindowKind::kNone, c.record.left, c.record.top, c.record.width, c.record.height};
+      ConvertElement(element, toMillimetres);
+      c.record.left = element.x;
+      c.record.top = element.y;
+      c.record.width = element.width;
+      c.record.height = element.height;
+      c.pageLeft = to(static_cast<int32_t>(c.pageLeft));
+      c.pageTop = to(static_cast<int32_t>(c.pageTop));
+    }
+  }
+  if (clips.empty()) return false;
+
+  // The group keeps its shape on the page; it starts where its top-left
+  // control started in its own band.
+  int64_t minPageLeft = INT64_MAX, minPageTop = INT64_MAX, minLeft = INT64_MAX, minTop = INT64_MAX;
+  for (const Clip& c : clips) {
+    minPageLeft = std::min(minPageLeft, c.pageLeft);
+    minPageTop = std::min(minPageTop, c.pageTop);
+    minLeft = std::min<int64_t>(minLeft, c.record.left);
+    minTop = std::min<int64_t>(minTop, c.record.top);
+  }
+  std::vector<ControlEntry> entries;
+  for (const Clip& c : clips) {
+    store::ControlRecord record = c.record;
+    record.left = Clamped(std::max<int64_t>(0, minLeft) + (c.pageLeft - minPageLeft));
+    record.top = Clamped(std::max<int64_t>(0, minTop) + (c.pageTop - minPageTop));
+    entries.push_back(EntryOf(c.kind, record));
+  }
+  auto liesOnCopied = [&](int64_t offset) {
+    return std::all_of(entries.begin(), entries.end(), [&](const ControlEntry& entry) {
+      return std::any_of(band->controls.begin(), band->controls.end(), [&](const ControlEntry& existing) {
+        return existing.kind == entry.kind && existing.element.x == entry.element.x + offset &&
+               existing.element.y == entry.element.y + offset &&
+               existing.element.width == entry.element.width && existing.element.height == entry.element.height;
+      });
+    });
+  };
+  int64_t offset = 0;
+  for (int tries = 0; tries < 1000 && liesOnCopied(offset); ++tries) offset += step_;
+
+  ResetInteraction(kFullReset);
+  std::string refused;
+  std::vector<int32_t> pasted;
+  for (ControlEntry& entry : entries) {
+    if (!BandOffersField(*band, entry)) {
+      refused += (refused.empty() ? " " : ", ") + ControlDescription(entry);
+      continue;
+    }
+    entry.element.x = Clamped(entry.element.x + offset);
+    entry.element.y = Clamped(entry.element.y + offset);
+    if (ControlEntry* added = AppendControl(bandIndex, entry)) pasted.push_back(added->element.controlNumber);
+  }
+  if (!pasted.empty()) {
+    // The last pasted is the reference; the others are marked with it.
+    SetSelection(kSelectControl, bandIndex, pasted.back());
+    for (size_t i = 0; i + 1 < pasted.size(); ++i) {
+      HandleBox& box = secondaries_.emplace_back();
+      CreateHandles(box, FindControl(pasted[i])->element, kBlue);
+      SetHandleMode(box, false);
+    }
+    ShowSelection();
+    Relayout();
+    MarkChanged();
+  }
+  if (!refused.empty()) {
+    ui::MessageRequest request;
+    request.text = support::Texts().Text("MsgPasteNotOffered") + refused;
+    request.caption = support::Texts().Text("MsgPasteCaption");
+    request.icon = ui::Icon::kExclamation;
+    ui::ShowMessage(request);
+  }
+  return true;
+}
+
+}  // namespace velmor::canvas

@@ -1,0 +1,172 @@
+// Cut, copy, paste and duplicate: where pasted controls land, what a band
+// refuses, the unit of another design, and clipboards from elsewhere.
+#include <nlohmann/json.hpp>
+
+#include "editing_fixture.h"
+
+namespace velmor::canvas::testing {
+namespace {
+
+class Clipboard : public EditingTest {
+ protected:
+  void SetUp() override {
+    EditingTest::SetUp();
+    // "Amount" is a Field the details offer, not the page header.
+    auto& tables = store::Store();
+    support::Acquire(tables.allFields);
+    support::Acquire(tables.fonTypes);
+    tables.allFields.Clear();
+    tables.allFields.RECORD().SetFIELDNUMBER(1);
+    tables.allFields.RECORD().SetUSERFIELDNAME("Amount");
+    tables.allFields.RECORD().SetFIELDNAME("AMOUNT");
+    tables.allFields.RECORD().SetFIELDTYPE(store::AllFields::kFieldBit);
+    tables.allFields.RECORD().SetBAND(store::AllFields::kDetailBit);
+    ASSERT_EQ(tables.allFields.Add(), 0) << tables.allFields.ErrorText();
+    tables.fonTypes.Clear();
+    tables.fonTypes.RECORD().SetTYPENUMBER(kType);
+    tables.fonTypes.RECORD().SetFIELDNUMBER(1);
+    ASSERT_EQ(tables.fonTypes.Add(), 0) << tables.fonTypes.ErrorText();
+    support::Release(tables.fonTypes);
+    support::Release(tables.allFields);
+  }
+  // Each event of the script is one edit, as in the designer.
+  void Edit(const std::string& script) {
+    ASSERT_TRUE(toolkit_->Queue(script + "\ngainfocus\n"));
+    while (std::optional<ui::Event> event = window_->Accept()) {
+      if (event->kind == ui::EventKind::kGainFocus || event->kind == ui::EventKind::kCloseWindow) break;
+      if (event->kind == ui::EventKind::kOpenWindow) continue;
+      canvas_.BeginEdit();
+      canvas_.HandleEvent(*event);
+      canvas_.EndEdit();
+    }
+    ASSERT_FALSE(toolkit_->Failed()) << toolkit_->TraceText();
+  }
+  void Do(void (LayoutCanvas::*command)()) {
+    canvas_.BeginEdit();
+    (canvas_.*command)();
+    canvas_.EndEdit();
+  }
+  std::vector<Rect> Designs(int band) const {
+    std::vector<Rect> rects;
+    for (const ControlEntry& c : BandAt(band).controls) {
+      rects.push_back({c.element.x, c.element.y, c.element.width, c.element.height});
+    }
+    return rects;
+  }
+};
+
+TEST_F(Clipboard, PasteIntoAnotherBandKeepsTheShapeAndIsOneStep) {
+  Edit("click 1400 2050\nclick 2900 1850 ctrl");  // A, then B as the reference
+  Do(&LayoutCanvas::Copy);
+  EXPECT_EQ(toolkit_->ClipboardText(), "Box\nBox");
+  EXPECT_FALSE(canvas_.IsChanged());
+  Edit("click 5000 3500");  // the Totals band beside C
+  ASSERT_EQ(canvas_.SelectionState(), kSelectBand);
+  const auto before = canvas_.DesignRecords();
+  Do(&LayoutCanvas::Paste);
+  // C, then B and A as they were copied (the reference first), the group
+  // starting where it started in its own band.
+  EXPECT_EQ(Designs(5), (std::vector<Rect>{{300, 100, 800, 400}, {2000, 200, 500, 300}, {100, 200, 1000, 500}}));
+  EXPECT_EQ(canvas_.SelectionState(), kSelectControl);
+  EXPECT_EQ(canvas_.CurrentControlNumber(), BandAt(5).controls.back().element.controlNumber);
+  EXPECT_EQ(canvas_.SecondaryCount(), 1);
+  for (const ControlEntry& c : BandAt(5).controls) EXPECT_EQ(Hidden(c.element.controlNumber), 0);
+  EXPECT_TRUE(canvas_.IsChanged());
+  EXPECT_EQ(canvas_.HistorySteps(), 1u);
+  canvas_.Undo();
+  EXPECT_EQ(canvas_.DesignRecords(), before);
+}
+
+TEST_F(Clipboard, PasteOnTheCopiedControlsMovesOnByTheStep) {
+  Edit("click 1400 2050");
+  Do(&LayoutCanvas::Copy);
+  Do(&LayoutCanvas::Paste);  // into A's band, exactly over A
+  Do(&LayoutCanvas::Paste);  // over A and the first copy
+  EXPECT_EQ(Designs(4), (std::vector<Rect>{{100, 200, 1000, 500}, {2000, 200, 500, 300},
+                                          {140, 240, 1000, 500}, {180, 280, 1000, 500}}));
+  // Duplicate copies the selection (now the second copy), not the clipboard.
+  Do(&LayoutCanvas::Duplicate);
+  EXPECT_EQ(Designs(4).back(), (Rect{220, 320, 1000, 500}));
+  EXPECT_EQ(canvas_.HistorySteps(), 3u);
+}
+
+TEST_F(Clipboard, ABandThatDoesNotOfferTheFieldRefusesThatControlOnly) {
+  ControlEntry amount;
+  amount.kind = kField;
+  amount.userFieldName = "Amount";
+  amount.fieldName = "AMOUNT";
+  amount.text = "@N10.2";
+  amount.element = {0, WindowKind::kNone, 4000, 100, 900, 200};
+  const int32_t number = canvas_.AppendControl(4, amount)->element.controlNumber;
+  canvas_.Relayout();
+  canvas_.SetSelection(kSelectControl, 4, number);
+  canvas_.ShowSelection();
+  Edit("click 1400 2050 ctrl");  // A joins
+  Do(&LayoutCanvas::Copy);
+  // The page header: the field is refused and named, the box pasted.
+  Edit("click 5000 1000");
+  ASSERT_EQ(canvas_.CurrentBandIndex(), 2);
+  Do(&LayoutCanvas::Paste);
+  ASSERT_EQ(toolkit_->Messages().size(), 1u);
+  EXPECT_EQ(toolkit_->Messages()[0].request.text,
+            "The band does not offer the field of this control, which was not pasted: Field: Amount/AMOUNT");
+  EXPECT_EQ(toolkit_->Messages()[0].request.caption, "Paste");
+  ASSERT_EQ(BandAt(2).controls.size(), 1u);
+  EXPECT_EQ(BandAt(2).controls.front().kind, kBox);
+  // The other detail offers it: both pasted, no message.
+  Edit("click 5000 3500");
+  Do(&LayoutCanvas::Paste);
+  EXPECT_EQ(toolkit_->Messages().size(), 1u);
+  EXPECT_EQ(BandAt(5).controls.size(), 3u);
+}
+
+TEST_F(Clipboard, ControlsCopiedInInchesArriveInMillimetres) {
+  Edit("click 1400 2050");
+  Do(&LayoutCanvas::Copy);
+  Do(&LayoutCanvas::Cut);
+  EXPECT_EQ(BandAt(4).controls.size(), 1u);
+  canvas_.SetUnit('M');
+  Edit("key Tab");
+  canvas_.SetSelection(kSelectBand, 5, 0);
+  canvas_.ShowSelection();
+  Do(&LayoutCanvas::Paste);
+  EXPECT_EQ(Designs(5).back(), (Rect{3, 5, 25, 13}));  // 100, 200, 1000, 500 thousandths
+}
+
+TEST_F(Clipboard, AClipboardThatIsNotOursOrDoesNotFitPastesNothing) {
+  Edit("click 5000 3500");
+  const auto before = canvas_.DesignRecords();
+  auto control = [](int kind, const nlohmann::json& data) {
+    return nlohmann::json{{"velmor", "controls"},
+                          {"unit", "1"},
+                          {"controls", {{{"kind", kind}, {"pageLeft", 0}, {"pageTop", 0}, {"data", data}}}}}
+        .dump();
+  };
+  const std::string cases[] = {
+      "",
+      "not json",
+      "[1,2]",
+      R"({"velmor":"controls","unit":"X","controls":[]})",
+      control(99, {{"left", 1}}),
+      control(5, {{"text", std::string(300, 'x')}}),
+      control(5, {{"fontSize", 70000}}),
+      control(5, {{"left", "ten"}}),
+  };
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(text);
+    toolkit_->SetClipboard(LayoutCanvas::kClipboardMime, text, "");
+    Do(&LayoutCanvas::Paste);
+    EXPECT_EQ(canvas_.DesignRecords(), before);
+    EXPECT_FALSE(canvas_.IsChanged());
+  }
+  // Text under another type is not looked at.
+  toolkit_->SetClipboard("text/plain", control(5, {{"text", "x"}}), "");
+  Do(&LayoutCanvas::Paste);
+  EXPECT_EQ(canvas_.DesignRecords(), before);
+  toolkit_->SetClipboard(LayoutCanvas::kClipboardMime, control(5, {{"text", "x"}}), "");
+  Do(&LayoutCanvas::Paste);
+  EXPECT_EQ(BandAt(5).controls.back().text, "x");
+}
+
+}  // namespace
+}  // namespace velmor::canvas::testing
