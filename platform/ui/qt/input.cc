@@ -15,6 +15,7 @@
 #include <QWindow>
 
 #include "platform/ui/qt/input.h"
+#include "platform/ui/qt/qt_toolkit.h"
 #include "platform/ui/qt/window.h"
 
 namespace velmor::ui::qt {
@@ -89,7 +90,10 @@ bool InputWatcher::eventFilter(QObject* watched, QEvent* event) {
   }
   if (watched == window_.top_.data()) {
     if (event->type() == QEvent::WindowActivate) {
-      if (window_.activatedOnce_) window_.Queue(Event{EventKind::kGainFocus});
+      // Only coming back from another application counts: a dialog or box
+      // of our own that closes hands the activation back without it.
+      const bool returned = window_.toolkit_.TakeApplicationReturn();
+      if (window_.activatedOnce_ && returned) window_.Queue(Event{EventKind::kGainFocus});
       window_.activatedOnce_ = true;
     } else if (event->type() == QEvent::Resize && event->spontaneous() && !window_.applying_) {
       const auto& queued = window_.input_;

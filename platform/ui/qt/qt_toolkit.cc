@@ -131,9 +131,24 @@ std::string QtFileFilter(std::string_view filters) {
   return out.join(";;").toStdString();
 }
 
-QtToolkit::QtToolkit(Options options) : options_(options) {}
+QtToolkit::QtToolkit(Options options) : options_(options) {
+  if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    stateWatch_ = new QObject(application);
+    QObject::connect(application, &QGuiApplication::applicationStateChanged, stateWatch_,
+                     [this](Qt::ApplicationState state) {
+                       if (state != Qt::ApplicationActive) applicationLeft_ = true;
+                     });
+  }
+}
+
+bool QtToolkit::TakeApplicationReturn() {
+  const bool left = applicationLeft_;
+  applicationLeft_ = false;
+  return left;
+}
 
 QtToolkit::~QtToolkit() {
+  delete stateWatch_;
   if (cursor_ != kCursorNormal && qApp) QGuiApplication::restoreOverrideCursor();
 }
 

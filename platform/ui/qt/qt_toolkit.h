@@ -25,6 +25,7 @@
 #include "platform/ui/toolkit.h"
 
 class QDialog;
+class QObject;
 class QMenu;
 class QAction;
 class QWidget;
@@ -90,6 +91,9 @@ class QtToolkit : public Toolkit {
   virtual void Delivered(QtWindow& /*window*/, const Event& /*event*/) {}
   // A standard help action of a menu item or button.
   virtual void Help(QtWindow& window, int action);
+  // True once after the application became active again, having been left
+  // for another one; a window activated then has gained the focus.
+  bool TakeApplicationReturn();
 
  protected:
   // Every message box, standard dialog and pop-up menu runs through these,
@@ -106,6 +110,8 @@ class QtToolkit : public Toolkit {
   IdleHook idle_;
   int cursor_ = kCursorNormal;
   int beeps_ = 0;
+  bool applicationLeft_ = false;
+  QObject* stateWatch_ = nullptr;  // receives the application's state changes
 };
 
 // Creates the QApplication if needed and installs a QtToolkit as the
