@@ -130,11 +130,23 @@ TEST_F(History, EveryKindOfChangeIsUndoneAndRedoneRecordForRecordWithItsSelectio
          Command("window REPORTPROPORTIES\nset ?PaperWidth 9000\npress ?Ok",
                    [&] { canvas_.ReportProperties(); });
        }},
+      {"report properties: font", [] {},
+       [this] {
+         Command("window REPORTPROPORTIES\npress ?Font\nfont \"DejaVu Serif\" 12 700 255\npress ?Ok",
+                 [&] { canvas_.ReportProperties(); });
+       }},
       {"report properties: unit", [] {},
        [this] {
          Command("window REPORTPROPORTIES\nchoose ?Unit \"Millimeter\"\npress ?Ok",
                    [&] { canvas_.ReportProperties(); });
        }},
+      {"paste",
+       [this] {
+         Edit("click 1400 2050\nclick 2900 1850 ctrl");
+         canvas_.Copy();
+         Edit("click 5000 3500");
+       },
+       [this] { Command("", [&] { canvas_.Paste(); }); }},
       {"unit switch", [this] { Edit("click 1400 2050"); },
        [this] { Command("", [&] { canvas_.SetUnit('M'); }); }},
   };
