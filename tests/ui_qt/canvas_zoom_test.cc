@@ -115,8 +115,8 @@ TEST_F(CanvasZoomTest, SnappedDragsLandOnTheDrawnGrid) {
   EXPECT_EQ(Qt().WidgetOf(string_)->pos(), Qt().ToClientPixels(text.windowX, text.windowY));
 }
 
-// Fit width on a frame narrower than the page: the page's whole width is in
-// view and fills it.
+// Regression: Fit width filled the view without its scroll bars, so the
+// vertical scroll bar that came with the fitted page hid its right edge.
 TEST_F(CanvasZoomTest, FitWidthShowsThePagesWholeWidth) {
   Qt().TopLevel()->resize(500, 400);
   QApplication::processEvents();
