@@ -264,6 +264,23 @@ constexpr std::array kEntries = std::to_array<CatalogueEntry>({
     {"DesignerItemShowGrid", "Show &grid", 40},
     {"DesignerItemSnapGrid", "&Snap to grid", 40},
     {"DesignerItemPrintPreview", "Print pre&view", 40},
+    {"PreviewCaption", "Print preview", 40},
+    {"PreviewPrevious", "Previous page", 40},
+    {"PreviewNext", "Next page", 40},
+    {"PreviewZoomIn", "Zoom in", 40},
+    {"PreviewZoomOut", "Zoom out", 40},
+    {"PreviewData", "Data file", 40},
+    {"PreviewSavePdf", "Save as PDF", 40},
+    {"PreviewPrint", "Print", 40},
+    {"PreviewClose", "Close", 40},
+    {"PreviewPage", "Page", 40},
+    {"PreviewOf", "of", 40},
+    {"PreviewNothingOff", "Every band and control lies on the paper", 80},
+    {"PreviewDataTitle", "Data file for the preview", 60},
+    {"PreviewDataFilter", "Data files|*.json|All files|*.*", 80},
+    {"PreviewSavePdfTitle", "Save as PDF", 60},
+    {"PreviewPdfFilter", "PDF files|*.pdf|All files|*.*", 80},
+    {"HelpPrintPreview", "Print preview", 40},
 });
 // clang-format on
 

@@ -130,11 +130,23 @@ TEST_F(History, EveryKindOfChangeIsUndoneAndRedoneRecordForRecordWithItsSelectio
          Command("window REPORTPROPORTIES\nset ?PaperWidth 9000\npress ?Ok",
                    [&] { canvas_.ReportProperties(); });
        }},
+      {"report properties: font", [] {},
+       [this] {
+         Command("window REPORTPROPORTIES\npress ?Font\nfont \"DejaVu Serif\" 12 700 255\npress ?Ok",
+                 [&] { canvas_.ReportProperties(); });
+       }},
       {"report properties: unit", [] {},
        [this] {
          Command("window REPORTPROPORTIES\nchoose ?Unit \"Millimeter\"\npress ?Ok",
                    [&] { canvas_.ReportProperties(); });
        }},
+      {"paste",
+       [this] {
+         Edit("click 1400 2050\nclick 2900 1850 ctrl");
+         canvas_.Copy();
+         Edit("click 5000 3500");
+       },
+       [this] { Command("", [&] { canvas_.Paste(); }); }},
       {"unit switch", [this] { Edit("click 1400 2050"); },
        [this] { Command("", [&] { canvas_.SetUnit('M'); }); }},
   };
@@ -268,6 +280,37 @@ TEST_F(History, KeepsTheLatestThousandSteps) {
   EXPECT_EQ(undone, 1000);
   EXPECT_EQ(canvas_.UnitCode(), 'M') << "the state after the fifth step";
   EXPECT_TRUE(canvas_.IsChanged()) << "the stored state was cut off";
+}
+
+}  // namespace
+}  // namespace velmor::canvas::testing
+
+namespace velmor::canvas::testing {
+namespace {
+
+TEST_F(History, KeepsAtMost256MegabytesOfRecords) {
+  ControlEntry text;
+  text.text = "Text";
+  text.element = {0, WindowKind::kNone, 100, 100, 600, 180};
+  for (int i = 0; i < 2000; ++i) canvas_.AppendControl(4, text);
+  canvas_.Relayout();
+  const size_t snapshot = canvas_.DesignRecords().size() * sizeof(store::ContentRecord);
+  const size_t fit = LayoutCanvas::kHistoryBytes / snapshot;  // about 250 of this design
+  ASSERT_LT(fit + 20, LayoutCanvas::kHistorySteps);
+  for (size_t i = 0; i < fit + 20; ++i) {
+    canvas_.SetUnit(i % 2 == 0 ? 'M' : '1');
+    canvas_.EndEdit();
+    ASSERT_LE(canvas_.HistoryBytes(), LayoutCanvas::kHistoryBytes);
+  }
+  EXPECT_GE(canvas_.HistorySteps() + 2, fit) << "the history is full, not emptied";
+  EXPECT_LT(canvas_.HistorySteps(), fit + 20);
+  size_t undone = 0;
+  while (canvas_.CanUndo()) {
+    canvas_.Undo();
+    ++undone;
+  }
+  EXPECT_EQ(undone, canvas_.HistorySteps());
+  EXPECT_EQ(canvas_.Bands()[3].controls.size(), 2002u);
 }
 
 }  // namespace
