@@ -8,6 +8,7 @@
 #include <QImage>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/context.h"
@@ -150,6 +151,27 @@ TEST_F(PreviewTest, TheWindowPagesZoomsAndTellsThatNothingLiesOffThePaperOnTheHe
   RunPreviewWindow(request_);
   EXPECT_FALSE(toolkit_->Failed()) << toolkit_->TraceText();
   EXPECT_EQ(toolkit_->PendingSteps(), 0u) << toolkit_->TraceText();
+}
+
+TEST_F(PreviewTest, TheWindowTakesADataFileAndSavesThePdf) {
+  const std::string data = kSource + "/samples/data/invoice.json";
+  const std::string pdf = (dir_ / "invoice.pdf").string();
+  ASSERT_TRUE(toolkit_->Queue("window PRINTPREVIEW\n"
+                              "press ?Data\nfile \"" + data + "\"\n"
+                              "expect status 1 \"Page 1 of 2\"\n"
+                              "press ?Next\n"
+                              "expect status 1 \"Page 2 of 2\"\n"
+                              "expect ?Next Disabled \"1\"\n"
+                              "expect ?Previous Disabled \"0\"\n"
+                              "press ?SavePdf\nfile \"" + pdf + "\"\n"
+                              "press ?Close\n"));
+  RunPreviewWindow(request_);
+  EXPECT_FALSE(toolkit_->Failed()) << toolkit_->TraceText();
+  EXPECT_EQ(toolkit_->PendingSteps(), 0u) << toolkit_->TraceText();
+  std::ifstream file(pdf, std::ios::binary);
+  std::string head(5, '\0');
+  file.read(head.data(), 5);
+  EXPECT_EQ(head, "%PDF-");
 }
 
 }  // namespace
