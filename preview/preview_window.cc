@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/ui/toolkit.h"
+#include "platform/report/printer.h"
 #include "preview/preview.h"
 #include "support/catalogue.h"
 
@@ -118,7 +119,9 @@ class PreviewWindow {
         }
         break;
       }
-      case kPrint: Report(PrintPreview(request_, PreviewOutput::kPrinter, "")); break;
+      case kPrint:
+        if (ConfirmPrint()) Report(PrintPreview(request_, PreviewOutput::kPrinter, ""));
+        break;
       case kClose: window_->Close(); break;
       default: break;
     }
@@ -180,6 +183,28 @@ class PreviewWindow {
     window_->SetInt(kPage, ui::Prop::kHeight, height);
     window_->SetInt(ui::kWindow, ui::Prop::kWidth, width + 2 * kMargin);
     window_->SetInt(ui::kWindow, ui::Prop::kHeight, height + 2 * kMargin);
+  }
+
+  // Paper is not taken back: the pages go to the default queue only once the
+  // user has seen its name and said yes.
+  bool ConfirmPrint() {
+    std::string queue;
+    for (const report::PrinterInfo& printer : report::ListPrinters()) {
+      if (printer.isDefault) queue = printer.name;
+    }
+    ui::MessageRequest ask;
+    ask.caption = Text("PreviewCaption");
+    if (queue.empty()) {
+      ask.text = Text("PreviewNoPrinter");
+      ask.icon = ui::Icon::kExclamation;
+      ui::ShowMessage(ask);
+      return false;
+    }
+    ask.text = Text("PreviewPrintAsk") + " " + queue + "?";
+    ask.icon = ui::Icon::kQuestion;
+    ask.buttons = ui::Buttons::kYesNo;
+    ask.defaultButton = ui::kButtonYes;
+    return ui::ShowMessage(ask) == ui::kButtonYes;
   }
 
   void Report(const std::string& problem) {

@@ -280,6 +280,8 @@ constexpr std::array kEntries = std::to_array<CatalogueEntry>({
     {"PreviewDataFilter", "Data files|*.json|All files|*.*", 80},
     {"PreviewSavePdfTitle", "Save as PDF", 60},
     {"PreviewPdfFilter", "PDF files|*.pdf|All files|*.*", 80},
+    {"PreviewPrintAsk", "Print the pages on the printer", 80},
+    {"PreviewNoPrinter", "No printer is set up as the default printer; nothing was printed.", 255},
     {"HelpPrintPreview", "Print preview", 40},
 });
 // clang-format on

@@ -174,5 +174,22 @@ TEST_F(PreviewTest, TheWindowTakesADataFileAndSavesThePdf) {
   EXPECT_EQ(head, "%PDF-");
 }
 
+// Print sends paper to the default queue, so it asks first, naming it; with
+// no queue to print on it says so and prints nothing.
+TEST_F(PreviewTest, PrintWithoutADefaultPrinterSaysSoAndPrintsNothing) {
+  const char* previous = std::getenv("CUPS_SERVER");
+  const std::string saved = previous ? previous : "";
+  ::setenv("CUPS_SERVER", (dir_ / "no-cupsd.sock").c_str(), 1);
+  ASSERT_TRUE(toolkit_->Queue("window PRINTPREVIEW\npress ?Print\npress ?Close\n"));
+  RunPreviewWindow(request_);
+  if (previous) ::setenv("CUPS_SERVER", saved.c_str(), 1);
+  else ::unsetenv("CUPS_SERVER");
+  EXPECT_FALSE(toolkit_->Failed()) << toolkit_->TraceText();
+  const std::string trace = toolkit_->TraceText();
+  EXPECT_NE(trace.find("No printer is set up as the default printer; nothing was printed."), std::string::npos)
+      << trace;
+  EXPECT_EQ(trace.find("Print the pages on the printer"), std::string::npos) << trace;
+}
+
 }  // namespace
 }  // namespace velmor::preview
