@@ -45,51 +45,6 @@ bool SameNoCase(const std::string& a, const std::string& b) {
          });
 }
 
-store::ControlRecord RecordOf(const ControlEntry& control) {
-  store::ControlRecord record;
-  record.left = control.element.x;
-  record.top = control.element.y;
-  record.width = control.element.width;
-  record.height = control.element.height;
-  record.userFieldName = control.userFieldName;
-  record.fieldName = control.fieldName;
-  record.justification = std::string(1, control.justification);
-  record.resize = control.resize;
-  record.text = control.text;
-  record.transparent = control.transparent;
-  record.lineColour = control.lineColour;
-  record.fillColour = control.fillColour;
-  record.roundCorners = control.roundCorners;
-  record.fontName = control.fontName;
-  record.fontStyle = control.fontStyle;
-  record.fontSize = control.fontSize;
-  record.fontColour = control.fontColour;
-  return record;
-}
-
-ControlEntry EntryOf(uint8_t kind, const store::ControlRecord& record) {
-  ControlEntry control;
-  control.kind = kind;
-  control.element.x = std::max(0, record.left);
-  control.element.y = std::max(0, record.top);
-  control.element.width = record.width < 0 ? -1 : record.width;
-  control.element.height = record.height < 0 ? -1 : record.height;
-  control.userFieldName = record.userFieldName;
-  control.fieldName = record.fieldName;
-  control.justification = record.justification.empty() ? 'D' : record.justification[0];
-  control.resize = record.resize;
-  control.text = record.text;
-  control.transparent = record.transparent;
-  control.lineColour = record.lineColour;
-  control.fillColour = record.fillColour;
-  control.roundCorners = record.roundCorners;
-  control.fontName = record.fontName;
-  control.fontStyle = record.fontStyle;
-  control.fontSize = record.fontSize;
-  control.fontColour = record.fontColour;
-  return control;
-}
-
 // The clipboard comes from any program: every value must fit its field.
 bool ReadRecord(const json& data, store::ControlRecord& record) {
   if (!data.is_object()) return false;
@@ -167,7 +122,7 @@ std::string LayoutCanvas::SelectionJson() const {
   }
   json controls = json::array();
   for (const ControlEntry* control : selected) {
-    store::ControlRecord record = RecordOf(*control);
+    store::ControlRecord record = ControlRecordOf(0, *control);
     json data = json::object();
     store::Fields(record, [&](const char* name, auto& member, size_t) {
       if (std::string_view(name) != "bandIndex") data[name] = member;
@@ -267,7 +222,9 @@ bool LayoutCanvas::PasteJson(const std::string& text) {
     store::ControlRecord record = c.record;
     record.left = Clamped(std::max<int64_t>(0, minLeft) + (c.pageLeft - minPageLeft));
     record.top = Clamped(std::max<int64_t>(0, minTop) + (c.pageTop - minPageTop));
-    entries.push_back(EntryOf(c.kind, record));
+    ControlEntry& entry = entries.emplace_back(ControlEntryOf(c.kind, record));
+    entry.element.x = std::max(0, entry.element.x);
+    entry.element.y = std::max(0, entry.element.y);
   }
   auto liesOnCopied = [&](int64_t offset) {
     return std::all_of(entries.begin(), entries.end(), [&](const ControlEntry& entry) {

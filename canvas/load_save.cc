@@ -35,6 +35,8 @@ store::BandRecord BandRecordOf(int bandIndex, const BandEntry& band) {
   return record;
 }
 
+}  // namespace
+
 store::ControlRecord ControlRecordOf(int bandIndex, const ControlEntry& control) {
   store::ControlRecord record;
   record.bandIndex = static_cast<uint8_t>(bandIndex);
@@ -80,8 +82,6 @@ ControlEntry ControlEntryOf(uint8_t kind, const store::ControlRecord& record) {
   control.fontColour = record.fontColour;
   return control;
 }
-
-}  // namespace
 
 void LayoutCanvas::NewDesign() {
   if (!HasDesign()) return;

@@ -166,6 +166,11 @@ inline int32_t Clamped(int64_t value) {
   return static_cast<int32_t>(value);
 }
 
+// A control as the record that stores it (in the band at bandIndex), and
+// back; a negative size becomes the default size -1.
+store::ControlRecord ControlRecordOf(int bandIndex, const ControlEntry& control);
+ControlEntry ControlEntryOf(uint8_t kind, const store::ControlRecord& record);
+
 // A string with its trailing blanks removed.
 std::string Trimmed(const std::string& text);
 

@@ -40,6 +40,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "store/contents.h"
 
 namespace velmor::report {
 class Report;
@@ -88,6 +91,19 @@ inline int16_t ReadToReport(report::Report& report, int16_t action, int16_t deta
   return ReadToReport(&report, action, detailNumber, band, &controlCounter,
                       std::span<char>(fieldRequest.data(), fieldRequest.size()));
 }
+
+// While it lives, the runtime reads design `design`'s records from
+// `records` (as DesignRecords() gives them, in writing order) instead of the
+// store: a design not saved yet, or changed since it was saved, is applied
+// exactly as it would be once saved, and the store is left as it is. The
+// table is still opened and closed by the calls as usual. One at a time.
+class DesignRecordsInMemory {
+ public:
+  DesignRecordsInMemory(int32_t design, const std::vector<store::ContentRecord>& records);
+  ~DesignRecordsInMemory();
+  DesignRecordsInMemory(const DesignRecordsInMemory&) = delete;
+  DesignRecordsInMemory& operator=(const DesignRecordsInMemory&) = delete;
+};
 
 // The request's text with trailing blanks (and NULs) removed.
 std::string RequestText(std::span<const char> fieldRequest);

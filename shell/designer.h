@@ -44,6 +44,7 @@ class Designer {
   void RegisterViewKeys();
   void RunViewCommand(int command);
   void LoadViewSettings();
+  void ShowPrintPreview();
   // Shows the unsaved-changes prompt; returns the button. Yes posts the
   // save (Save for a stored design, Save as for a new one).
   int UnsavedPrompt();

@@ -16,6 +16,7 @@ constexpr TopicSection kTopicSections[] = {
     {"HelpBandProperties", "Band Properties"}, {"HelpControlProperties", "Control Properties"},
     {"HelpSelectBand", "Select band"},         {"HelpNewReport", "New Report"},
     {"HelpExport", "Export layout"},           {"HelpImport", "Import layout"},
+    {"HelpPrintPreview", "Print preview"},
 };
 
 }  // namespace

@@ -1,7 +1,10 @@
 // The View menu: zoom of the page and its keys, the grid and snap (the
 // user's settings, remembered by the toolkit).
+#include "preview/preview.h"
 #include "shell/designer.h"
 #include "shell/main_window.h"
+#include "store/tables.h"
+#include "support/catalogue.h"
 
 namespace velmor::shell {
 namespace {
@@ -33,6 +36,7 @@ bool Designer::IsViewCommand(int control) {
     case kItemFitWidth:
     case kItemShowGrid:
     case kItemSnapGrid:
+    case kItemPrintPreview:
       return true;
     default:
       return false;
@@ -78,9 +82,26 @@ void Designer::RunViewCommand(int command) {
       Check(*window_, kItemSnapGrid, canvas_.Snapping());
       ui::CurrentToolkit().WriteSetting(kSnapGridKey, canvas_.Snapping() ? "1" : "0");
       break;
+    case kItemPrintPreview: ShowPrintPreview(); break;
     default: return;
   }
   RefreshStates();
+}
+
+void Designer::ShowPrintPreview() {
+  preview::PreviewRequest request;
+  request.typeNumber = currentType_;
+  request.designNumber = currentDesign_;
+  request.designName = currentDesign_ != 0 ? store::R_Design().RECORD().DESIGNNAME()
+                                           : support::Texts().Text("WinCaptionRDesignerNew");
+  // The design as it is on the canvas, saved or not: handed to the runtime
+  // from memory, so nothing is written into the store.
+  request.records = canvas_.DesignRecords();
+  request.dataDir = ui::CurrentToolkit().WorkingDirectory();
+  preview::RunPreviewWindow(request);
+  // The preview moved through the report types and set the design number.
+  RestoreBuffers();
+  window_->Redisplay();
 }
 
 }  // namespace velmor::shell

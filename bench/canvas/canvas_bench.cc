@@ -10,7 +10,8 @@
 // N + 11 records back. HitTest is the search a click makes; ArrowKey moves a
 // multiple selection of 11 controls by the step, with the lay-out after it.
 // UndoRedo is one undo or redo of an arrow move on either back end;
-// MakeStep the step the history takes after a change.
+// MakeStep the step the history takes after a change; Zoom from 100 % to
+// 200 % on either back end.
 //
 // Open, FirstLayout and Close run on both back ends (the first argument:
 // 0 headless, 1 Qt), up to 50,000 controls: Open is building and loading a
@@ -306,6 +307,30 @@ void BM_UndoRedo(benchmark::State& state) {
   state.counters["steps"] = static_cast<double>(canvas.HistorySteps());
 }
 
+// Zoom from 100 % to 200 % (the second argument: controls): the window
+// re-places and re-fonts every control and the canvas its handles; on Qt the
+// repaint that follows is timed too. Back to 100 % untimed between.
+void BM_Zoom(benchmark::State& state) {
+  Bench bench(Controls(state), OnQt(state));
+  bench.Load();
+  LayoutCanvas& canvas = bench.canvas_;
+  const BandEntry& band = canvas.Bands()[4];
+  canvas.SetSelection(kSelectControl, 5, band.controls.front().element.controlNumber);
+  canvas.ShowSelection();
+  bench.Settle();
+  int reached = 0;
+  for (auto _ : state) {
+    canvas.SetZoom(200);
+    if (OnQt(state)) QCoreApplication::processEvents();
+    state.PauseTiming();
+    reached = canvas.Zoom();
+    canvas.SetZoom(100);
+    bench.Settle();
+    state.ResumeTiming();
+  }
+  state.counters["zoom"] = reached;
+}
+
 void BM_MakeStep(benchmark::State& state) {
   Bench bench(static_cast<int>(state.range(0)));
   bench.Load();
@@ -367,6 +392,7 @@ BENCHMARK(BM_UndoRedo)
     ->Args({1, 0, 2000})
     ->Args({1, 1, 2000})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Zoom)->Args({0, 2000})->Args({1, 2000})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MakeStep)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_HitTest)

@@ -115,7 +115,7 @@ enum class Prop {
   kZoom,         // kWindow only: percent of actual size the controls and their text are drawn at,
                  // kZoomMin..kZoomMax, 100 unless set; positions stay in the window unit
   kViewWidth,    // kWindow only, read only: the visible part of the client area at zoom 100,
-  kViewHeight,   // window unit (a main window's page area without scroll bars)
+  kViewHeight,   // window unit (a main window's page area less the room of its scroll bars)
   kGridStep,     // box, region: grid lines every this many window units from the window's
                  // origin, drawn inside the control; 0 = none
 };

@@ -11,35 +11,7 @@ class Clipboard : public EditingTest {
  protected:
   void SetUp() override {
     EditingTest::SetUp();
-    // "Amount" is a Field the details offer, not the page header.
-    auto& tables = store::Store();
-    support::Acquire(tables.allFields);
-    support::Acquire(tables.fonTypes);
-    tables.allFields.Clear();
-    tables.allFields.RECORD().SetFIELDNUMBER(1);
-    tables.allFields.RECORD().SetUSERFIELDNAME("Amount");
-    tables.allFields.RECORD().SetFIELDNAME("AMOUNT");
-    tables.allFields.RECORD().SetFIELDTYPE(store::AllFields::kFieldBit);
-    tables.allFields.RECORD().SetBAND(store::AllFields::kDetailBit);
-    ASSERT_EQ(tables.allFields.Add(), 0) << tables.allFields.ErrorText();
-    tables.fonTypes.Clear();
-    tables.fonTypes.RECORD().SetTYPENUMBER(kType);
-    tables.fonTypes.RECORD().SetFIELDNUMBER(1);
-    ASSERT_EQ(tables.fonTypes.Add(), 0) << tables.fonTypes.ErrorText();
-    support::Release(tables.fonTypes);
-    support::Release(tables.allFields);
-  }
-  // Each event of the script is one edit, as in the designer.
-  void Edit(const std::string& script) {
-    ASSERT_TRUE(toolkit_->Queue(script + "\ngainfocus\n"));
-    while (std::optional<ui::Event> event = window_->Accept()) {
-      if (event->kind == ui::EventKind::kGainFocus || event->kind == ui::EventKind::kCloseWindow) break;
-      if (event->kind == ui::EventKind::kOpenWindow) continue;
-      canvas_.BeginEdit();
-      canvas_.HandleEvent(*event);
-      canvas_.EndEdit();
-    }
-    ASSERT_FALSE(toolkit_->Failed()) << toolkit_->TraceText();
+    OfferAmountIn(store::AllFields::kDetailBit);  // not the page header
   }
   void Do(void (LayoutCanvas::*command)()) {
     canvas_.BeginEdit();
@@ -56,11 +28,11 @@ class Clipboard : public EditingTest {
 };
 
 TEST_F(Clipboard, PasteIntoAnotherBandKeepsTheShapeAndIsOneStep) {
-  Edit("click 1400 2050\nclick 2900 1850 ctrl");  // A, then B as the reference
+  EditSteps("click 1400 2050\nclick 2900 1850 ctrl");  // A, then B as the reference
   Do(&LayoutCanvas::Copy);
   EXPECT_EQ(toolkit_->ClipboardText(), "Box\nBox");
   EXPECT_FALSE(canvas_.IsChanged());
-  Edit("click 5000 3500");  // the Totals band beside C
+  EditSteps("click 5000 3500");  // the Totals band beside C
   ASSERT_EQ(canvas_.SelectionState(), kSelectBand);
   const auto before = canvas_.DesignRecords();
   Do(&LayoutCanvas::Paste);
@@ -78,7 +50,7 @@ TEST_F(Clipboard, PasteIntoAnotherBandKeepsTheShapeAndIsOneStep) {
 }
 
 TEST_F(Clipboard, PasteOnTheCopiedControlsMovesOnByTheStep) {
-  Edit("click 1400 2050");
+  EditSteps("click 1400 2050");
   Do(&LayoutCanvas::Copy);
   Do(&LayoutCanvas::Paste);  // into A's band, exactly over A
   Do(&LayoutCanvas::Paste);  // over A and the first copy
@@ -91,20 +63,11 @@ TEST_F(Clipboard, PasteOnTheCopiedControlsMovesOnByTheStep) {
 }
 
 TEST_F(Clipboard, ABandThatDoesNotOfferTheFieldRefusesThatControlOnly) {
-  ControlEntry amount;
-  amount.kind = kField;
-  amount.userFieldName = "Amount";
-  amount.fieldName = "AMOUNT";
-  amount.text = "@N10.2";
-  amount.element = {0, WindowKind::kNone, 4000, 100, 900, 200};
-  const int32_t number = canvas_.AppendControl(4, amount)->element.controlNumber;
-  canvas_.Relayout();
-  canvas_.SetSelection(kSelectControl, 4, number);
-  canvas_.ShowSelection();
-  Edit("click 1400 2050 ctrl");  // A joins
+  SelectNewAmount(4, 4000, 100);
+  EditSteps("click 1400 2050 ctrl");  // A joins
   Do(&LayoutCanvas::Copy);
   // The page header: the field is refused and named, the box pasted.
-  Edit("click 5000 1000");
+  EditSteps("click 5000 1000");
   ASSERT_EQ(canvas_.CurrentBandIndex(), 2);
   Do(&LayoutCanvas::Paste);
   ASSERT_EQ(toolkit_->Messages().size(), 1u);
@@ -114,19 +77,19 @@ TEST_F(Clipboard, ABandThatDoesNotOfferTheFieldRefusesThatControlOnly) {
   ASSERT_EQ(BandAt(2).controls.size(), 1u);
   EXPECT_EQ(BandAt(2).controls.front().kind, kBox);
   // The other detail offers it: both pasted, no message.
-  Edit("click 5000 3500");
+  EditSteps("click 5000 3500");
   Do(&LayoutCanvas::Paste);
   EXPECT_EQ(toolkit_->Messages().size(), 1u);
   EXPECT_EQ(BandAt(5).controls.size(), 3u);
 }
 
 TEST_F(Clipboard, ControlsCopiedInInchesArriveInMillimetres) {
-  Edit("click 1400 2050");
+  EditSteps("click 1400 2050");
   Do(&LayoutCanvas::Copy);
   Do(&LayoutCanvas::Cut);
   EXPECT_EQ(BandAt(4).controls.size(), 1u);
   canvas_.SetUnit('M');
-  Edit("key Tab");
+  EditSteps("key Tab");
   canvas_.SetSelection(kSelectBand, 5, 0);
   canvas_.ShowSelection();
   Do(&LayoutCanvas::Paste);
@@ -134,7 +97,7 @@ TEST_F(Clipboard, ControlsCopiedInInchesArriveInMillimetres) {
 }
 
 TEST_F(Clipboard, AClipboardThatIsNotOursOrDoesNotFitPastesNothing) {
-  Edit("click 5000 3500");
+  EditSteps("click 5000 3500");
   const auto before = canvas_.DesignRecords();
   auto control = [](int kind, const nlohmann::json& data) {
     return nlohmann::json{{"velmor", "controls"},

@@ -8,24 +8,6 @@ namespace {
 
 class Drop : public EditingTest {
  protected:
-  // "Amount" is offered by the page header only.
-  void OfferAmountIn(uint8_t bands) {
-    auto& tables = store::Store();
-    support::Acquire(tables.allFields);
-    support::Acquire(tables.fonTypes);
-    tables.allFields.Clear();
-    tables.allFields.RECORD().SetFIELDNUMBER(1);
-    tables.allFields.RECORD().SetFIELDNAME("AMOUNT");
-    tables.allFields.RECORD().SetFIELDTYPE(store::AllFields::kFieldBit);
-    tables.allFields.RECORD().SetBAND(bands);
-    ASSERT_EQ(tables.allFields.Add(), 0) << tables.allFields.ErrorText();
-    tables.fonTypes.Clear();
-    tables.fonTypes.RECORD().SetTYPENUMBER(kType);
-    tables.fonTypes.RECORD().SetFIELDNUMBER(1);
-    ASSERT_EQ(tables.fonTypes.Add(), 0) << tables.fonTypes.ErrorText();
-    support::Release(tables.fonTypes);
-    support::Release(tables.allFields);
-  }
   int BandOf(int32_t number) {
     int band = 0;
     canvas_.FindControl(number, &band);
@@ -67,15 +49,7 @@ TEST_F(Drop, AMultipleSelectionGoesEachControlByItsOwnCorner) {
 
 TEST_F(Drop, ABandThatDoesNotOfferTheFieldKeepsTheControlOutInItsOwnBand) {
   OfferAmountIn(store::AllFields::kPageHeaderBit);
-  ControlEntry amount;
-  amount.kind = kField;
-  amount.fieldName = "AMOUNT";
-  amount.text = "@N10.2";
-  amount.element = {0, WindowKind::kNone, 3000, 100, 900, 200};
-  const int32_t number = canvas_.AppendControl(2, amount)->element.controlNumber;
-  canvas_.Relayout();
-  canvas_.SetSelection(kSelectControl, 2, number);
-  canvas_.ShowSelection();
+  const int32_t number = SelectNewAmount(2, 3000, 100);
   // From the page header (800..1600) down into Lines, which does not offer
   // it: back against the header's bottom edge (800 - 200).
   Run("drag 4250 1000 4250 2000");

@@ -53,6 +53,57 @@ class EditingTest : public CanvasTest {
     ASSERT_FALSE(toolkit_->Failed()) << toolkit_->TraceText();
   }
 
+  // Feeds the script as the designer does: each event is one edit between
+  // BeginEdit and EndEdit, so that each change becomes a step.
+  void EditSteps(const std::string& script) {
+    ASSERT_TRUE(toolkit_->Queue(script + "\ngainfocus\n"));
+    while (std::optional<ui::Event> event = window_->Accept()) {
+      if (event->kind == ui::EventKind::kGainFocus || event->kind == ui::EventKind::kCloseWindow) break;
+      if (event->kind == ui::EventKind::kOpenWindow) continue;
+      canvas_.BeginEdit();
+      canvas_.HandleEvent(*event);
+      canvas_.EndEdit();
+    }
+    ASSERT_FALSE(toolkit_->Failed()) << toolkit_->TraceText();
+  }
+
+  // A Field "AMOUNT" ("Amount") of the report type, offered by `bands`
+  // (AllFields band bits).
+  void OfferAmountIn(uint8_t bands) {
+    auto& tables = store::Store();
+    support::Acquire(tables.allFields);
+    support::Acquire(tables.fonTypes);
+    tables.allFields.Clear();
+    tables.allFields.RECORD().SetFIELDNUMBER(1);
+    tables.allFields.RECORD().SetUSERFIELDNAME("Amount");
+    tables.allFields.RECORD().SetFIELDNAME("AMOUNT");
+    tables.allFields.RECORD().SetFIELDTYPE(store::AllFields::kFieldBit);
+    tables.allFields.RECORD().SetBAND(bands);
+    ASSERT_EQ(tables.allFields.Add(), 0) << tables.allFields.ErrorText();
+    tables.fonTypes.Clear();
+    tables.fonTypes.RECORD().SetTYPENUMBER(kType);
+    tables.fonTypes.RECORD().SetFIELDNUMBER(1);
+    ASSERT_EQ(tables.fonTypes.Add(), 0) << tables.fonTypes.ErrorText();
+    support::Release(tables.fonTypes);
+    support::Release(tables.allFields);
+  }
+
+  // Adds an "Amount" Field control 900 x 200 at (x, y) of a band and selects
+  // it; returns its number.
+  int32_t SelectNewAmount(int band, int32_t x, int32_t y) {
+    ControlEntry amount;
+    amount.kind = kField;
+    amount.userFieldName = "Amount";
+    amount.fieldName = "AMOUNT";
+    amount.text = "@N10.2";
+    amount.element = {0, WindowKind::kNone, x, y, 900, 200};
+    const int32_t number = canvas_.AppendControl(band, amount)->element.controlNumber;
+    canvas_.Relayout();
+    canvas_.SetSelection(kSelectControl, band, number);
+    canvas_.ShowSelection();
+    return number;
+  }
+
   const ControlEntry& Control(int32_t number) {
     const ControlEntry* control = canvas_.FindControl(number);
     EXPECT_NE(control, nullptr);

@@ -25,19 +25,6 @@ struct Places {
 
 class History : public EditingTest {
  protected:
-  // Feeds the script to the canvas as the designer does: each event is one
-  // edit between BeginEdit and EndEdit.
-  void Edit(const std::string& script) {
-    ASSERT_TRUE(toolkit_->Queue(script + "\ngainfocus\n"));
-    while (std::optional<ui::Event> event = window_->Accept()) {
-      if (event->kind == ui::EventKind::kGainFocus || event->kind == ui::EventKind::kCloseWindow) break;
-      if (event->kind == ui::EventKind::kOpenWindow) continue;
-      canvas_.BeginEdit();
-      canvas_.HandleEvent(*event);
-      canvas_.EndEdit();
-    }
-    ASSERT_FALSE(toolkit_->Failed()) << toolkit_->TraceText();
-  }
   // A command with its dialog's answers queued first.
   void Command(const std::string& answers, const std::function<void()>& command) {
     if (!answers.empty()) {
@@ -89,38 +76,38 @@ struct ChangeKind {
 TEST_F(History, EveryKindOfChangeIsUndoneAndRedoneRecordForRecordWithItsSelection) {
   const std::vector<ChangeKind> kinds = {
       {"drag move of the whole selection",
-       [this] { Edit("click 1400 2050\nclick 2900 1850 ctrl"); },
-       [this] { Edit("drag 3050 1950 3250 2350"); }},
-      {"drag resize", [this] { Edit("click 1400 2050"); },
+       [this] { EditSteps("click 1400 2050\nclick 2900 1850 ctrl"); },
+       [this] { EditSteps("drag 3050 1950 3250 2350"); }},
+      {"drag resize", [this] { EditSteps("click 1400 2050"); },
        [this] {
          const std::string from = PieceAt(HandleBox::kBottomRight);
          const int x = std::stoi(from), y = std::stoi(from.substr(from.find(' ') + 1));
-         Edit("drag " + from + " " + std::to_string(x + 300) + " " + std::to_string(y + 200));
+         EditSteps("drag " + from + " " + std::to_string(x + 300) + " " + std::to_string(y + 200));
        }},
-      {"arrow keys", [this] { Edit("click 1400 2050"); },
-       [this] { Edit("key Right\nkey Right\nkey Down\nkey CtrlRight"); }},
-      {"align left", [this] { Edit("click 1400 2050\nclick 1500 2900 ctrl"); },
+      {"arrow keys", [this] { EditSteps("click 1400 2050"); },
+       [this] { EditSteps("key Right\nkey Right\nkey Down\nkey CtrlRight"); }},
+      {"align left", [this] { EditSteps("click 1400 2050\nclick 1500 2900 ctrl"); },
        [this] { Command("", [&] { canvas_.AlignLeft(); }); }},
-      {"same size", [this] { Edit("click 1400 2050\nclick 1500 2900 ctrl"); },
+      {"same size", [this] { EditSteps("click 1400 2050\nclick 1500 2900 ctrl"); },
        [this] { Command("", [&] { canvas_.SameSize(); }); }},
       {"insert band", [] {},
        [this] {
          Command("window SELECTBAND\npress ?Ok", [&] { canvas_.InsertBand(); });
        }},
-      {"delete band", [this] { Edit("click 5000 2100"); },
-       [this] { Edit("key Delete"); }},
+      {"delete band", [this] { EditSteps("click 5000 2100"); },
+       [this] { EditSteps("key Delete"); }},
       {"insert control", [] {},
        [this] {
          canvas_.BeginPlaceControl();
-         Edit("click 5000 2100\nwindow CONTROLPROPORTIES\ntype ?Text \"Hello\"\npress ?Ok");
+         EditSteps("click 5000 2100\nwindow CONTROLPROPORTIES\ntype ?Text \"Hello\"\npress ?Ok");
        }},
-      {"delete controls", [this] { Edit("click 1400 2050\nclick 1500 2900 ctrl"); },
-       [this] { Edit("key Delete"); }},
-      {"control properties", [this] { Edit("click 1400 2050"); },
+      {"delete controls", [this] { EditSteps("click 1400 2050\nclick 1500 2900 ctrl"); },
+       [this] { EditSteps("key Delete"); }},
+      {"control properties", [this] { EditSteps("click 1400 2050"); },
        [this] {
-         Edit("key Enter\nwindow CONTROLPROPORTIES\nchoose ?Type \"String\"\ntype ?Text \"Total\"\npress ?Ok");
+         EditSteps("key Enter\nwindow CONTROLPROPORTIES\nchoose ?Type \"String\"\ntype ?Text \"Total\"\npress ?Ok");
        }},
-      {"band properties", [this] { Edit("click 5000 2100"); },
+      {"band properties", [this] { EditSteps("click 5000 2100"); },
        [this] {
          Command("window BANDPROPORTIES\nset ?HeightValue 1400\npress ?Ok",
                    [&] { canvas_.BandProperties(); });
@@ -130,12 +117,24 @@ TEST_F(History, EveryKindOfChangeIsUndoneAndRedoneRecordForRecordWithItsSelectio
          Command("window REPORTPROPORTIES\nset ?PaperWidth 9000\npress ?Ok",
                    [&] { canvas_.ReportProperties(); });
        }},
+      {"report properties: font", [] {},
+       [this] {
+         Command("window REPORTPROPORTIES\npress ?Font\nfont \"DejaVu Serif\" 12 700 255\npress ?Ok",
+                 [&] { canvas_.ReportProperties(); });
+       }},
       {"report properties: unit", [] {},
        [this] {
          Command("window REPORTPROPORTIES\nchoose ?Unit \"Millimeter\"\npress ?Ok",
                    [&] { canvas_.ReportProperties(); });
        }},
-      {"unit switch", [this] { Edit("click 1400 2050"); },
+      {"paste",
+       [this] {
+         EditSteps("click 1400 2050\nclick 2900 1850 ctrl");
+         canvas_.Copy();
+         EditSteps("click 5000 3500");
+       },
+       [this] { Command("", [&] { canvas_.Paste(); }); }},
+      {"unit switch", [this] { EditSteps("click 1400 2050"); },
        [this] { Command("", [&] { canvas_.SetUnit('M'); }); }},
   };
   for (const ChangeKind& kind : kinds) {
@@ -190,7 +189,7 @@ TEST_F(History, EveryKindOfChangeIsUndoneAndRedoneRecordForRecordWithItsSelectio
 }
 
 TEST_F(History, AUnitRoundTripIsUndoneToTheExactPositions) {
-  Edit("click 1400 2050\nkey Right");  // 940: not a whole number of millimetres
+  EditSteps("click 1400 2050\nkey Right");  // 940: not a whole number of millimetres
   const auto before = canvas_.DesignRecords();
   Command("", [&] { canvas_.SetUnit('M'); });
   Command("", [&] { canvas_.SetUnit('1'); });
@@ -203,14 +202,14 @@ TEST_F(History, AUnitRoundTripIsUndoneToTheExactPositions) {
 }
 
 TEST_F(History, ArrowRunsOnOneSelectionMakeOneStep) {
-  Edit("click 1400 2050\nkey Right\nkey Right\nkey Up");
+  EditSteps("click 1400 2050\nkey Right\nkey Right\nkey Up");
   EXPECT_EQ(canvas_.HistorySteps(), 1u);
   // Another selection starts a new run.
-  Edit("click 1500 2900\nkey Left\nkey Left");
+  EditSteps("click 1500 2900\nkey Left\nkey Left");
   EXPECT_EQ(canvas_.HistorySteps(), 2u);
   // So does anything in between, even on the same selection.
   Command("", [&] { canvas_.SetUnit('M'); });
-  Edit("key Right");
+  EditSteps("key Right");
   EXPECT_EQ(canvas_.HistorySteps(), 4u);
   canvas_.Undo();
   canvas_.Undo();
@@ -223,12 +222,12 @@ TEST_F(History, ArrowRunsOnOneSelectionMakeOneStep) {
 }
 
 TEST_F(History, TheSavedPointDecidesTheChangedFlag) {
-  Edit("click 1400 2050\nkey Right");
+  EditSteps("click 1400 2050\nkey Right");
   Command("", [&] { canvas_.SetUnit('M'); });
   ASSERT_TRUE(canvas_.SaveDesign());
   EXPECT_FALSE(canvas_.IsChanged());
   EXPECT_TRUE(canvas_.CanUndo()) << "saving keeps the history";
-  Edit("key Down");
+  EditSteps("key Down");
   EXPECT_TRUE(canvas_.IsChanged());
   canvas_.Undo();
   EXPECT_FALSE(canvas_.IsChanged()) << "back at what is stored";
@@ -245,7 +244,7 @@ TEST_F(History, TheSavedPointDecidesTheChangedFlag) {
   // A change after undoing past the saved point ends the way back to it.
   canvas_.Undo();
   canvas_.Undo();
-  Edit("key Left");
+  EditSteps("key Left");
   EXPECT_FALSE(canvas_.CanRedo());
   canvas_.Undo();
   EXPECT_TRUE(canvas_.IsChanged());
@@ -268,6 +267,37 @@ TEST_F(History, KeepsTheLatestThousandSteps) {
   EXPECT_EQ(undone, 1000);
   EXPECT_EQ(canvas_.UnitCode(), 'M') << "the state after the fifth step";
   EXPECT_TRUE(canvas_.IsChanged()) << "the stored state was cut off";
+}
+
+}  // namespace
+}  // namespace velmor::canvas::testing
+
+namespace velmor::canvas::testing {
+namespace {
+
+TEST_F(History, KeepsAtMost256MegabytesOfRecords) {
+  ControlEntry text;
+  text.text = "Text";
+  text.element = {0, WindowKind::kNone, 100, 100, 600, 180};
+  for (int i = 0; i < 2000; ++i) canvas_.AppendControl(4, text);
+  canvas_.Relayout();
+  const size_t snapshot = canvas_.DesignRecords().size() * sizeof(store::ContentRecord);
+  const size_t fit = LayoutCanvas::kHistoryBytes / snapshot;  // about 250 of this design
+  ASSERT_LT(fit + 20, LayoutCanvas::kHistorySteps);
+  for (size_t i = 0; i < fit + 20; ++i) {
+    canvas_.SetUnit(i % 2 == 0 ? 'M' : '1');
+    canvas_.EndEdit();
+    ASSERT_LE(canvas_.HistoryBytes(), LayoutCanvas::kHistoryBytes);
+  }
+  EXPECT_GE(canvas_.HistorySteps() + 2, fit) << "the history is full, not emptied";
+  EXPECT_LT(canvas_.HistorySteps(), fit + 20);
+  size_t undone = 0;
+  while (canvas_.CanUndo()) {
+    canvas_.Undo();
+    ++undone;
+  }
+  EXPECT_EQ(undone, canvas_.HistorySteps());
+  EXPECT_EQ(canvas_.Bands()[3].controls.size(), 2002u);
 }
 
 }  // namespace

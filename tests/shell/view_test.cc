@@ -136,6 +136,25 @@ TEST_F(ZoomTest, ZoomChangesNoDesignAndAnEmptyWindowIsNotZoomed) {
   EXPECT_FALSE(DesignRowExists(kStandard));
 }
 
+// File -> Print preview of a design changed and not saved: the preview
+// window shows it, the store is not written, and the designer goes on with
+// its design and buffers as they were.
+TEST_F(ZoomTest, PrintPreviewShowsTheOpenDesignWithoutSavingIt) {
+  const std::vector<store::ContentRecord> before = StoredContents(kStandard);
+  dialogs_.openDesign = kStandard;
+  Then("press 3\npress 13");  // millimetres: changed, not saved
+  Then("press \"Print preview\"\nwindow PRINTPREVIEW\nexpect status 1 \"Page 1 of 1\"\npress ?Close");
+  Then("window THEREPORTDESIGNER");
+  Inspect([](ui::HeadlessWindow& window) {
+    EXPECT_EQ(Title(window), "Report Designer (Invoice / Standard)");
+    EXPECT_EQ(store::R_Design().RECORD().DESIGNNUMBER(), kStandard);
+    EXPECT_EQ(store::R_Types().RECORD().TYPENUMBER(), kInvoice);
+  });
+  Then("close\nanswer no");
+  Run();
+  EXPECT_EQ(StoredContents(kStandard), before);
+}
+
 using GridTest = ZoomTest;
 
 int GridStepOfPage(ui::HeadlessWindow& window) {

@@ -115,6 +115,20 @@ TEST_F(CanvasZoomTest, SnappedDragsLandOnTheDrawnGrid) {
   EXPECT_EQ(Qt().WidgetOf(string_)->pos(), Qt().ToClientPixels(text.windowX, text.windowY));
 }
 
+// Regression: Fit width filled the view without its scroll bars, so the
+// vertical scroll bar that came with the fitted page hid its right edge.
+TEST_F(CanvasZoomTest, FitWidthShowsThePagesWholeWidth) {
+  Qt().TopLevel()->resize(500, 400);
+  QApplication::processEvents();
+  canvas_.FitWidth();
+  QApplication::processEvents();
+  QWidget* viewport = Qt().Client()->parentWidget();
+  ASSERT_NE(viewport, nullptr);
+  EXPECT_LT(canvas_.Zoom(), 100);
+  EXPECT_LE(Qt().Client()->width(), viewport->width());
+  EXPECT_GT(Qt().Client()->width(), viewport->width() * 9 / 10) << "the width is filled";
+}
+
 TEST_F(CanvasZoomTest, CtrlWheelIsAKeyOnlyWhereRegistered) {
   QWindow* handle = Qt().TopLevel()->windowHandle();
   ASSERT_NE(handle, nullptr);

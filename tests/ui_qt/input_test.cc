@@ -308,8 +308,12 @@ TEST_F(InputTest, EntryHoldsALongerTextThanItsPicture) {
   EXPECT_EQ(window->GetText(1, Prop::kText), text) << "a picture set later cuts nothing either";
   window->SetText(1, Prop::kText, "");
   window->SetText(1, Prop::kPicture, "@s8");
-  auto* edit = static_cast<QLineEdit*>(window->WidgetOf(1));
-  EXPECT_EQ(edit->maxLength(), 8) << "typing stays limited";
+  window->Select(1);
+  for (const char c : std::string("nine chars")) Key(*window, Qt::Key_unknown, Qt::NoModifier, QString(QChar(c)));
+  Key(*window, Qt::Key_Return, Qt::NoModifier, "\r");
+  EXPECT_EQ(Kinds(Drain(*window)), std::vector<EventKind>{EventKind::kRejected})
+      << "a typed text too long for the picture is refused whole, as on headless, not cut";
+  EXPECT_EQ(window->GetText(1, Prop::kText), "");
 }
 
 TEST_F(InputTest, PostedEventsComeFirstAndCloseEndsTheLoop) {

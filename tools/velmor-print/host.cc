@@ -136,10 +136,17 @@ std::string Host::FindDesign(const ReportType& type, const std::string& wanted, 
 
 std::string Host::Apply(const ReportType& type, const Design& design,
                         const std::optional<std::pair<double, double>>& paperMm,
-                        report::Report* report, std::vector<runtime::CallTrace>* trace) {
+                        report::Report* report, std::vector<runtime::CallTrace>* trace,
+                        const std::vector<store::ContentRecord>* given) {
   std::vector<store::ContentRecord> records;
-  table::Error error = store::ReadDesign(store::Store().contents, design.number, records);
-  if (error.code != 0) return "cannot read design " + design.name + ": " + error.text;
+  std::optional<runtime::DesignRecordsInMemory> inMemory;
+  if (given != nullptr) {
+    records = *given;
+    inMemory.emplace(design.number, records);
+  } else {
+    table::Error error = store::ReadDesign(store::Store().contents, design.number, records);
+    if (error.code != 0) return "cannot read design " + design.name + ": " + error.text;
+  }
   store::DesignContents contents =
       store::SortDesign(records, 3 + static_cast<int>(type.details.size()));
   if (!contents.settings) return "design " + design.name + " has no report-settings record";

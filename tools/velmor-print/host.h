@@ -67,9 +67,13 @@ class Host {
   // Builds `report` for the type and applies the design. The paper comes
   // from the design's report-settings record unless `paperMm` is given
   // (portrait width, height). `trace` collects the calls when not null.
+  // `records`, when not null, are the design's records as they are now (a
+  // design open in the designer, saved or not): applied through the same
+  // calls instead of the stored ones, the store left as it is.
   std::string Apply(const ReportType& type, const Design& design,
                     const std::optional<std::pair<double, double>>& paperMm, report::Report* report,
-                    std::vector<runtime::CallTrace>* trace);
+                    std::vector<runtime::CallTrace>* trace,
+                    const std::vector<store::ContentRecord>* records = nullptr);
 
  private:
   bool open_ = false;

@@ -40,11 +40,6 @@ QStringList ItemList(const std::string& items) {
   return rows;
 }
 
-int StringPictureLength(const std::string& picture) {
-  if (picture.size() < 3 || picture[0] != '@' || (picture[1] != 's' && picture[1] != 'S')) return 0;
-  return std::max(0, std::atoi(picture.c_str() + 2));
-}
-
 void SetItemIcons(QListWidget* list, const std::string& icons) {
   const std::vector<std::string> names = SplitItems(icons);
   for (int row = 0; row < list->count(); ++row) {
@@ -225,16 +220,12 @@ void QtWindow::ApplyText(Control& control, Prop prop, const std::string& value) 
       break;
     case ControlKind::kEntry: {
       auto* edit = static_cast<QLineEdit*>(widget);
-      // The picture limits what is typed; a text the program puts in is
-      // held whole, however long.
+      // The picture is no length limit of the widget: a text the program
+      // puts in is held whole, and a typed text too long for the picture is
+      // refused whole when it is accepted (controls.cc), not cut.
       if (prop == Prop::kText) {
-        if (text.size() > edit->maxLength()) edit->setMaxLength(static_cast<int>(text.size()));
         edit->setText(text);
         control.lastText = value;
-      }
-      if (prop == Prop::kPicture) {
-        const int length = StringPictureLength(value);
-        edit->setMaxLength(std::max(length > 0 ? length : 32767, static_cast<int>(edit->text().size())));
       }
       break;
     }

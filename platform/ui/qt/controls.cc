@@ -37,6 +37,12 @@ bool NumericPicture(const std::string& picture) {
   return picture.size() >= 2 && picture[0] == '@' && (picture[1] == 'n' || picture[1] == 'N');
 }
 
+// "@s32": at most that many characters; 0 = no such limit.
+int StringPictureLength(const std::string& picture) {
+  if (picture.size() < 3 || picture[0] != '@' || (picture[1] != 's' && picture[1] != 'S')) return 0;
+  return std::max(0, std::atoi(picture.c_str() + 2));
+}
+
 bool IsNumber(const QString& text) {
   const QString bare = text.trimmed();
   if (bare.isEmpty()) return true;
@@ -297,7 +303,10 @@ void QtWindow::ConnectSignals(Control& control) {
       QObject::connect(edit, &QLineEdit::editingFinished, top_, [this, number, edit] {
         Control* self = Find(number);
         if (!self || applying_ || edit->text().toStdString() == self->lastText) return;
-        if (NumericPicture(self->texts[Prop::kPicture]) && !IsNumber(edit->text())) return Reject(number);
+        const std::string& picture = self->texts[Prop::kPicture];
+        if (NumericPicture(picture) && !IsNumber(edit->text())) return Reject(number);
+        const int length = StringPictureLength(picture);
+        if (length > 0 && edit->text().toUcs4().size() > length) return Reject(number);
         self->lastText = edit->text().toStdString();
         Queue(Event{EventKind::kAccepted, number});
       });

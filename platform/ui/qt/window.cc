@@ -331,8 +331,13 @@ int QtWindow::ReadWindowInt(Prop prop) const {
     case Prop::kZoom: return zoom_;
     case Prop::kViewWidth:
     case Prop::kViewHeight: {
-      // The page area without scroll bars, as it would hold units at zoom 100.
-      const QSize pixels = scroll_ ? scroll_->maximumViewportSize() : client_->size();
+      // The page area less the room of its scroll bars (a page fitted to
+      // one side scrolls along the other), as it would hold units at zoom 100.
+      QSize pixels = client_->size();
+      if (scroll_) {
+        pixels = scroll_->maximumViewportSize() - QSize(scroll_->verticalScrollBar()->sizeHint().width(),
+                                                        scroll_->horizontalScrollBar()->sizeHint().height());
+      }
       const UnitScale actual(MeasureOf(unit_), toolkit_.DpiX(), toolkit_.DpiY(), toolkit_.options().zoom,
                              WindowFont());
       return prop == Prop::kViewWidth ? actual.FromPixelsX(pixels.width()) : actual.FromPixelsY(pixels.height());

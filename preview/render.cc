@@ -1,0 +1,130 @@
+// The open design through the runtime and the report engine, as velmor-print
+// prints a stored one.
+#include <QGuiApplication>
+#include <cstdlib>
+#include <memory>
+
+#include "canvas/samples.h"
+#include "platform/report/printer.h"
+#include "preview/preview.h"
+#include "tools/velmor-print/data.h"
+#include "tools/velmor-print/host.h"
+#include "tools/velmor-print/records.h"
+
+namespace velmor::preview {
+namespace {
+
+// The report of the design, ready to print, and what feeds it.
+struct Prepared {
+  print::Host host;
+  print::ReportType type;
+  report::Report report;
+  std::unique_ptr<print::DataReader> data;
+  std::string problem;
+};
+
+std::unique_ptr<Prepared> Prepare(const PreviewRequest& request) {
+  auto prepared = std::make_unique<Prepared>();
+  if (std::string problem = prepared->host.Open(); !problem.empty()) {
+    prepared->problem = problem;
+    return prepared;
+  }
+  if (std::string problem = prepared->host.FindType(std::to_string(request.typeNumber), &prepared->type);
+      !problem.empty()) {
+    prepared->problem = problem;
+    return prepared;
+  }
+  if (!request.dataFile.empty()) {
+    prepared->data = std::make_unique<print::DataReader>(prepared->type, request.dataDir);
+    if (std::string problem = prepared->data->Open(request.dataFile); !problem.empty()) {
+      prepared->problem = problem;
+      return prepared;
+    }
+  }
+  const print::Design design{request.designNumber, request.designName};
+  prepared->problem =
+      prepared->host.Apply(prepared->type, design, std::nullopt, &prepared->report, nullptr, &request.records);
+  return prepared;
+}
+
+// Every detail once, each field with its sample text.
+report::Status PrintSamples(Prepared& prepared, report::Printer& printer) {
+  for (int detail : prepared.type.details) {
+    prepared.report.ClearValues();
+    for (const auto& [key, field] : prepared.type.fields) {
+      prepared.report.SetValue(field.name, canvas::SampleText(field.picture, field.userName));
+    }
+    if (report::Status status = printer.PrintDetail(print::DetailBand(detail)); !status) return status;
+  }
+  return report::Status::Ok();
+}
+
+// The engine paints with Qt, which needs a GUI application; a program on the
+// headless toolkit has none, so the preview makes an offscreen one.
+void EnsureGuiApplication() {
+  if (QCoreApplication::instance() != nullptr) return;
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  static int argc = 1;
+  static char name[] = "velmor";
+  static char* argv[] = {name, nullptr};
+  // Lives until the process ends, as Qt wants of its application object.
+  new QGuiApplication(argc, argv);
+}
+
+std::string Print(const PreviewRequest& request, const report::PrintOptions& options, PreviewResult* result) {
+  EnsureGuiApplication();
+  std::unique_ptr<Prepared> prepared = Prepare(request);
+  if (!prepared->problem.empty()) return prepared->problem;
+  if (result) result->warnings = report::PlacementWarnings(prepared->report);
+  report::Printer printer(prepared->report);
+  if (report::Status status = printer.Begin(options); !status) return status.message;
+  if (prepared->data) {
+    print::FeedResult fed = print::FeedRecords(*prepared->data, nullptr, prepared->report, printer);
+    if (!fed.printProblem.empty()) return fed.printProblem;
+    if (!fed.dataProblem.empty()) return fed.dataProblem;
+  } else if (report::Status status = PrintSamples(*prepared, printer); !status) {
+    return status.message;
+  }
+  if (report::Status status = printer.End(); !status) return status.message;
+  if (result) {
+    // Placement warnings came first; Begin repeats them among its own.
+    for (const std::string& warning : printer.warnings()) {
+      bool known = false;
+      for (const std::string& seen : result->warnings) known = known || seen == warning;
+      if (!known) result->warnings.push_back(warning);
+    }
+    result->pages = printer.outputFiles();
+  }
+  return {};
+}
+
+std::string Title(const PreviewRequest& request) { return request.designName; }
+
+
+}  // namespace
+
+PreviewResult RenderPreview(const PreviewRequest& request, const std::string& outputDir, int dpi) {
+  report::PrintOptions options;
+  options.format = report::OutputFormat::kPng;
+  options.path = outputDir + "/page-%d.png";
+  options.pngDpi = dpi;
+  options.title = Title(request);
+  PreviewResult result;
+  result.problem = Print(request, options, &result);
+  return result;
+}
+
+std::string PrintPreview(const PreviewRequest& request, PreviewOutput output, const std::string& target) {
+  report::PrintOptions options;
+  options.title = Title(request);
+  if (output == PreviewOutput::kPdf) {
+    options.format = report::OutputFormat::kPdf;
+    options.path = target;
+  } else {
+    options.format = report::OutputFormat::kPrinter;
+    options.printer = target;
+  }
+  return Print(request, options, nullptr);
+}
+
+}  // namespace velmor::preview
