@@ -177,8 +177,11 @@ class DesignerTest : public test_support::ScratchTest {
     });
   }
   // Runs the designer on the queued input; the input must fit and be used up.
-  void Run() {
-    THEREPORTDESIGNER();
+  // With a design number: the designer opened on that design, as a host's
+  // THEREPORTDESIGNEROPEN does.
+  void Run(int32_t openDesign = 0) {
+    if (openDesign != 0) THEREPORTDESIGNEROPEN(openDesign);
+    else THEREPORTDESIGNER();
     EXPECT_FALSE(toolkit_->Failed()) << toolkit_->TraceText();
     EXPECT_EQ(toolkit_->PendingSteps(), 0u) << toolkit_->TraceText();
     EXPECT_EQ(inspected_, inspections_) << "an inspection did not run\n" << toolkit_->TraceText();

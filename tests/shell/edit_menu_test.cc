@@ -86,6 +86,31 @@ TEST_F(EditMenuTest, F4AndAltEnterOpenThePropertiesOfTheSelection) {
 namespace velmor::shell::testing {
 namespace {
 
+TEST_F(EditMenuTest, AControlChosenOrDraggedWithTheMouseEnablesTheEditItems) {
+  // A page to click on: A4 with a detail area.
+  store::ReportSettings page;
+  page.paperWidth = 8268;
+  page.paperHeight = 11693;
+  page.detailLeft = 800;
+  page.detailTop = 3300;
+  page.detailWidth = 6700;
+  page.detailHeight = 7500;
+  support::Acquire(store::Store().contents);
+  const table::Error written = store::WriteDesign(store::Store().contents, kStandard,
+                                                  {store::ContentRecord::Of(page), HeaderBand(), Text("Standard text")});
+  support::Release(store::Store().contents);
+  ASSERT_EQ(written.code, 0) << written.text;
+  // Opened at once, as a host opens it, and the items pressed right after
+  // the mouse: a disabled item fails the script. (An inspection between
+  // would refresh the items itself.)
+  Then("click 400 650\npress \"Copy\"");
+  Then("drag 400 650 600 650\npress \"Undo\"\nexpect status 2 \"String: Standard text\"");
+  Then("close");
+  Run(kStandard);
+  EXPECT_TRUE(toolkit_->Messages().empty()) << "undone: nothing to save\n" << toolkit_->TraceText();
+  EXPECT_EQ(ui::CurrentToolkit().ClipboardText(), "String: Standard text");
+}
+
 TEST_F(EditMenuTest, ClipboardCommandsFromTheKeysAndTheMenu) {
   dialogs_.openDesign = kStandard;
   Then("press 3");
