@@ -38,11 +38,18 @@ void CanvasWindow::Create(int32_t number, WindowKind kind) {
   ui::ControlDef def;
   def.kind = *toolkitKind;
   def.number = number;
-  window_->CreateControl(def);
+  if (window_->CreateControl(def)) stackPlaces_[number] = ++lastStackPlace_;
 }
 
 void CanvasWindow::Destroy(int32_t number) {
   if (window_->Kind(number)) window_->DestroyControl(number);
+  stackPlaces_.erase(number);
+}
+
+uint64_t CanvasWindow::StackPlace(int32_t number) const {
+  if (!window_->Kind(number)) return 0;
+  auto place = stackPlaces_.find(number);
+  return place == stackPlaces_.end() ? 0 : place->second;
 }
 
 bool CanvasWindow::Exists(int32_t number) const { return window_->Kind(number).has_value(); }

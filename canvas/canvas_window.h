@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "canvas/model.h"
 #include "platform/ui/toolkit.h"
@@ -28,6 +29,10 @@ class CanvasWindow {
   bool Exists(int32_t number) const;
   // The kind of the window control under `number`; kNone when there is none.
   WindowKind KindOf(int32_t number) const;
+  // Where the control lies in the drawing order: a higher value is drawn
+  // over a lower one (a control is drawn over those created before it).
+  // 0 when there is no window control under `number`.
+  uint64_t StackPlace(int32_t number) const;
 
   int32_t Get(int32_t number, ui::Prop prop) const;
   std::string GetText(int32_t number, ui::Prop prop) const;
@@ -65,6 +70,8 @@ class CanvasWindow {
 
  private:
   ui::Window* window_;
+  std::unordered_map<int32_t, uint64_t> stackPlaces_;
+  uint64_t lastStackPlace_ = 0;
 };
 
 }  // namespace velmor::canvas

@@ -284,8 +284,18 @@ void LayoutCanvas::SyncControlWindow(ControlEntry& control) {
 }
 
 void LayoutCanvas::ApplyBandMode(BandEntry& band, ControlMode mode) {
+  uint64_t below = 0;
   for (ControlEntry& control : band.controls) {
     SyncControlWindow(control);
+    // A window control created again (new kind, new font, undo) lands on
+    // top of the band; those after it in the list must be drawn over it,
+    // as they are saved after it and drawn after it once reopened.
+    const uint64_t place = Win().StackPlace(control.element.controlNumber);
+    if (place != 0 && place < below) {
+      CreateControlWindow(control);
+      ApplyControlProperties(control);
+    }
+    if (place != 0) below = Win().StackPlace(control.element.controlNumber);
     Element& element = control.element;
     PlaceElement(element, band.element.windowX, band.element.windowY, element.x, element.y,
                  element.width, element.height, 0, 0);

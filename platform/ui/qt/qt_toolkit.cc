@@ -327,9 +327,6 @@ bool QtToolkit::SaveFileDialog(std::string_view title, std::string& fileName, st
                      QString::fromStdString(QtFileFilter(filters)));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
-  // The caller decides what becomes of a file that exists (export appends
-  // to it or makes it new), so the dialog does not ask as well.
-  dialog.setOption(QFileDialog::DontConfirmOverwrite);
   return RunFileDialog(*this, dialog, fileName, [this](QDialog& d) { return RunModal(d, Modal::kSaveFile); });
 }
 

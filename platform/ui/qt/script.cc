@@ -199,7 +199,12 @@ bool ScriptedQtToolkit::SaveFileDialog(std::string_view title, std::string& file
 }
 
 int ScriptedQtToolkit::RunModal(QDialog& dialog, Modal kind) {
-  if (auto* files = qobject_cast<QFileDialog*>(&dialog)) files->setOption(QFileDialog::DontUseNativeDialog);
+  if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
+    files->setOption(QFileDialog::DontUseNativeDialog);
+    // The dialog's own question about a file that exists is no box of the
+    // toolkit's: a script answers the dialog, as on the headless toolkit.
+    files->setOption(QFileDialog::DontConfirmOverwrite);
+  }
   if (auto* colours = qobject_cast<QColorDialog*>(&dialog)) colours->setOption(QColorDialog::DontUseNativeDialog);
   QTimer::singleShot(0, &dialog, [this, &dialog, kind] { Answer(dialog, kind); });
   return QtToolkit::RunModal(dialog, kind);
