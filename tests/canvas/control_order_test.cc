@@ -27,9 +27,9 @@ class ControlOrder : public EditingTest {
 };
 
 // Regression: a control whose window was created again for a new kind (or
-// by undo and redo) was drawn over the controls after it in the band, so the
+// a new report font, or by undo and redo) was drawn over the controls after it in the band, so the
 // designer showed an order that was neither saved nor shown after reopening.
-TEST_F(ControlOrder, KindChangeUndoAndRedoKeepTheListAndTheDrawingOrder) {
+TEST_F(ControlOrder, KindAndFontChangesUndoAndRedoKeepTheListAndTheDrawingOrder) {
   const std::vector<int32_t> order{a_, b_};
   ASSERT_EQ(ListOrder(4), order);
   EditSteps("click 1400 2050");
@@ -42,7 +42,18 @@ TEST_F(ControlOrder, KindChangeUndoAndRedoKeepTheListAndTheDrawingOrder) {
       {"kind change", [&] { EditSteps("key Enter\nwindow CONTROLPROPORTIES\nchoose ?Type \"String\"\n"
                                       "type ?Text \"Total\"\npress ?Ok"); }, kString},
       {"plain OK", [&] { EditSteps("key Enter\nwindow CONTROLPROPORTIES\npress ?Ok"); }, kString},
-      {"undo", [&] { canvas_.Undo(); }, kBox},
+      {"control font", [&] { EditSteps("key Enter\nwindow CONTROLPROPORTIES\npress ?Font\n"
+                                       "font \"DejaVu Serif\" 12 700 255\npress ?Ok"); }, kString},
+      {"report font", [&] {
+         ASSERT_TRUE(toolkit_->Queue("window REPORTPROPORTIES\npress ?Font\n"
+                                     "font \"DejaVu Serif\" 14 400 0\npress ?Ok\n"));
+         canvas_.BeginEdit();
+         canvas_.ReportProperties();
+         canvas_.EndEdit();
+         EditSteps("click 1400 2050");
+       }, kString},
+      {"undo", [&] { canvas_.Undo(); }, kString},
+      {"undo the control font and the kind", [&] { canvas_.Undo(); canvas_.Undo(); }, kBox},
       {"redo", [&] { canvas_.Redo(); }, kString},
   };
   for (const Edit& edit : edits) {
@@ -73,6 +84,31 @@ TEST_F(ControlOrder, KindChangeUndoAndRedoKeepTheListAndTheDrawingOrder) {
   for (const ControlEntry& control : BandAt(4).controls) loadedKinds.push_back(control.kind);
   EXPECT_EQ(loadedKinds, (std::vector<uint8_t>{kBox, kString}));
   EXPECT_EQ(DrawingOrder(4), ListOrder(4));
+}
+
+// A String placed before a Box, then a new report font: only the String's
+// window is created again, and it must not come to lie over the Box.
+TEST_F(ControlOrder, ANewReportFontKeepsAStringBelowTheBoxPlacedAfterIt) {
+  canvas_.BeginPlaceControl();
+  EditSteps("click 3000 2700\nwindow CONTROLPROPORTIES\ntype ?Text \"Total\"\npress ?Ok");
+  canvas_.BeginPlaceControl();
+  EditSteps("click 5000 2700\nwindow CONTROLPROPORTIES\nchoose ?Type \"Box\"\npress ?Ok");
+  std::vector<uint8_t> kinds;
+  for (const ControlEntry& control : BandAt(5).controls) kinds.push_back(control.kind);
+  ASSERT_EQ(kinds, (std::vector<uint8_t>{kBox, kString, kBox}));
+  const std::vector<int32_t> order = ListOrder(5);
+  ASSERT_EQ(DrawingOrder(5), order);
+
+  ASSERT_TRUE(toolkit_->Queue("window REPORTPROPORTIES\npress ?Font\nfont \"DejaVu Serif\" 14 400 0\npress ?Ok\n"));
+  canvas_.BeginEdit();
+  canvas_.ReportProperties();
+  canvas_.EndEdit();
+  ASSERT_EQ(window_->GetText(ui::kWindow, ui::Prop::kFontName), "DejaVu Serif");
+  EXPECT_EQ(ListOrder(5), order);
+  EXPECT_EQ(DrawingOrder(5), order);
+  canvas_.Undo();
+  EXPECT_EQ(ListOrder(5), order);
+  EXPECT_EQ(DrawingOrder(5), order);
 }
 
 }  // namespace
