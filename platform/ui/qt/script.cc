@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
@@ -12,6 +13,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <set>
 
@@ -102,6 +104,19 @@ void ScriptedQtToolkit::Idle(QtWindow& window) {
   auto found = drivers_.find(&window);
   if (found == drivers_.end()) return QtToolkit::Idle(window);
   QtWindowDriver& driver = *found->second;
+  if (!driver.activated) {
+    // Keys and focus need the window active; an X server activates a new
+    // window a moment after it is shown, later still on a busy machine.
+    driver.activated = true;
+    QWidget* top = window.TopLevel();
+    QElapsedTimer waited;
+    waited.start();
+    if (top && !top->isActiveWindow()) top->activateWindow();
+    while (top && !top->isActiveWindow() && !window.IsClosed() && waited.elapsed() < 3000) {
+      QCoreApplication::processEvents();
+      QThread::msleep(5);
+    }
+  }
   for (;;) {
     QCoreApplication::processEvents();
     if (window.IsClosed() || window.HasEvents()) return;

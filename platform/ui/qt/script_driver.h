@@ -61,6 +61,7 @@ class QtWindowDriver : public ScriptWindowDriver {
   // is left.
   bool RunGesture();
   int closeRequests = 0;  // close requests for want of input
+  bool activated = false;  // waited once for the window to become active
 
  private:
   void Then(std::function<void()> gesture) { gestures_.push_back(std::move(gesture)); }

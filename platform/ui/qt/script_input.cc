@@ -322,7 +322,15 @@ void QtWindowDriver::Type(int control, const std::string& text) {
     SendKey(widget, Qt::Key_A, Qt::ControlModifier);
     TypeText(widget, QString::fromStdString(text));
     QWidget* focus = QApplication::focusWidget();
-    if (focus && (focus == widget || widget->isAncestorOf(focus))) focus->clearFocus();
+    if (focus && (focus == widget || widget->isAncestorOf(focus))) {
+      focus->clearFocus();
+    } else {
+      // A window the X server has not activated yet (activation comes
+      // later, more so on a busy machine) gives the field no focus to lose:
+      // it is left as a focus out would leave it.
+      QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+      QCoreApplication::sendEvent(widget, &out);
+    }
     if (window_.WidgetOf(control)) window_.Select(control);
   });
 }
