@@ -10,7 +10,8 @@ namespace velmor::exchange {
 namespace {
 
 constexpr int kListWidth = 150;
-constexpr int kListHeight = 104;
+constexpr int kListLines = 10;
+constexpr int kListHeight = kListLines * 10 + 4;
 
 // "|" would split a row of the list in two.
 std::string ListText(std::string text) {
@@ -29,6 +30,10 @@ TypeAndDesignLists::TypeAndDesignLists(ui::Window& window, int typesList, int de
                                        int designKey) {
   using store::Layouts;
   using store::LTypes;
+  // The page is the list's line count: the same on every toolkit, whatever
+  // the height of a line in its font.
+  window.SetInt(typesList, ui::Prop::kLines, kListLines);
+  window.SetInt(designsList, ui::Prop::kLines, kListLines);
   dialogs::BrowseConfig types;
   types.table = &store::R_Types();
   types.window = &window;

@@ -26,7 +26,8 @@ enum class ListEvent {
   kDesignDoubleClick,  // a design was double-clicked
 };
 
-// A list control of 32 characters and ten lines, in dialog units.
+// A list control of 32 characters and ten lines, in dialog units; the lists
+// set their line count to ten when they are made.
 ui::ControlDef ListControl(int number, const char* useName, int x, int y);
 
 class TypeAndDesignLists {

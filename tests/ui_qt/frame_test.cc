@@ -204,6 +204,23 @@ TEST_F(FrameTest, PagedListReportsScrollingAndKeepsItsThumb) {
   EXPECT_GE(window->GetInt(1, Prop::kLines), 2);
 }
 
+// The browse lists fill as many rows as the line count says: every one of
+// them must show, also when the rows carry icons (the export's tag marks).
+TEST_F(FrameTest, AListOfTenLinesShowsTenRowsWithOrWithoutIcons) {
+  for (bool icons : {false, true}) {
+    WindowDef def = Dialog(Unit::kDialogUnits, 200, 200);
+    def.controls.push_back(Def(ControlKind::kList, 1, 5, 5, 100, 104).With(Prop::kVScroll, 1));
+    auto window = Open(def);
+    window->SetInt(1, Prop::kLines, 10);
+    window->SetText(1, Prop::kItems, "1|2|3|4|5|6|7|8|9|10");
+    if (icons) window->SetText(1, Prop::kItemIcons, "CHECKON.ICO|CHECKOFF.ICO|CHECKOFF.ICO|CHECKOFF.ICO|CHECKOFF.ICO|"
+                                                    "CHECKOFF.ICO|CHECKOFF.ICO|CHECKOFF.ICO|CHECKOFF.ICO|CHECKON.ICO");
+    auto* list = static_cast<PagedList*>(window->WidgetOf(1));
+    EXPECT_LE(list->visualItemRect(list->item(9)).bottom(), list->viewport()->height() - 1) << "icons " << icons;
+    EXPECT_EQ(window->GetInt(1, Prop::kLines), 10);
+  }
+}
+
 TEST_F(FrameTest, EveryNamedIconIsDrawn) {
   const char* names[] = {"FILNEW.ICO",  "FILOPEN.ICO",  "FILSAVE.ICO", "TODISK.ICO",   "S_EXIT.ICO",
                          "UNDO.ICO",    "REDO.ICO",     "LAYOUT.ICO",  "BANDVIEW.ICO", "FORMVIEW.ICO", "BANDNEW.ICO", "BANDDEL.ICO",

@@ -41,6 +41,10 @@ QStringList ItemList(const std::string& items) {
 }
 
 void SetItemIcons(QListWidget* list, const std::string& icons) {
+  // Icons as high as the text, so that a row with an icon is no taller than
+  // one without and the list shows as many rows either way.
+  const int side = list->fontMetrics().height();
+  if (list->iconSize() != QSize(side, side)) list->setIconSize(QSize(side, side));
   const std::vector<std::string> names = SplitItems(icons);
   for (int row = 0; row < list->count(); ++row) {
     const std::string name = row < static_cast<int>(names.size()) ? names[row] : std::string();
@@ -49,6 +53,21 @@ void SetItemIcons(QListWidget* list, const std::string& icons) {
 }
 
 }  // namespace
+
+// As many rows as asked for show in the list's font, frame included. Rows
+// with icons may be taller than a line of text: a list whose height still
+// comes from its line count is fitted again when its rows change.
+void QtWindow::FitLines(Control& control, int lines) {
+  auto* list = static_cast<PagedList*>(control.widget.data());
+  const int row = list->sizeHintForRow(0) > 0 ? list->sizeHintForRow(0) : list->fontMetrics().height();
+  const int pixels = std::max(1, lines) * row + 2 * list->frameWidth();
+  int height = scale_.FromPixelsY(control.placed.y() + pixels) - control.def.y;
+  // A coarse unit rounds down: the last row must not lose its bottom pixels.
+  while (scale_.ToPixelsY(control.def.y + height) - control.placed.y() < pixels) ++height;
+  control.def.height = height;
+  Place(control);
+  control.linesHeight = control.def.height;
+}
 
 void QtWindow::ApplyInt(Control& control, Prop prop, int value) {
   QWidget* widget = control.widget;
@@ -138,14 +157,7 @@ void QtWindow::ApplyInt(Control& control, Prop prop, int value) {
       break;
     case ControlKind::kList: {
       auto* list = static_cast<PagedList*>(widget);
-      if (prop == Prop::kLines) {
-        // As many rows as asked for show in the list's font, frame included.
-        const int row = list->sizeHintForRow(0) > 0 ? list->sizeHintForRow(0) : list->fontMetrics().height();
-        const int pixels = std::max(1, value) * row + 2 * list->frameWidth();
-        control.def.height = scale_.FromPixelsY(control.placed.y() + pixels) - control.def.y;
-        Place(control);
-        control.linesHeight = control.def.height;
-      }
+      if (prop == Prop::kLines) FitLines(control, value);
       if (prop == Prop::kSelected) list->setCurrentRow(value - 1);
       if (prop == Prop::kVScroll) list->SetPagedScrollBar(value != 0);
       if (prop == Prop::kThumb) list->SetThumb(value);
@@ -270,6 +282,10 @@ void QtWindow::ApplyText(Control& control, Prop prop, const std::string& value) 
         }
       }
       if (prop == Prop::kItemIcons) SetItemIcons(list, value);
+      if ((prop == Prop::kItems || prop == Prop::kItemIcons) && control.ints.count(Prop::kLines) &&
+          control.def.height == control.linesHeight) {
+        FitLines(control, control.ints.at(Prop::kLines));
+      }
       break;
     }
     case ControlKind::kButton:

@@ -418,8 +418,11 @@ void QtWindowDriver::Scroll(int control, EventKind kind) {
     QWidget* list = window_.WidgetOf(control);
     if (!qobject_cast<QListWidget*>(list)) return script_.Refuse("needs a list on the Qt toolkit");
     if (kind == EventKind::kScrollTop || kind == EventKind::kScrollBottom) {
+      // The keys need the focus; the scroll bar they stand for takes none.
+      const int before = window_.FocusedControl();
       window_.Select(control);
       SendKey(list, kind == EventKind::kScrollTop ? Qt::Key_Home : Qt::Key_End, Qt::ControlModifier);
+      RestoreFocus(before, control);
       return;
     }
     QScrollBar* bar = nullptr;

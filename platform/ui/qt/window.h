@@ -143,6 +143,7 @@ class QtWindow : public Window {
   void PlaceAll();
   void ApplyInt(Control& control, Prop prop, int value);
   void ApplyText(Control& control, Prop prop, const std::string& value);
+  void FitLines(Control& control, int lines);  // list height for that many rows
   void ApplyFont(Control& control);
   void ApplyColours(Control& control);
   void ApplyGrid(Control& control);  // kGridStep at the present scale
