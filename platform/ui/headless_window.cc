@@ -105,6 +105,16 @@ bool HeadlessWindow::Build(const WindowDef& def, std::string& error) {
       return false;
     }
   }
+  // A dialog opens with the focus on its first control that can take it, as
+  // a window system gives it; a main window keeps it on its own page.
+  if (!def.mainWindow) {
+    for (int number : order_) {
+      if (IsFocusable(controls_.at(number).kind) && IsVisible(number) && IsEnabled(number)) {
+        focus_ = number;
+        break;
+      }
+    }
+  }
   writes_ = 0;
   return true;
 }

@@ -1,11 +1,12 @@
 # Export: the file chosen in the save-file dialog, designs of two report
 # types tagged, untagged and tagged again, a new file written; then Import
 # from that file (the open-file dialog), everything taken. The stores are
-# compared afterwards, export file included. (No dump of the export window:
-# it opens with no control focused on the headless toolkit and with the
-# first field focused on Qt, a difference not settled yet.)
+# compared afterwards, export file included. The export window is dumped as
+# it opens: the procedure gives no control the focus, so the first field has
+# it, on both toolkits.
 run EXPORTDESIGNS
 window EXPORTDESIGNS
+dump
 press ?SelectFile
 file "EXPORT1.TPS"
 press ?Tag
