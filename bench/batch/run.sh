@@ -17,9 +17,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen
 cd "$work"
-"$build/tools/velmor-store/velmor-store" create >/dev/null
-"$build/tools/velmor-store/velmor-store" load "$source/samples/store.json" >/dev/null
-mkdir -p samples && cp -R "$source/samples/images" samples/images
+. "$source/bench/sample-store.sh"
+sample_store "$build" "$source"
 
 # Runs a command under /usr/bin/time; sets $seconds (wall), $cpu (user +
 # system seconds) and $peak (kB).

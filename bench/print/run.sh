@@ -14,9 +14,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen
 cd "$work"
-"$build/tools/velmor-store/velmor-store" create >/dev/null
-"$build/tools/velmor-store/velmor-store" load "$source/samples/store.json" >/dev/null
-mkdir -p samples && cp -R "$source/samples/images" samples/images
+. "$source/bench/sample-store.sh"
+sample_store "$build" "$source"
 for n in "$@"; do
   awk -v n="$n" 'BEGIN {
     printf "{\"report\": {\"PrintDate\": {\"date\": \"2026-12-22\"}, \"CustomerCount\": %d},\n \"records\": [\n", n

@@ -25,6 +25,8 @@ std::string_view BareName(std::string_view name);
 
 // "name" with embedded quotes doubled: an SQL identifier.
 std::string Quote(std::string_view identifier);
+// The type of a field as the layout rows of every back end name it.
+const char* FieldTypeName(FieldType type);
 
 using KeyValue = std::variant<int64_t, std::string>;
 // The key's component values as held in the record (strings clipped).

@@ -63,6 +63,16 @@ std::string Quote(std::string_view identifier) {
   return quoted + "\"";
 }
 
+const char* FieldTypeName(FieldType type) {
+  switch (type) {
+    case FieldType::kLong: return "LONG";
+    case FieldType::kShort: return "SHORT";
+    case FieldType::kByte: return "BYTE";
+    case FieldType::kString: return "STRING";
+  }
+  return "?";
+}
+
 int TableDef::FieldIndex(std::string_view fieldName) const { return IndexOf(fields, fieldName); }
 int TableDef::KeyIndex(std::string_view keyName) const { return IndexOf(keys, keyName); }
 

@@ -6,15 +6,12 @@
 // output. Exit status: 0 when every statement fitted, 1 when the script
 // failed (a statement that did not fit, an expectation not met), 2 for a
 // usage or file error, the halt code when a procedure ended the application.
-#include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 
-#include "platform/halt.h"
 #include "platform/ui/headless.h"
 #include "platform/ui/procedures.h"
+#include "tools/script_main.h"
 
 namespace {
 
@@ -50,34 +47,12 @@ int main(int argc, char** argv) {
   }
   if (scriptPath.empty()) return Usage();
 
-  std::stringstream script;
-  if (scriptPath == "-") {
-    script << std::cin.rdbuf();
-  } else {
-    std::ifstream file(scriptPath);
-    if (!file) {
-      std::cerr << "velmor-headless: cannot read " << scriptPath << "\n";
-      return 2;
-    }
-    script << file.rdbuf();
-  }
-
+  const std::optional<std::string> script = velmor::tools::ReadScript("velmor-headless", scriptPath);
+  if (!script) return 2;
   auto& toolkit = velmor::ui::UseHeadless();
-  if (!directory.empty() && !toolkit.SetWorkingDirectory(directory)) {
-    std::cerr << "velmor-headless: cannot change to " << directory << "\n";
-    return 2;
+  if (int failed = velmor::tools::QueueScript(toolkit, "velmor-headless", scriptPath, *script, directory)) {
+    return failed;
   }
-  std::string error;
-  if (!toolkit.Queue(script.str(), &error)) {
-    std::cerr << "velmor-headless: " << scriptPath << ": " << error << "\n";
-    return 2;
-  }
-  toolkit.SetTraceSink([](const std::string& line) { std::cout << line << '\n'; });
-  // A halt ends the run; the trace up to it is already out.
-  velmor::platform::SetHaltHandler([](int code, const std::string& text) {
-    std::cout << "halt " << code << " " << text << std::endl;
-    std::_Exit(code);
-  });
   bool ok = toolkit.RunQueued();
   std::cout.flush();
   return ok ? 0 : 1;

@@ -29,16 +29,6 @@ constexpr const char* kFoldFunction =
     "CREATE OR REPLACE FUNCTION velmor_fold(bytea) RETURNS bytea LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE "
     "AS $$SELECT decode(lower(encode($1, 'escape') COLLATE \"C\"), 'escape')$$";
 
-const char* TypeName(FieldType type) {
-  switch (type) {
-    case FieldType::kLong: return "LONG";
-    case FieldType::kShort: return "SHORT";
-    case FieldType::kByte: return "BYTE";
-    case FieldType::kString: return "STRING";
-  }
-  return "?";
-}
-
 std::string Column(const FieldDef& field) { return Quote(BareName(field.name)); }
 
 bool Folded(const KeyDef& key, const FieldDef& field) { return key.caseInsensitive && field.type == FieldType::kString; }
@@ -219,7 +209,7 @@ class ServerBackend final : public Backend {
         Error error = session_->Run(
             "INSERT INTO velmor_layout(tbl, pos, field, type, size) VALUES($1, $2::integer, $3, $4, $5::integer)",
             {{def_.tableName}, Number(static_cast<int64_t>(i)), {std::string(BareName(field.name))},
-             {TypeName(field.type)}, Number(field.size)},
+             {FieldTypeName(field.type)}, Number(field.size)},
             nullptr, "create", false);
         if (error.code != 0) return error;
       }
@@ -438,7 +428,7 @@ class ServerBackend final : public Backend {
       const FieldDef& field = def_.fields[i];
       int row = static_cast<int>(i);
       if (strcasecmp(layout.Text(row, 0).c_str(), std::string(BareName(field.name)).c_str()) != 0 ||
-          layout.Text(row, 1) != TypeName(field.type) || layout.Text(row, 2) != std::to_string(field.size)) {
+          layout.Text(row, 1) != FieldTypeName(field.type) || layout.Text(row, 2) != std::to_string(field.size)) {
         return MakeError(kLayoutMismatch, "field " + field.name + " differs in the store");
       }
     }

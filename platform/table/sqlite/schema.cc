@@ -11,16 +11,6 @@ constexpr const char* kLayoutColumns =
     "PRIMARY KEY(tbl, pos))";
 const std::string kLayoutTable = std::string("CREATE TABLE IF NOT EXISTS ") + kLayoutTableName + kLayoutColumns;
 
-const char* TypeName(FieldType type) {
-  switch (type) {
-    case FieldType::kLong: return "LONG";
-    case FieldType::kShort: return "SHORT";
-    case FieldType::kByte: return "BYTE";
-    case FieldType::kString: return "STRING";
-  }
-  return "?";
-}
-
 bool IsStringComponent(const TableDef& def, int field) { return def.fields[field].type == FieldType::kString; }
 
 // Runs a statement that returns no rows; notes failures on the connection.
@@ -132,7 +122,7 @@ Error VerifyLayout(Connection& connection, const TableDef& def) {
       if (count >= def.fields.size()) return MakeError(kLayoutMismatch, "the file has more fields");
       const FieldDef& field = def.fields[count];
       if (sqlite3_stricmp(layout.Text(0).c_str(), std::string(BareName(field.name)).c_str()) != 0 ||
-          layout.Text(1) != TypeName(field.type) || sqlite3_column_int64(layout.get(), 2) != field.size) {
+          layout.Text(1) != FieldTypeName(field.type) || sqlite3_column_int64(layout.get(), 2) != field.size) {
         return MakeError(kLayoutMismatch, "field " + field.name + " differs in the file");
       }
       ++count;
@@ -197,7 +187,7 @@ Error CreateTable(Connection& connection, const TableDef& def) {
       row.Bind(1, def.tableName);
       sqlite3_bind_int64(row.get(), 2, static_cast<int64_t>(i));
       row.Bind(3, BareName(def.fields[i].name));
-      row.Bind(4, TypeName(def.fields[i].type));
+      row.Bind(4, FieldTypeName(def.fields[i].type));
       sqlite3_bind_int64(row.get(), 5, def.fields[i].size);
       if (Error error = Run(connection, row, "create"); error.code != 0) return error;
     }
