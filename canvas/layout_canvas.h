@@ -321,6 +321,7 @@ class LayoutCanvas {
   // The mouse position at which the drag's primary target lands on the grid.
   std::pair<int32_t, int32_t> SnapMouse(int32_t mx, int32_t my) const;
   void ShowGrid();  // the paper's grid as the state says
+  void ShowBandNames();  // each shown band's name beside it, right of the paper
   void MoveOrResize(const Element& target, const WindowRect& rect, int16_t bits);
   bool StepSelection(int key);
   void RegisterKeys(bool on);

@@ -217,6 +217,8 @@ void LayoutCanvas::Relayout() {
     }
   }
 
+  ShowBandNames();
+
   if (handlesBuried_) {
     handlesBuried_ = false;
     RaiseHandles(primary_, kRed);

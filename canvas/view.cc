@@ -1,6 +1,7 @@
 // Zoom of the page (the window draws the design's units larger or smaller;
 // the canvas only keeps its handles at their screen size and fits the page),
-// the grid on the paper and snapping drags to it.
+// the grid on the paper and snapping drags to it, and the band names in the
+// window's margin.
 #include <algorithm>
 #include <array>
 
@@ -74,6 +75,21 @@ void LayoutCanvas::SetSnap(bool snap) { snapGrid_ = snap; }
 void LayoutCanvas::ShowGrid() {
   if (!HasDesign()) return;
   Win().Set(paper_.controlNumber, ui::Prop::kGridStep, showGrid_ ? std::max(1, step_) : 0);
+}
+
+void LayoutCanvas::ShowBandNames() {
+  if (!HasDesign()) return;
+  const bool bandView = viewCode_ != 'F';
+  // Right of the paper, clear of its handles.
+  const int32_t x = Clamped(int64_t{paper_.width} + handleSize_);
+  for (const BandEntry& band : bands_) {
+    // The page form lies greyed under the band view's bands, its top at the
+    // page header's: only the bands being edited are named.
+    const bool named = band.present && bandView != (band.kind == kPageForm);
+    const int32_t number = band.element.controlNumber;
+    Win().SetText(number, ui::Prop::kLabel, named ? Trimmed(band.name) : std::string());
+    if (named) Win().Set(number, ui::Prop::kLabelX, x);
+  }
 }
 
 std::pair<int32_t, int32_t> LayoutCanvas::SnapMouse(int32_t mx, int32_t my) const {

@@ -40,7 +40,6 @@ class Designer {
   bool CanRun(int command) const;
   // The View menu and its keys (view_commands.cc).
   static bool IsViewCommand(int control);
-  static int ViewCommandOfKey(int key);  // 0 = none
   void RegisterViewKeys();
   void RunViewCommand(int command);
   void LoadViewSettings();

@@ -85,8 +85,6 @@ class DefBuilder {
   int nextSeparator_ = kFirstSeparator;
 };
 
-}  // namespace
-
 struct ShortcutEntry {
   int key;
   int command;
@@ -106,19 +104,52 @@ const ShortcutEntry kShortcuts[] = {
     {ui::CtrlKey('D'), kItemDuplicate},
 };
 
-int CommandOfKey(int key) {
-  for (const ShortcutEntry& entry : kShortcuts) {
+// Ctrl+plus also as Ctrl+= (the same key without Shift on many keyboards).
+const ShortcutEntry kViewKeys[] = {
+    {ui::CtrlKey('+'), kItemZoomIn},      {ui::CtrlKey('='), kItemZoomIn},
+    {ui::CtrlKey('-'), kItemZoomOut},     {ui::CtrlKey('0'), kItemZoomActual},
+    {ui::kKeyCtrlWheelUp, kItemZoomIn},   {ui::kKeyCtrlWheelDown, kItemZoomOut},
+};
+
+template <size_t N>
+int CommandIn(const ShortcutEntry (&table)[N], int key) {
+  for (const ShortcutEntry& entry : table) {
     if (entry.key == key) return entry.command;
   }
   return 0;
 }
 
+template <size_t N>
+std::vector<int> KeysOf(const ShortcutEntry (&table)[N]) {
+  std::vector<int> keys;
+  for (const ShortcutEntry& entry : table) keys.push_back(entry.key);
+  return keys;
+}
+
+// The key a menu item shows: the first of its keys (the wheel comes last).
+int ShownKey(int command) {
+  for (const ShortcutEntry& entry : kShortcuts) {
+    if (entry.command == command) return entry.key;
+  }
+  for (const ShortcutEntry& entry : kViewKeys) {
+    if (entry.command == command) return entry.key;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int CommandOfKey(int key) { return CommandIn(kShortcuts, key); }
+
 const std::vector<int>& ShortcutKeys() {
-  static const std::vector<int> keys = [] {
-    std::vector<int> all;
-    for (const ShortcutEntry& entry : kShortcuts) all.push_back(entry.key);
-    return all;
-  }();
+  static const std::vector<int> keys = KeysOf(kShortcuts);
+  return keys;
+}
+
+int ViewCommandOfKey(int key) { return CommandIn(kViewKeys, key); }
+
+const std::vector<int>& ViewKeys() {
+  static const std::vector<int> keys = KeysOf(kViewKeys);
   return keys;
 }
 
@@ -203,6 +234,8 @@ ui::WindowDef MainWindowDef() {
             {kItemUseHelp, "DesignerItemUseHelp", false}});
   // The help items carry the toolkit's own help actions.
   for (ui::ControlDef& control : def.controls) {
+    if (control.kind == ui::ControlKind::kMenuItem && ShownKey(control.number) != 0)
+      control.With(ui::Prop::kShortcut, ShownKey(control.number));
     if (control.number == kItemContents) control.With(ui::Prop::kStd, ui::kStdHelpContents);
     if (control.number == kItemSearchHelp) control.With(ui::Prop::kStd, ui::kStdHelpSearch);
     if (control.number == kItemUseHelp) control.With(ui::Prop::kStd, ui::kStdHelpOnHelp);

@@ -109,6 +109,10 @@ inline bool IsEditCommand(int control) { return control >= kItemUndo && control 
 int CommandOfKey(int key);
 // Every key CommandOfKey knows, for registering on the window.
 const std::vector<int>& ShortcutKeys();
+// The View menu's keys (zoom, also with Ctrl and the wheel) and the
+// command of each; they work whenever a design is open.
+int ViewCommandOfKey(int key);
+const std::vector<int>& ViewKeys();
 
 inline constexpr int kEmptyWidth = 318;  // dialog units: menu bar and toolbar only
 inline constexpr int kEmptyHeight = 0;

@@ -43,25 +43,8 @@ bool Designer::IsViewCommand(int control) {
   }
 }
 
-// Ctrl+plus also as Ctrl+= (the same key without Shift on many keyboards).
-constexpr struct {
-  int key;
-  int command;
-} kViewKeys[] = {
-    {ui::kKeyCtrlWheelUp, kItemZoomIn},   {ui::kKeyCtrlWheelDown, kItemZoomOut},
-    {ui::CtrlKey('+'), kItemZoomIn},      {ui::CtrlKey('='), kItemZoomIn},
-    {ui::CtrlKey('-'), kItemZoomOut},     {ui::CtrlKey('0'), kItemZoomActual},
-};
-
-int Designer::ViewCommandOfKey(int key) {
-  for (const auto& entry : kViewKeys) {
-    if (entry.key == key) return entry.command;
-  }
-  return 0;
-}
-
 void Designer::RegisterViewKeys() {
-  for (const auto& entry : kViewKeys) window_->RegisterKey(ui::kWindow, entry.key);
+  for (int key : ViewKeys()) window_->RegisterKey(ui::kWindow, key);
 }
 
 void Designer::RunViewCommand(int command) {

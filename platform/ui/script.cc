@@ -354,8 +354,10 @@ std::string ScriptInterpreter::Dump(const ScriptWindowDriver& driver) const {
     text += geometry(control);
     std::string caption = window.GetText(control, Prop::kText);
     if (!caption.empty()) text += " text " + ScriptQuote(caption);
-    for (const auto& [prop, value] : driver.StoredAttributes(control))
+    for (const auto& [prop, value] : driver.StoredAttributes(control)) {
+      if (IsDisplayOnly(prop)) continue;
       text += std::string(" ") + PropName(prop) + "=" + (IsTextProp(prop) ? ScriptQuote(value) : value);
+    }
   }
   return text;
 }

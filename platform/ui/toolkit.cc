@@ -62,6 +62,9 @@ constexpr std::array kProps = {
     PropInfo{Prop::kViewWidth, "ViewWidth", false},
     PropInfo{Prop::kViewHeight, "ViewHeight", false},
     PropInfo{Prop::kGridStep, "GridStep", false},
+    PropInfo{Prop::kShortcut, "Shortcut", false},
+    PropInfo{Prop::kLabel, "Label", true},
+    PropInfo{Prop::kLabelX, "LabelX", false},
 };
 
 constexpr std::array kKindNames = {
@@ -135,6 +138,10 @@ bool IsTextProp(Prop prop) {
   for (const auto& info : kProps)
     if (info.prop == prop) return info.text;
   return false;
+}
+
+bool IsDisplayOnly(Prop prop) {
+  return prop == Prop::kShortcut || prop == Prop::kLabel || prop == Prop::kLabelX;
 }
 
 void Toolkit::SetClipboard(const std::string& mimeType, const std::string& data,

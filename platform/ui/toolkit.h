@@ -118,12 +118,22 @@ enum class Prop {
   kViewHeight,   // window unit (a main window's page area less the room of its scroll bars)
   kGridStep,     // box, region: grid lines every this many window units from the window's
                  // origin, drawn inside the control; 0 = none
+  // Display only: what they show is no state of the window, so script dumps
+  // leave them out (IsDisplayOnly).
+  kShortcut,     // menu item: the key shown beside its text (Key value, 0 = none); it shows
+                 // the key only: RegisterKey makes it work
+  kLabel,        // (text) box, region on a main window: a caption drawn on the client area
+                 // beside the control, from kLabelX at the control's top, while the control
+                 // is shown; captions that would overlap move down below each other
+  kLabelX,       // window unit: where kLabel starts
 };
 
 inline constexpr int kZoomMin = 25;
 inline constexpr int kZoomMax = 400;
 
 bool IsTextProp(Prop prop);
+// Attributes that only decorate (kShortcut, kLabel, kLabelX): not in dumps.
+bool IsDisplayOnly(Prop prop);
 const char* PropName(Prop prop);                          // "X", "Text", "FontName", ...
 const char* ControlKindName(ControlKind kind);            // "Box", "Entry", "MenuItem", ...
 std::optional<Prop> PropFromName(std::string_view name);  // case-insensitive

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -17,6 +18,7 @@
 #include <algorithm>
 
 #include "platform/ui/qt/icons.h"
+#include "platform/ui/qt/input.h"
 #include "platform/ui/qt/qt_toolkit.h"
 #include "platform/ui/qt/widgets.h"
 #include "platform/ui/qt/window.h"
@@ -181,6 +183,7 @@ void QtWindow::ApplyInt(Control& control, Prop prop, int value) {
         control.action->setCheckable(true);
         control.action->setChecked(value != 0);
       }
+      if (prop == Prop::kShortcut) ShowItemText(control);
       break;
     case ControlKind::kProgress: {
       auto* progress = static_cast<QProgressBar*>(widget);
@@ -311,7 +314,7 @@ void QtWindow::ApplyText(Control& control, Prop prop, const std::string& value) 
       if (prop == Prop::kText) control.menu->setTitle(text);
       break;
     case ControlKind::kMenuItem:
-      if (prop == Prop::kText) control.action->setText(text);
+      if (prop == Prop::kText) ShowItemText(control);
       break;
     case ControlKind::kToolbar:
       if (prop == Prop::kText) widget->setWindowTitle(text);
@@ -319,6 +322,20 @@ void QtWindow::ApplyText(Control& control, Prop prop, const std::string& value) 
     default: break;
   }
   if (placeAfter && prop == Prop::kText) Place(control);
+}
+
+// Qt draws what follows a tab as the item's shortcut. Only shown: the key
+// is the window's registered key, so Qt must not take it as well.
+void QtWindow::ShowItemText(Control& control) {
+  if (!control.action) return;
+  const auto caption = control.texts.find(Prop::kText);
+  QString text = Q(caption != control.texts.end() ? caption->second : control.def.text);
+  if (const auto shortcut = control.ints.find(Prop::kShortcut); shortcut != control.ints.end()) {
+    const auto [key, modifiers] = QtKeyOf(shortcut->second);
+    if (key != Qt::Key_unknown && shortcut->second != 0)
+      text += '\t' + QKeySequence(QKeyCombination(modifiers, static_cast<Qt::Key>(key))).toString(QKeySequence::NativeText);
+  }
+  control.action->setText(text);
 }
 
 int QtWindow::ReadInt(const Control& control, Prop prop) const {

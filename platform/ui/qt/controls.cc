@@ -17,7 +17,9 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QMainWindow>
+#include <QPainter>
 #include <algorithm>
+#include <limits>
 
 #include "platform/ui/qt/icons.h"
 #include "platform/ui/qt/input.h"
@@ -594,6 +596,7 @@ void QtWindow::SetInt(int number, Prop prop, int value) {
   applying_ = true;
   ApplyInt(*control, prop, value);
   applying_ = wasApplying;
+  if (MovesLabel(*control, prop)) client_->update();
 }
 
 void QtWindow::SetText(int number, Prop prop, std::string_view value) {
@@ -607,6 +610,49 @@ void QtWindow::SetText(int number, Prop prop, std::string_view value) {
   applying_ = true;
   ApplyText(*control, prop, text);
   applying_ = wasApplying;
+  if (MovesLabel(*control, prop)) client_->update();
+}
+
+bool QtWindow::MovesLabel(const Control& control, Prop prop) const {
+  if (prop == Prop::kLabel) return true;
+  const auto label = control.texts.find(Prop::kLabel);
+  if (label == control.texts.end() || label->second.empty()) return false;
+  return prop == Prop::kLabelX || prop == Prop::kX || prop == Prop::kY || prop == Prop::kHeight ||
+         prop == Prop::kHidden;
+}
+
+void QtWindow::PaintLabels(QPainter& painter) const {
+  struct Caption {
+    int x, y;
+    QString text;
+  };
+  std::vector<Caption> captions;
+  for (const auto& [number, control] : controls_) {
+    const auto label = control.texts.find(Prop::kLabel);
+    if (label == control.texts.end() || label->second.empty() || !control.widget ||
+        control.widget->parentWidget() != client_ || !EffectivelyVisible(control))
+      continue;
+    const auto x = control.ints.find(Prop::kLabelX);
+    captions.push_back({scale_.ToPixelsX(x == control.ints.end() ? 0 : x->second), control.placed.y(),
+                        QString::fromStdString(label->second)});
+  }
+  if (captions.empty()) return;
+  std::stable_sort(captions.begin(), captions.end(), [](const Caption& a, const Caption& b) { return a.y < b.y; });
+  // Smaller than the menus' font, and zoomed with the page.
+  QFont font = Zoomed(frameFont_);
+  if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * 0.85);
+  painter.setFont(font);
+  painter.setPen(QColor(96, 96, 96));
+  const QFontMetrics metrics(font);
+  int below = std::numeric_limits<int>::min();
+  for (const Caption& caption : captions) {
+    const int top = std::max(caption.y, below);
+    const int room = client_->width() - caption.x - 1;
+    if (room <= 0) continue;
+    painter.drawText(QRect(caption.x, top, room, metrics.height()), Qt::AlignLeft | Qt::AlignTop,
+                     metrics.elidedText(caption.text, Qt::ElideRight, room));
+    below = top + metrics.height();
+  }
 }
 
 int QtWindow::GetInt(int number, Prop prop) const {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QObject>
+#include <utility>
 
 namespace velmor::ui::qt {
 
@@ -25,5 +26,8 @@ class InputWatcher : public QObject {
 // The toolkit key code of a key press (kKey* or a printable character's
 // code point); kKeyNone for keys the toolkit does not name.
 int KeyCodeOf(int qtKey, Qt::KeyboardModifiers modifiers, const QString& text);
+// The other way: the Qt key and modifiers of a toolkit key code;
+// Key_unknown for the mouse "keys".
+std::pair<int, Qt::KeyboardModifiers> QtKeyOf(int key);
 
 }  // namespace velmor::ui::qt

@@ -22,42 +22,11 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/ui/qt/input.h"
 #include "platform/ui/qt/script_driver.h"
 
 namespace velmor::ui::qt {
 namespace {
-
-// The Qt key of a toolkit key code; Key_unknown for the mouse "keys".
-std::pair<int, Qt::KeyboardModifiers> QtKeyOf(int key) {
-  switch (key) {
-    case kKeyEnter: return {Qt::Key_Return, Qt::NoModifier};
-    case kKeyEsc: return {Qt::Key_Escape, Qt::NoModifier};
-    case kKeyTab: return {Qt::Key_Tab, Qt::NoModifier};
-    case kKeyShiftTab: return {Qt::Key_Backtab, Qt::ShiftModifier};
-    case kKeyDelete: return {Qt::Key_Delete, Qt::NoModifier};
-    case kKeyLeft: return {Qt::Key_Left, Qt::NoModifier};
-    case kKeyRight: return {Qt::Key_Right, Qt::NoModifier};
-    case kKeyUp: return {Qt::Key_Up, Qt::NoModifier};
-    case kKeyDown: return {Qt::Key_Down, Qt::NoModifier};
-    case kKeyCtrlLeft: return {Qt::Key_Left, Qt::ControlModifier};
-    case kKeyCtrlRight: return {Qt::Key_Right, Qt::ControlModifier};
-    case kKeyCtrlUp: return {Qt::Key_Up, Qt::ControlModifier};
-    case kKeyCtrlDown: return {Qt::Key_Down, Qt::ControlModifier};
-    case kKeyF4: return {Qt::Key_F4, Qt::NoModifier};
-    case kKeyAltEnter: return {Qt::Key_Return, Qt::AltModifier};
-    default: break;
-  }
-  if (key > kKeyCtrlShiftBase && key < kKeyCtrlShiftBase + 127) {
-    return {key - kKeyCtrlShiftBase, Qt::ControlModifier | Qt::ShiftModifier};
-  }
-  if (key > kKeyCtrlBase && key < kKeyCtrlBase + 127) return {key - kKeyCtrlBase, Qt::ControlModifier};
-  if (key > 0 && key < 0x110000) {
-    const QString text = QString::fromUcs4(reinterpret_cast<const char32_t*>(&key), 1);
-    const QString upper = text.toUpper();
-    return {upper.size() == 1 ? static_cast<int>(upper.at(0).unicode()) : static_cast<int>(Qt::Key_unknown), Qt::NoModifier};
-  }
-  return {Qt::Key_unknown, Qt::NoModifier};
-}
 
 QString TextOfKey(int key) {
   if (key == kKeyEnter) return QStringLiteral("\r");

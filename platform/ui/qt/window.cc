@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -37,6 +38,19 @@ class MainFrame : public QMainWindow {
     if (closing) return event->accept();
     event->ignore();
     if (onCloseRequest) onCloseRequest();
+  }
+};
+
+// A main window's page: what is drawn on it beside the controls.
+class PageArea : public QWidget {
+ public:
+  std::function<void(QPainter&)> paintOver;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (!paintOver) return;
+    QPainter painter(this);
+    paintOver(painter);
   }
 };
 
@@ -122,7 +136,9 @@ void QtWindow::BuildFrame(const WindowDef& def) {
     scroll_->setBackgroundRole(QPalette::Dark);
     // A frame wider than the page (the tool bar's room) shows it centred.
     scroll_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    client_ = new QWidget;
+    auto* page = new PageArea;
+    page->paintOver = [this](QPainter& painter) { PaintLabels(painter); };
+    client_ = page;
     // Not the scroll area's dark role: children would take light text from it.
     client_->setBackgroundRole(QPalette::Window);
     client_->setAutoFillBackground(true);

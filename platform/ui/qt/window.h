@@ -42,6 +42,7 @@ class QEventLoop;
 class QMenu;
 class QMenuBar;
 class QMouseEvent;
+class QPainter;
 class QKeyEvent;
 class QWheelEvent;
 class QScrollArea;
@@ -147,6 +148,9 @@ class QtWindow : public Window {
   void ApplyFont(Control& control);
   void ApplyColours(Control& control);
   void ApplyGrid(Control& control);  // kGridStep at the present scale
+  void ShowItemText(Control& control);  // a menu item's caption and kShortcut
+  bool MovesLabel(const Control& control, Prop prop) const;  // the write moves a kLabel
+  void PaintLabels(QPainter& painter) const;  // every shown kLabel, on the client area
   void UpdateVisibility(int control);  // and moves the focus off it if need be
   void ApplyVisibility(int control);
   void KeepFocusUsable(int focused);
