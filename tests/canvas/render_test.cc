@@ -120,6 +120,37 @@ TEST_F(RenderTest, ViewsShowAndColourTheBandsAndControls) {
   EXPECT_EQ(Hidden(100), 0);
 }
 
+// Each band the view shows carries its name, drawn right of the paper; the
+// page form greyed under the band view and absent bands carry none.
+TEST_F(RenderTest, ShownBandsAreNamedRightOfThePaper) {
+  auto records = PageBands();
+  records.push_back(Band(kDetail, 4, "First", 0, 0, -1, -1));
+  records.push_back(Band(kDetail, 7, "Fixed", 0, 9000, -1, -1, 1));
+  StoreDesign(records);
+  BuildAndLoad();
+  auto names = [&] {
+    std::string all;
+    for (const BandEntry& band : canvas_.Bands())
+      all += window_->GetText(band.element.controlNumber, ui::Prop::kLabel) + "|";
+    return all;
+  };
+  auto labelX = [&](int index) { return window_->GetInt(BandAt(index).element.controlNumber, ui::Prop::kLabelX); };
+  EXPECT_EQ(names(), "|PageHeader||First|||Fixed|");
+  EXPECT_EQ(labelX(2), 8500 + 70);
+  EXPECT_EQ(labelX(7), 8500 + 70);
+
+  canvas_.SetView('F');
+  EXPECT_EQ(names(), "PageForm|||||||");
+  EXPECT_EQ(labelX(1), 8500 + 70);
+  canvas_.SetView('B');
+  canvas_.SetUnit('M');
+  EXPECT_EQ(names(), "|PageHeader||First|||Fixed|");
+  EXPECT_EQ(labelX(4), 216 + 2);
+  const long long writes = window_->WriteCount();
+  canvas_.Relayout();
+  EXPECT_EQ(window_->WriteCount(), writes) << "names are written only when they change";
+}
+
 TEST_F(RenderTest, SelectionFallsBackToThePaperWhereTheViewForbidsIt) {
   auto records = PageBands();
   records.push_back(Band(kDetail, 4, "First", 0, 0, -1, -1));

@@ -107,6 +107,37 @@ TEST_F(ZoomTest, FitPageAndFitWidthFillTheViewAndHandlesKeepTheirScreenSize) {
   EXPECT_NE(toolkit_->TraceText().find(" zoom 200\n"), std::string::npos) << toolkit_->TraceText();
 }
 
+// A menu item shows the key that runs it, and only such keys; the window's
+// dump lists neither the keys nor the band names, which only decorate.
+TEST_F(ZoomTest, MenuItemsShowTheKeysThatRunThem) {
+  const std::pair<int, int> shown[] = {
+      {kItemNew, ui::CtrlKey('N')},       {kItemOpen, ui::CtrlKey('O')},      {kItemSave, ui::CtrlKey('S')},
+      {kItemSaveAs, ui::CtrlShiftKey('S')}, {kItemUndo, ui::CtrlKey('Z')},    {kItemRedo, ui::CtrlKey('Y')},
+      {kItemCut, ui::CtrlKey('X')},       {kItemCopy, ui::CtrlKey('C')},      {kItemPaste, ui::CtrlKey('V')},
+      {kItemDuplicate, ui::CtrlKey('D')}, {kItemZoomIn, ui::CtrlKey('+')},    {kItemZoomOut, ui::CtrlKey('-')},
+      {kItemZoomActual, ui::CtrlKey('0')},
+  };
+  dialogs_.openDesign = kStandard;
+  Then("press 3");
+  Inspect([&](ui::HeadlessWindow& window) {
+    for (int control : window.Controls()) {
+      if (window.Kind(control) != ui::ControlKind::kMenuItem) continue;
+      const int key = window.GetInt(control, ui::Prop::kShortcut);
+      const auto entry = std::find_if(std::begin(shown), std::end(shown),
+                                      [control](const auto& item) { return item.first == control; });
+      EXPECT_EQ(key, entry == std::end(shown) ? 0 : entry->second) << window.GetText(control, ui::Prop::kText);
+      if (key != 0) EXPECT_EQ(CommandOfKey(key) != 0 ? CommandOfKey(key) : ViewCommandOfKey(key), control);
+    }
+    EXPECT_EQ(window.GetText(103, ui::Prop::kLabel), "PageHeader");
+  });
+  Then("dump\npress 1\npress 9");  // Exit
+  Run();
+  const std::string trace = toolkit_->TraceText();
+  EXPECT_NE(trace.find("window THEREPORTDESIGNER"), std::string::npos) << "no dump of the window\n" << trace;
+  EXPECT_EQ(trace.find("Shortcut="), std::string::npos) << trace;
+  EXPECT_EQ(trace.find("Label"), std::string::npos) << trace;
+}
+
 TEST_F(ZoomTest, ZoomChangesNoDesignAndAnEmptyWindowIsNotZoomed) {
   dialogs_.openDesign = kStandard;
   int text = 0;

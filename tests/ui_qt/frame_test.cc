@@ -1,3 +1,4 @@
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
@@ -175,6 +176,90 @@ TEST_F(FrameTest, MenuItemsAndToolButtonsAreAccepted) {
   EXPECT_EQ(window->GetInt(kSampleItemFont, Prop::kDisabled), 1);
   window->SetInt(kSampleItemFont, Prop::kDisabled, 0);
   EXPECT_TRUE(window->ActionOf(kSampleItemFont)->isEnabled());
+}
+
+// The key shows after a tab, where Qt draws shortcuts; the item's text and
+// what the window reads back stay the caption alone, and Qt holds no
+// shortcut of its own that would take the key from the window.
+TEST_F(FrameTest, MenuItemsShowTheirKeyBesideTheirText) {
+  auto window = Open(SampleWindowDef());
+  QAction* open = window->ActionOf(kSampleItemOpen);
+  ASSERT_NE(open, nullptr);
+  const std::string caption = window->GetText(kSampleItemOpen, Prop::kText);
+  window->SetInt(kSampleItemOpen, Prop::kShortcut, CtrlKey('O'));
+  EXPECT_EQ(open->text(), QString::fromStdString(caption) + "\tCtrl+O");
+  EXPECT_EQ(window->GetText(kSampleItemOpen, Prop::kText), caption);
+  EXPECT_EQ(window->GetInt(kSampleItemOpen, Prop::kShortcut), CtrlKey('O'));
+  EXPECT_TRUE(open->shortcut().isEmpty());
+
+  window->SetText(kSampleItemOpen, Prop::kText, "&Load");
+  EXPECT_EQ(open->text(), "&Load\tCtrl+O");
+  window->SetInt(kSampleItemOpen, Prop::kShortcut, CtrlShiftKey('S'));
+  EXPECT_EQ(open->text(), "&Load\tCtrl+Shift+S");
+  window->SetInt(kSampleItemOpen, Prop::kShortcut, kKeyF4);
+  EXPECT_EQ(open->text(), "&Load\tF4");
+  window->SetInt(kSampleItemOpen, Prop::kShortcut, 0);
+  EXPECT_EQ(open->text(), "&Load");
+}
+
+// Rows of the client area right of `fromX` that hold dark (text) pixels.
+std::vector<int> InkedRows(const QImage& page, int fromX) {
+  std::vector<int> rows;
+  for (int y = 0; y < page.height(); ++y) {
+    for (int x = fromX; x < page.width(); ++x) {
+      if (qGray(page.pixel(x, y)) < 160) {
+        rows.push_back(y);
+        break;
+      }
+    }
+  }
+  return rows;
+}
+
+TEST_F(FrameTest, LabelsAreDrawnBesideShownControlsAndMoveDownWhereTheyMeet) {
+  WindowDef def;
+  def.name = "PAGE";
+  def.mainWindow = true;
+  def.unit = Unit::kThousandths;
+  def.width = 3000;
+  def.height = 3000;
+  auto box = [&](int number, int y, int height, const char* label) {
+    def.controls.push_back(Def(ControlKind::kBox, number, 100, y, 1500, height)
+                               .With(Prop::kLabel, std::string(label))
+                               .With(Prop::kLabelX, 1700));
+  };
+  box(1, 200, 600, "Alpha");
+  box(2, 200, 600, "Beta");  // at Alpha's top: drawn below it
+  box(3, 2000, 400, "Gamma");
+  def.controls.back().With(Prop::kHidden, 1);
+  auto window = Open(def);
+  ASSERT_TRUE(window);
+  const QPoint labelLeft = window->ToClientPixels(1700, 0);
+  const int lineHeight = QFontMetrics(window->Client()->font()).height();
+
+  std::vector<int> rows = InkedRows(window->Client()->grab().toImage(), labelLeft.x());
+  ASSERT_FALSE(rows.empty());
+  const int top = window->ToClientPixels(0, 200).y();
+  EXPECT_GE(rows.front(), top);
+  EXPECT_LT(rows.front(), top + lineHeight);
+  EXPECT_GT(rows.back(), top + lineHeight * 2 / 3) << "Beta lies below Alpha";
+  EXPECT_LT(rows.back(), window->ToClientPixels(0, 2000).y()) << "a hidden control's label is not drawn";
+  EXPECT_EQ(window->LabelAt(QPoint(labelLeft.x() + 3, top + 2)), "Alpha");
+  EXPECT_EQ(window->LabelAt(QPoint(2, top + 2)), "");
+
+  window->SetInt(3, Prop::kHidden, 0);
+  window->SetInt(2, Prop::kY, 2600);
+  rows = InkedRows(window->Client()->grab().toImage(), labelLeft.x());
+  ASSERT_FALSE(rows.empty());
+  EXPECT_LT(rows.front(), top + lineHeight);
+  EXPECT_GE(rows.back(), window->ToClientPixels(0, 2600).y()) << "Beta follows its control";
+  const int gamma = window->ToClientPixels(0, 2000).y();
+  EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](int row) { return row >= gamma && row < gamma + lineHeight; }));
+
+  // A name too long for the margin is drawn cut; its tool tip holds it whole.
+  window->SetText(1, Prop::kLabel, std::string(200, 'W'));
+  window->Client()->grab();
+  EXPECT_EQ(window->LabelAt(QPoint(labelLeft.x() + 3, top + 2)), QString(200, 'W'));
 }
 
 TEST_F(FrameTest, PagedListReportsScrollingAndKeepsItsThumb) {

@@ -621,9 +621,25 @@ bool QtWindow::MovesLabel(const Control& control, Prop prop) const {
          prop == Prop::kHidden;
 }
 
-void QtWindow::PaintLabels(QPainter& painter) const {
+namespace {
+
+// Break chances inside names like "InvoiceLines" and "page_header", which
+// have no spaces of their own.
+QString WithBreaks(const QString& text) {
+  QString broken;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text.at(i);
+    if (i > 0 && ((c.isUpper() && text.at(i - 1).isLower()) || text.at(i - 1) == '_')) broken += QChar(0x200b);
+    broken += c;
+  }
+  return broken;
+}
+
+}  // namespace
+
+void QtWindow::PaintLabels(QPainter& painter) {
   struct Caption {
-    int x, y;
+    int x, y, height;
     QString text;
   };
   std::vector<Caption> captions;
@@ -633,14 +649,15 @@ void QtWindow::PaintLabels(QPainter& painter) const {
         control.widget->parentWidget() != client_ || !EffectivelyVisible(control))
       continue;
     const auto x = control.ints.find(Prop::kLabelX);
-    captions.push_back({scale_.ToPixelsX(x == control.ints.end() ? 0 : x->second), control.placed.y(),
-                        QString::fromStdString(label->second)});
+    captions.push_back({scale_.ToPixelsX(x == control.ints.end() ? 0 : x->second) + 2, control.placed.y(),
+                        control.placed.height(), QString::fromStdString(label->second)});
   }
+  labels_.clear();
   if (captions.empty()) return;
   std::stable_sort(captions.begin(), captions.end(), [](const Caption& a, const Caption& b) { return a.y < b.y; });
   // Smaller than the menus' font, and zoomed with the page.
   QFont font = Zoomed(frameFont_);
-  if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * 0.85);
+  if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * 0.8);
   painter.setFont(font);
   painter.setPen(QColor(96, 96, 96));
   const QFontMetrics metrics(font);
@@ -649,10 +666,24 @@ void QtWindow::PaintLabels(QPainter& painter) const {
     const int top = std::max(caption.y, below);
     const int room = client_->width() - caption.x - 1;
     if (room <= 0) continue;
-    painter.drawText(QRect(caption.x, top, room, metrics.height()), Qt::AlignLeft | Qt::AlignTop,
-                     metrics.elidedText(caption.text, Qt::ElideRight, room));
-    below = top + metrics.height();
+    // Over as many lines as the band is high, else on one line, cut.
+    const QString broken = WithBreaks(caption.text);
+    QRect used = metrics.boundingRect(QRect(caption.x, top, room, 1 << 20), Qt::AlignLeft | Qt::TextWordWrap, broken);
+    if (used.width() <= room && used.height() <= std::max(caption.height - (top - caption.y), metrics.height())) {
+      painter.drawText(QRect(caption.x, top, room, used.height()), Qt::AlignLeft | Qt::TextWordWrap, broken);
+    } else {
+      used = QRect(caption.x, top, room, metrics.height());
+      painter.drawText(used, Qt::AlignLeft | Qt::AlignTop, metrics.elidedText(caption.text, Qt::ElideRight, room));
+    }
+    labels_.push_back({QRect(caption.x, top, room, used.height()), caption.text});
+    below = top + used.height();
   }
+}
+
+QString QtWindow::LabelAt(QPoint pixel) const {
+  for (const auto& [rect, text] : labels_)
+    if (rect.contains(pixel)) return text;
+  return {};
 }
 
 int QtWindow::GetInt(int number, Prop prop) const {

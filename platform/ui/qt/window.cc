@@ -9,9 +9,11 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPainter>
+#include <QToolTip>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QWindow>
@@ -45,12 +47,23 @@ class MainFrame : public QMainWindow {
 class PageArea : public QWidget {
  public:
   std::function<void(QPainter&)> paintOver;
+  std::function<QString(QPoint)> tipAt;
 
  protected:
   void paintEvent(QPaintEvent*) override {
     if (!paintOver) return;
     QPainter painter(this);
     paintOver(painter);
+  }
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::ToolTip && tipAt) {
+      auto* help = static_cast<QHelpEvent*>(event);
+      const QString tip = tipAt(help->pos());
+      if (tip.isEmpty()) QToolTip::hideText();
+      else QToolTip::showText(help->globalPos(), tip, this);
+      return true;
+    }
+    return QWidget::event(event);
   }
 };
 
@@ -138,6 +151,7 @@ void QtWindow::BuildFrame(const WindowDef& def) {
     scroll_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     auto* page = new PageArea;
     page->paintOver = [this](QPainter& painter) { PaintLabels(painter); };
+    page->tipAt = [this](QPoint pixel) { return LabelAt(pixel); };
     client_ = page;
     // Not the scroll area's dark role: children would take light text from it.
     client_->setBackgroundRole(QPalette::Window);
@@ -493,6 +507,11 @@ void QtWindow::ResizeClient(bool fitFrame) {
   QSize wanted(pixels.width(), page ? pixels.height() + ChromeHeight() : ChromeHeight());
   if (const QScreen* screen = top_->screen()) {
     const QSize room = screen->availableGeometry().size() - QSize(16, 48);
+    // Where the page scrolls one way, that scroll bar must not take the
+    // room the page needs the other way.
+    const int bar = scroll_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_);
+    if (page && wanted.height() > room.height()) wanted.rwidth() += bar;
+    if (page && wanted.width() > room.width()) wanted.rheight() += bar;
     wanted = wanted.boundedTo(room);
   }
   wanted = wanted.expandedTo(top_->minimumSize());

@@ -112,6 +112,9 @@ class QtWindow : public Window {
   // Makes a main window large enough to show its whole page without
   // scrolling, beyond the screen if need be (for pictures of the window).
   void ShowWholePage();
+  // The whole caption (kLabel) drawn at a pixel of the client area, for its
+  // tool tip: a long one is drawn cut.
+  QString LabelAt(QPoint pixel) const;
 
  private:
   friend class InputWatcher;
@@ -150,7 +153,7 @@ class QtWindow : public Window {
   void ApplyGrid(Control& control);  // kGridStep at the present scale
   void ShowItemText(Control& control);  // a menu item's caption and kShortcut
   bool MovesLabel(const Control& control, Prop prop) const;  // the write moves a kLabel
-  void PaintLabels(QPainter& painter) const;  // every shown kLabel, on the client area
+  void PaintLabels(QPainter& painter);  // every shown kLabel, on the client area
   void UpdateVisibility(int control);  // and moves the focus off it if need be
   void ApplyVisibility(int control);
   void KeepFocusUsable(int focused);
@@ -215,6 +218,7 @@ class QtWindow : public Window {
   std::vector<QLabel*> zones_;
 
   std::map<int, Control> controls_;
+  std::vector<std::pair<QRect, QString>> labels_;  // where each kLabel was last drawn
   CreationOrder order_;
   std::unordered_map<const QWidget*, int> byWidget_;
   std::map<std::pair<int, int>, bool> keys_;  // (control, key) -> pre-alert
