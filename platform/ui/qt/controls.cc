@@ -596,7 +596,7 @@ void QtWindow::SetInt(int number, Prop prop, int value) {
   applying_ = true;
   ApplyInt(*control, prop, value);
   applying_ = wasApplying;
-  if (MovesLabel(*control, prop)) client_->update();
+  if (MovesLabel(*control, prop)) UpdateLabels(*control, prop);
 }
 
 void QtWindow::SetText(int number, Prop prop, std::string_view value) {
@@ -610,7 +610,7 @@ void QtWindow::SetText(int number, Prop prop, std::string_view value) {
   applying_ = true;
   ApplyText(*control, prop, text);
   applying_ = wasApplying;
-  if (MovesLabel(*control, prop)) client_->update();
+  if (MovesLabel(*control, prop)) UpdateLabels(*control, prop);
 }
 
 bool QtWindow::MovesLabel(const Control& control, Prop prop) const {
@@ -636,6 +636,14 @@ QString WithBreaks(const QString& text) {
 }
 
 }  // namespace
+
+// Only the strip the captions are drawn in: the page beside it stays.
+void QtWindow::UpdateLabels(const Control& control, Prop prop) {
+  if (prop == Prop::kLabelX) return client_->update();  // the old place too
+  const auto x = control.ints.find(Prop::kLabelX);
+  const int left = std::max(0, scale_.ToPixelsX(x == control.ints.end() ? 0 : x->second));
+  client_->update(QRect(left, 0, std::max(0, client_->width() - left), client_->height()));
+}
 
 void QtWindow::PaintLabels(QPainter& painter) {
   struct Caption {

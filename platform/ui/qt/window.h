@@ -153,6 +153,7 @@ class QtWindow : public Window {
   void ApplyGrid(Control& control);  // kGridStep at the present scale
   void ShowItemText(Control& control);  // a menu item's caption and kShortcut
   bool MovesLabel(const Control& control, Prop prop) const;  // the write moves a kLabel
+  void UpdateLabels(const Control& control, Prop prop);  // repaints where its kLabel is drawn
   void PaintLabels(QPainter& painter);  // every shown kLabel, on the client area
   void UpdateVisibility(int control);  // and moves the focus off it if need be
   void ApplyVisibility(int control);
