@@ -251,9 +251,10 @@ bool LayoutCanvas::PasteJson(const std::string& text) {
     if (ControlEntry* added = AppendControl(bandIndex, entry)) pasted.push_back(added->element.controlNumber);
   }
   if (!pasted.empty()) {
-    // The last pasted is the reference; the others are marked with it.
-    SetSelection(kSelectControl, bandIndex, pasted.back());
-    for (size_t i = 0; i + 1 < pasted.size(); ++i) {
+    // The selection as it was copied: the reference comes first, the
+    // others in the order they were added to it.
+    SetSelection(kSelectControl, bandIndex, pasted.front());
+    for (size_t i = 1; i < pasted.size(); ++i) {
       HandleBox& box = secondaries_.emplace_back();
       CreateHandles(box, FindControl(pasted[i])->element, kBlue);
       SetHandleMode(box, false);

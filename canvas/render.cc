@@ -327,6 +327,14 @@ ControlDiff LayoutCanvas::CompareControl(const ControlEntry& control) {
   int32_t number = control.element.controlNumber;
   WindowKind wanted = WindowKindOf(control.kind);
   if (Win().KindOf(number) != wanted) return ControlDiff::kKindDiffers;
+  // A style or size of 0 is the window's, which only a new window control
+  // has: one taken over from a control with a font of its own (an undo
+  // reuses them in order) keeps that font.
+  if (IsTextKind(control.kind) &&
+      ((control.fontStyle == 0 && Win().Get(number, ui::Prop::kFontStyle) != 0) ||
+       (control.fontSize == 0 && Win().Get(number, ui::Prop::kFontSize) != 0))) {
+    return ControlDiff::kKindDiffers;
+  }
   bool differs = false;
   VisitProperties(
       control,

@@ -1,5 +1,6 @@
 // Cut, copy, paste and duplicate: where pasted controls land, what a band
 // refuses, the unit of another design, and clipboards from elsewhere.
+#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "editing_fixture.h"
@@ -40,8 +41,11 @@ TEST_F(Clipboard, PasteIntoAnotherBandKeepsTheShapeAndIsOneStep) {
   // starting where it started in its own band.
   EXPECT_EQ(Designs(5), (std::vector<Rect>{{300, 100, 800, 400}, {2000, 200, 500, 300}, {100, 200, 1000, 500}}));
   EXPECT_EQ(canvas_.SelectionState(), kSelectControl);
-  EXPECT_EQ(canvas_.CurrentControlNumber(), BandAt(5).controls.back().element.controlNumber);
-  EXPECT_EQ(canvas_.SecondaryCount(), 1);
+  // B's copy is the reference again, A's marked with it.
+  const auto pasted = std::next(BandAt(5).controls.begin());
+  EXPECT_EQ(canvas_.CurrentControlNumber(), pasted->element.controlNumber);
+  ASSERT_EQ(canvas_.SecondaryCount(), 1);
+  EXPECT_EQ(canvas_.Secondaries()[0].target->controlNumber, std::next(pasted)->element.controlNumber);
   for (const ControlEntry& c : BandAt(5).controls) EXPECT_EQ(Hidden(c.element.controlNumber), 0);
   EXPECT_TRUE(canvas_.IsChanged());
   EXPECT_EQ(canvas_.HistorySteps(), 1u);

@@ -201,6 +201,44 @@ TEST_F(History, AUnitRoundTripIsUndoneToTheExactPositions) {
   EXPECT_EQ(DesignRect(a_).x, 140);
 }
 
+TEST_F(History, AnUndoDrawsEveryTextInItsOwnFont) {
+  // A plain text before a bold, larger one: deleting the plain one and
+  // undoing hands the plain one the window control the bold one had.
+  auto text = [](const char* words, int16_t style, int16_t size) {
+    store::ControlRecord record;
+    record.bandIndex = 4;
+    record.left = record.top = 100;
+    record.width = 600;
+    record.height = 180;
+    record.text = words;
+    record.fontStyle = style;
+    record.fontSize = size;
+    return store::ContentRecord::Of(kString, record);
+  };
+  StoreDesign({Settings("1", 8500, 11700, 800, 1600, 6900, 8500),
+               Band(kPageHeader, 2, "PageHeader", 800, 800, -1, -1),
+               Band(kDetail, 4, "Lines", 0, 0, -1, 1000), text("Plain", 0, 0), text("Bold", 700, 14),
+               text("Plain too", 0, 0)});
+  BuildAndLoad();
+  canvas_.SetSelection(kSelectControl, 4, FirstControl(4).element.controlNumber);
+  canvas_.ShowSelection();
+  EditSteps("key Delete");
+  ASSERT_EQ(BandAt(4).controls.size(), 2u);
+  auto expectOwnFonts = [&] {
+    ASSERT_EQ(BandAt(4).controls.size(), 3u);
+    for (const ControlEntry& control : BandAt(4).controls) {
+      SCOPED_TRACE(control.text);
+      EXPECT_EQ(window_->GetInt(control.element.controlNumber, ui::Prop::kFontStyle), control.fontStyle);
+      EXPECT_EQ(window_->GetInt(control.element.controlNumber, ui::Prop::kFontSize), control.fontSize);
+    }
+  };
+  canvas_.Undo();
+  expectOwnFonts();
+  canvas_.Redo();
+  canvas_.Undo();
+  expectOwnFonts();
+}
+
 TEST_F(History, ArrowRunsOnOneSelectionMakeOneStep) {
   EditSteps("click 1400 2050\nkey Right\nkey Right\nkey Up");
   EXPECT_EQ(canvas_.HistorySteps(), 1u);

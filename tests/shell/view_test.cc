@@ -126,7 +126,9 @@ TEST_F(ZoomTest, MenuItemsShowTheKeysThatRunThem) {
       const auto entry = std::find_if(std::begin(shown), std::end(shown),
                                       [control](const auto& item) { return item.first == control; });
       EXPECT_EQ(key, entry == std::end(shown) ? 0 : entry->second) << window.GetText(control, ui::Prop::kText);
-      if (key != 0) EXPECT_EQ(CommandOfKey(key) != 0 ? CommandOfKey(key) : ViewCommandOfKey(key), control);
+      if (key != 0) {
+        EXPECT_EQ(CommandOfKey(key) != 0 ? CommandOfKey(key) : ViewCommandOfKey(key), control);
+      }
     }
     EXPECT_EQ(window.GetText(103, ui::Prop::kLabel), "PageHeader");
   });
