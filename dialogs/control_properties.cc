@@ -352,7 +352,9 @@ void Dialog::Browse() {
   ui::Toolkit& toolkit = ui::CurrentToolkit();
   const std::string directory = toolkit.WorkingDirectory();
   std::string fileName = window_->GetText(kTextEntry, ui::Prop::kText);
-  if (toolkit.OpenFileDialog(kImageTitle, fileName, kImageFilters)) {
+  // The common picture formats, in either case, come before the fixed types.
+  const std::string filters = Text("FileDialogImageFiles") + "|" + kImageFilters;
+  if (toolkit.OpenFileDialog(kImageTitle, fileName, filters)) {
     window_->SetText(kTextEntry, ui::Prop::kText, support::CutToLength(fileName, kTextLength));
   }
   toolkit.SetWorkingDirectory(directory);

@@ -61,7 +61,8 @@ ui::WindowDef Definition(int mode) {
                   .With(ui::Prop::kDefault, 1));
   c.push_back(BrowseButton(kCancel, "?Cancel", 174, 160, "TextButtonCancel", "TipButtonCancel")
                   .With(ui::Prop::kIcon, std::string("CANCEL")));
-  c.push_back(BrowseButton(kHelp, "?Help", 230, 160, "TextButtonHelp", "TipButtonHelp"));
+  c.push_back(BrowseButton(kHelp, "?Help", 230, 160, "TextButtonHelp", "TipButtonHelp")
+                  .With(ui::Prop::kStd, static_cast<int>(ui::kStdHelpWindow)));
   return def;
 }
 
@@ -214,8 +215,6 @@ void Dialog::Handle(const ui::Event& event) {
     case kCancel:
       ReadBoth();
       return Finish(kResponseCancelled);
-    case kHelp:
-      return ReadBoth();
     default:
       return;
   }

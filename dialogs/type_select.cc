@@ -41,7 +41,8 @@ ui::WindowDef Definition(bool selecting) {
                   .With(ui::Prop::kHidden, selecting ? 0 : 1)
                   .With(ui::Prop::kDisabled, selecting ? 0 : 1));
   c.push_back(BrowseButton(kClose, "?Close", 144, 38, "TextButtonClose", "TipButtonClose"));
-  c.push_back(BrowseButton(kHelp, "?Help", 144, 58, "TextButtonHelp", "TipButtonHelp"));
+  c.push_back(BrowseButton(kHelp, "?Help", 144, 58, "TextButtonHelp", "TipButtonHelp")
+                  .With(ui::Prop::kStd, static_cast<int>(ui::kStdHelpWindow)));
   return def;
 }
 
@@ -104,8 +105,6 @@ void SelectReportType() {
           list.GetCurrentRecord();
           response = kResponseCancelled;
           window->Close();
-        } else if (event->control == kHelp) {
-          list.GetCurrentRecord();
         }
       }
     }

@@ -2,7 +2,9 @@
 // prints a stored one.
 #include <QGuiApplication>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "canvas/samples.h"
 #include "platform/report/printer.h"
@@ -47,13 +49,41 @@ std::unique_ptr<Prepared> Prepare(const PreviewRequest& request) {
   return prepared;
 }
 
+// A sample text is no value of the field's kind: printed through a number or
+// date picture it would come out as "#" marks. So each Field control prints
+// the sample of its own picture as plain text, bound to a value of its own
+// (two controls of one field may have different pictures), as the canvas
+// shows it.
+std::map<std::string, std::string> ShowSampleTexts(Prepared& prepared) {
+  std::map<std::string, std::string> samples;
+  for (const auto& band : prepared.report.bands()) {
+    for (int32_t number : band->controls()) {
+      report::Control* control = prepared.report.FindControl(number);
+      if (!control || control->kind() != report::ControlKind::kField || control->fieldName().empty() ||
+          control->attributes().pageNumber.value_or(false)) {
+        continue;
+      }
+      auto field = prepared.type.fields.find(control->fieldName());
+      const std::string userName = field != prepared.type.fields.end() ? field->second.userName : "";
+      // Not a field name: those are stored without control characters.
+      const std::string own = "\x01" + std::to_string(number);
+      samples[own] = canvas::SampleText(control->attributes().text.value_or(""), userName);
+      control->SetText("");
+      control->Bind(own);
+    }
+  }
+  return samples;
+}
+
 // Every detail once, each field with its sample text.
-report::Status PrintSamples(Prepared& prepared, report::Printer& printer) {
+report::Status PrintSamples(Prepared& prepared, const std::map<std::string, std::string>& samples,
+                            report::Printer& printer) {
   for (int detail : prepared.type.details) {
     prepared.report.ClearValues();
     for (const auto& [key, field] : prepared.type.fields) {
       prepared.report.SetValue(field.name, canvas::SampleText(field.picture, field.userName));
     }
+    for (const auto& [own, sample] : samples) prepared.report.SetValue(own, sample);
     if (report::Status status = printer.PrintDetail(print::DetailBand(detail)); !status) return status;
   }
   return report::Status::Ok();
@@ -75,6 +105,8 @@ std::string Print(const PreviewRequest& request, const report::PrintOptions& opt
   EnsureGuiApplication();
   std::unique_ptr<Prepared> prepared = Prepare(request);
   if (!prepared->problem.empty()) return prepared->problem;
+  const std::map<std::string, std::string> samples =
+      prepared->data ? std::map<std::string, std::string>() : ShowSampleTexts(*prepared);
   if (result) result->warnings = report::PlacementWarnings(prepared->report);
   report::Printer printer(prepared->report);
   if (report::Status status = printer.Begin(options); !status) return status.message;
@@ -82,7 +114,7 @@ std::string Print(const PreviewRequest& request, const report::PrintOptions& opt
     print::FeedResult fed = print::FeedRecords(*prepared->data, nullptr, prepared->report, printer);
     if (!fed.printProblem.empty()) return fed.printProblem;
     if (!fed.dataProblem.empty()) return fed.dataProblem;
-  } else if (report::Status status = PrintSamples(*prepared, printer); !status) {
+  } else if (report::Status status = PrintSamples(*prepared, samples, printer); !status) {
     return status.message;
   }
   if (report::Status status = printer.End(); !status) return status.message;

@@ -16,7 +16,8 @@ constexpr TopicSection kTopicSections[] = {
     {"HelpBandProperties", "Band Properties"}, {"HelpControlProperties", "Control Properties"},
     {"HelpSelectBand", "Select band"},         {"HelpNewReport", "New Report"},
     {"HelpExport", "Export layout"},           {"HelpImport", "Import layout"},
-    {"HelpPrintPreview", "Print preview"},
+    {"HelpPrintPreview", "Print preview"},     {"SODOpenCaption", "Open and save"},
+    {"SODSaveCaption", "Open and save"},
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QImage>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -100,6 +101,26 @@ TEST_F(PreviewTest, PagesEqualVelmorPrintsForTheSameDesignAndData) {
     EXPECT_FALSE(fs::exists(dir_ / ("printed-" + std::to_string(result.pages.size() + 1) + ".png")))
         << "velmor-print printed more pages";
   }
+}
+
+// Without a data file every field shows what the canvas shows in it: the
+// sample of its picture, not "#" marks of a text that is no date or number.
+TEST_F(PreviewTest, SampleValuesAreTheSampleTextsOfThePictures) {
+  const std::string pdf = (dir_ / "samples.pdf").string();
+  ASSERT_EQ(PrintPreview(request_, PreviewOutput::kPdf, pdf), "");
+  const std::string command = "pdftotext -raw '" + pdf + "' - 2>/dev/null";
+  std::string text;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, got);
+    ::pclose(pipe);
+  }
+  ASSERT_NE(text.find("INVOICE"), std::string::npos) << text;
+  // A date, a signed number, a number with grouping, a string of ten.
+  for (const char* sample : {"dd.mm.yyyy", "-<<<#.##", "<<,<<#.##", "$$$$$$$$$$"}) {
+    EXPECT_NE(text.find(sample), std::string::npos) << sample << "\n" << text;
+  }
+  EXPECT_EQ(text.find("#######"), std::string::npos) << text;
 }
 
 // The canvas's records, changed and not saved: the page footer moved half

@@ -4,6 +4,7 @@
 
 #include "designer_fixture.h"
 #include "platform/ui/headless_window.h"
+#include "shell/help.h"
 
 namespace velmor::shell::testing {
 namespace {
@@ -38,6 +39,27 @@ TEST_F(SessionTest, NewDesignSavedUnderANameAndOpenedAgain) {
   support::Release(layouts);
   EXPECT_EQ(memo, kCompact + 1);
   EXPECT_EQ(StoredUnit(StoredContents(memo)), 'M');
+}
+
+// The Help buttons of the dialogs that New, Open and Save as show open the
+// guide at their section, as those of the property dialogs do.
+TEST_F(SessionTest, TheHelpButtonsOfNewOpenAndSaveAsOpenTheGuide) {
+  Then("press 2\nwindow SELECTREPORTTYPE\npress ?Help\nchoose ?List \"Letter\"\npress ?Select");
+  Then("window THEREPORTDESIGNER\npress 4\nwindow DESIGNSAVEAS\npress ?Help\npress ?Cancel");
+  Then("window THEREPORTDESIGNER\npress 3\nwindow DESIGNSAVEAS\npress ?Help\npress ?Cancel");
+  Then("window THEREPORTDESIGNER\nclose");
+  Run();
+  const std::string trace = toolkit_->TraceText();
+  for (const char* shown : {"[SELECTREPORTTYPE] help window \"New Report\"",
+                            "[DESIGNSAVEAS] help window \"Save Design As\"",
+                            "[DESIGNSAVEAS] help window \"Open Design\""}) {
+    EXPECT_NE(trace.find(shown), std::string::npos) << shown << "\n" << trace;
+  }
+  const ui::HelpDocument help = DesignerHelp();
+  for (const char* topic : {"New Report", "Open Design", "Save Design As"}) {
+    ASSERT_EQ(help.topics.count(topic), 1u) << topic;
+    EXPECT_NE(help.markdown.find("\n## " + help.topics.at(topic) + "\n"), std::string::npos) << topic;
+  }
 }
 
 }  // namespace
