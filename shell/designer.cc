@@ -2,6 +2,7 @@
 // commands on whole designs are in file_commands.cc.
 #include "shell/designer.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,12 @@ void Designer::Loop() {
 bool Designer::HandleWindowEvent(const ui::Event& event) {
   switch (event.kind) {
     case ui::EventKind::kAlertKey:
+      // Up and Down are the page's keys, also while the Step box has the
+      // focus; there they step the box as its arrow buttons do.
+      if (event.control == kStepBox && (event.key == ui::kKeyUp || event.key == ui::kKeyDown)) {
+        StepBy(event.key == ui::kKeyUp ? 1 : -1);
+        return true;
+      }
       if (event.key == ui::kKeyMouseRight && loaded_) ContextMenu(event.x, event.y);
       if (const int command = CommandOfKey(event.key); command != 0 && CanRun(command)) {
         RunCommand(command);
@@ -143,6 +150,16 @@ bool Designer::HandleWindowEvent(const ui::Event& event) {
 bool Designer::CanRun(int command) const {
   if (IsEditCommand(command) && window_->GetInt(kMenuEdit, ui::Prop::kDisabled)) return false;
   return window_->GetInt(command, ui::Prop::kDisabled) == 0;
+}
+
+void Designer::StepBy(int direction) {
+  if (!loaded_) return;
+  const int value = window_->GetInt(kStepBox, ui::Prop::kValue) +
+                    direction * window_->GetInt(kStepBox, ui::Prop::kStep);
+  window_->SetInt(kStepBox, ui::Prop::kValue,
+                  std::clamp(value, window_->GetInt(kStepBox, ui::Prop::kRangeLow),
+                             window_->GetInt(kStepBox, ui::Prop::kRangeHigh)));
+  StepAccepted();
 }
 
 void Designer::StepAccepted() {

@@ -37,6 +37,7 @@ class Designer {
   void RunCanvasCommand(int command);
   void ContextMenu(int x, int y);
   void StepAccepted();
+  void StepBy(int direction);  // the Step box up (1) or down (-1) by its step
   bool CanRun(int command) const;
   // The View menu and its keys (view_commands.cc).
   static bool IsViewCommand(int control);

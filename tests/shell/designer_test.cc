@@ -237,6 +237,19 @@ TEST_F(DesignerTest, APressOnThePageTakesTheKeysBackFromTheStepBox) {
   Run();
 }
 
+TEST_F(DesignerTest, UpAndDownStepTheStepBoxThatHasTheFocus) {
+  dialogs_.openDesign = kStandard;
+  // Form view refreshes the box from the canvas: it shows what the canvas took.
+  Then("press 3\ntype 59 \"80\"\nkey Up\npress 15");
+  Inspect([](ui::HeadlessWindow& window) { EXPECT_EQ(window.GetInt(kStepBox, ui::Prop::kValue), 120); });
+  Then("key Down\nkey Down\nkey Down\npress 14");
+  Inspect([](ui::HeadlessWindow& window) {
+    EXPECT_EQ(window.GetInt(kStepBox, ui::Prop::kValue), 1) << "not below the box's range";
+  });
+  Then("close");
+  Run();
+}
+
 TEST_F(DesignerTest, ImportAndExportLeaveTheDesignerAsItWas) {
   std::vector<std::string> calls;
   // Like the real dialogs, both leave the rows they browsed last in the
