@@ -17,6 +17,13 @@ namespace {
 
 std::string Text(const char* key) { return support::Texts().Text(key); }
 
+bool IsPressOnPage(const ui::Event& event) {
+  if (event.kind == ui::EventKind::kPrePress) return true;
+  return event.kind == ui::EventKind::kAlertKey &&
+         (event.key == ui::kKeyMouseLeft || event.key == ui::kKeyCtrlMouseLeft ||
+          event.key == ui::kKeyMouseLeft2 || event.key == ui::kKeyMouseRight);
+}
+
 struct PopupItem {
   int command;  // 0 = separator
   const char* key;
@@ -65,6 +72,13 @@ void Designer::Loop() {
     // Whatever this event changes in the design becomes one step of the
     // edit history (RefreshStates ends it).
     if (loaded_) canvas_.BeginEdit();
+    // A press on the page takes the keys back from the Step box, so that
+    // the arrows, Delete and Tab work on the selection again; what was typed
+    // into the box counts before the press refreshes the box from the canvas.
+    if (IsPressOnPage(*event) && window_->FocusedControl() == kStepBox) {
+      window_->Select(ui::kWindow);
+      StepAccepted();
+    }
     if (loaded_ && event->control != kStepBox) {
       if (canvas_.HandleEvent(*event)) {
         canvas_.EndEdit();

@@ -213,6 +213,30 @@ TEST_F(DesignerTest, RejectedStepKeepsTheCanvasStepWithOneBeep) {
   Run();
 }
 
+TEST_F(DesignerTest, APressOnThePageTakesTheKeysBackFromTheStepBox) {
+  dialogs_.openDesign = kStandard;
+  Then("press 3\ntype 59 \"80\"");
+  Inspect([this](ui::HeadlessWindow& window) {
+    ASSERT_EQ(window.FocusedControl(), kStepBox);
+    int text = 0;
+    for (int control : window.Controls()) {
+      if (window.GetText(control, ui::Prop::kText) == "Standard text") text = control;
+    }
+    ASSERT_NE(text, 0);
+    const int x = window.GetInt(text, ui::Prop::kX);
+    // A click on the page, then Tab from the paper through the detail area
+    // and the band to the text, which the arrow moves by the new step.
+    Then("click 10 10\nkey Tab\nkey Tab\nkey Tab\nkey Right");
+    Inspect([text, x](ui::HeadlessWindow& window) {
+      EXPECT_EQ(window.FocusedControl(), 0);
+      EXPECT_EQ(window.GetInt(text, ui::Prop::kX), x + 80);
+      EXPECT_EQ(window.GetInt(kStepBox, ui::Prop::kValue), 80);
+    });
+    Then("close\nanswer no");
+  });
+  Run();
+}
+
 TEST_F(DesignerTest, ImportAndExportLeaveTheDesignerAsItWas) {
   std::vector<std::string> calls;
   // Like the real dialogs, both leave the rows they browsed last in the

@@ -254,6 +254,25 @@ TEST_F(InputTest, SpinOutsideItsRangeIsRejected) {
   EXPECT_EQ(toolkit_->BeepCount(), 2);
 }
 
+// The designer hands the keys back to its page by giving the window itself
+// the focus; the spin left so takes what was typed into it, as on Tab.
+TEST_F(InputTest, SelectingTheWindowTakesTheFocusFromAField) {
+  WindowDef def = Dialog(Unit::kDialogUnits, 200, 100);
+  def.controls.push_back(Def(ControlKind::kSpin, 1, 5, 5, 60, 12).With(Prop::kValue, 40));
+  auto window = Open(def);
+  window->TopLevel()->activateWindow();
+  QCoreApplication::processEvents();
+  window->Select(1);
+  ASSERT_EQ(window->FocusedControl(), 1);
+  static_cast<RangeSpin*>(window->WidgetOf(1))->editor()->setText("80");
+  window->Select(kWindow);
+  EXPECT_EQ(window->FocusedControl(), 0);
+  auto events = Drain(*window);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].kind, EventKind::kAccepted);
+  EXPECT_EQ(window->GetInt(1, Prop::kValue), 80);
+}
+
 // Regression: every spin took only 0..999999999 and clamped what the
 // program set, so a colour of -1 (none) came back as 0 (black).
 TEST_F(InputTest, SpinHoldsWhatTheProgramSetsAndBlanksZeroWhenAsked) {

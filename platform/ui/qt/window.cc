@@ -587,6 +587,12 @@ void QtWindow::RescaleUnits(Unit unit) {
 }
 
 void QtWindow::Select(int control) {
+  if (control == kWindow) {
+    // The window itself: no field keeps the focus. A field left so is
+    // accepted or rejected as any focus out would do it.
+    if (QWidget* focus = top_->focusWidget()) focus->clearFocus();
+    return;
+  }
   QWidget* widget = WidgetOf(control);
   if (!widget) return;
   applying_ = true;
