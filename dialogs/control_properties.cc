@@ -352,9 +352,7 @@ void Dialog::Browse() {
   ui::Toolkit& toolkit = ui::CurrentToolkit();
   const std::string directory = toolkit.WorkingDirectory();
   std::string fileName = window_->GetText(kTextEntry, ui::Prop::kText);
-  // The common picture formats, in either case, come before the fixed types.
-  const std::string filters = Text("FileDialogImageFiles") + "|" + kImageFilters;
-  if (toolkit.OpenFileDialog(kImageTitle, fileName, filters)) {
+  if (toolkit.OpenFileDialog(kImageTitle, fileName, kImageFilters)) {
     window_->SetText(kTextEntry, ui::Prop::kText, support::CutToLength(fileName, kTextLength));
   }
   toolkit.SetWorkingDirectory(directory);

@@ -86,7 +86,7 @@ class PreviewWindow {
   void Run() {
     window_ = ui::CurrentToolkit().OpenWindow(Definition());
     if (!window_) return;
-    Render();
+    Render(request_);
     while (std::optional<ui::Event> event = window_->Accept()) {
       if (event->kind == ui::EventKind::kCloseWindow || event->kind == ui::EventKind::kCloseDown) {
         window_->Close();
@@ -105,10 +105,11 @@ class PreviewWindow {
       case kZoomIn:
       case kZoomOut: Zoom(control == kZoomIn); break;
       case kData: {
-        std::string file = request_.dataFile;
-        if (ui::CurrentToolkit().OpenFileDialog(Text("PreviewDataTitle"), file, Text("PreviewDataFilter"))) {
-          request_.dataFile = file;
-          Render();
+        PreviewRequest chosen = request_;
+        if (ui::CurrentToolkit().OpenFileDialog(Text("PreviewDataTitle"), chosen.dataFile,
+                                                Text("PreviewDataFilter")) &&
+            Render(chosen)) {
+          request_ = std::move(chosen);
         }
         break;
       }
@@ -127,9 +128,16 @@ class PreviewWindow {
     }
   }
 
-  void Render() {
-    result_ = RenderPreview(request_, pages_.path(), kDpi);
-    if (!result_.problem.empty()) Report(result_.problem);
+  // False when `request` could not be printed; the pages shown before, if
+  // any, then stay, and so does what Save as PDF and Print print.
+  bool Render(const PreviewRequest& request) {
+    PreviewResult result = RenderPreview(request, pages_.path(), kDpi);
+    const bool printed = result.problem.empty();
+    if (!printed) {
+      Report(result.problem);
+      if (!result_.pages.empty()) return false;
+    }
+    result_ = std::move(result);
     std::string status = Text("PreviewNothingOff");
     if (!result_.warnings.empty()) {
       status.clear();
@@ -137,6 +145,7 @@ class PreviewWindow {
     }
     window_->SetStatusText(2, status);
     ShowPage(1);
+    return printed;
   }
 
   void ShowPage(int page) {

@@ -76,6 +76,14 @@ void Designer::RestoreBuffers() {
 }
 
 void Designer::RestoreAfterCancel() {
+  // A design someone else deleted meanwhile is no stored design any more:
+  // the designer holds it as a new one, "Not saved", to be saved under a name.
+  if (currentDesign_ != 0 && !ReadDesignRow(currentDesign_) &&
+      store::Store().layouts.ErrorCode() == table::kRecordNotFound) {
+    currentDesign_ = 0;
+    Enable(kItemImport, true);
+    Enable(kItemExport, true);
+  }
   if (currentDesign_ != 0) {
     RestoreBuffers();
     for (int number : {kItemSaveAs, kItemSave, kItemDelete, kButtonSaveAs, kButtonSave}) {

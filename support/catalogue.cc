@@ -283,8 +283,6 @@ constexpr std::array kEntries = std::to_array<CatalogueEntry>({
     {"PreviewPrintAsk", "Print the pages on the printer", 80},
     {"PreviewNoPrinter", "No printer is set up as the default printer; nothing was printed.", 255},
     {"HelpPrintPreview", "Print preview", 40},
-    // Control properties: the image file dialog's first file type
-    {"FileDialogImageFiles", "Image files|*.png;*.PNG;*.jpg;*.JPG;*.jpeg;*.JPEG;*.bmp;*.BMP", 120},
 });
 // clang-format on
 

@@ -29,6 +29,17 @@ const std::string kStoreTool = std::string(VELMOR_BINARY_DIR) + "/tools/velmor-s
 const std::string kPrintTool = std::string(VELMOR_BINARY_DIR) + "/tools/velmor-print/velmor-print";
 constexpr int32_t kInvoiceDesign = 1;
 
+// What a command writes to its standard output.
+std::string Output(const std::string& command) {
+  std::string text;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, got);
+    ::pclose(pipe);
+  }
+  return text;
+}
+
 class PreviewTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -108,13 +119,7 @@ TEST_F(PreviewTest, PagesEqualVelmorPrintsForTheSameDesignAndData) {
 TEST_F(PreviewTest, SampleValuesAreTheSampleTextsOfThePictures) {
   const std::string pdf = (dir_ / "samples.pdf").string();
   ASSERT_EQ(PrintPreview(request_, PreviewOutput::kPdf, pdf), "");
-  const std::string command = "pdftotext -raw '" + pdf + "' - 2>/dev/null";
-  std::string text;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, got);
-    ::pclose(pipe);
-  }
+  const std::string text = Output("pdftotext -raw '" + pdf + "' - 2>/dev/null");
   ASSERT_NE(text.find("INVOICE"), std::string::npos) << text;
   // A date, a signed number, a number with grouping, a string of ten.
   for (const char* sample : {"dd.mm.yyyy", "-<<<#.##", "<<,<<#.##", "$$$$$$$$$$"}) {
@@ -193,6 +198,29 @@ TEST_F(PreviewTest, TheWindowTakesADataFileAndSavesThePdf) {
   std::string head(5, '\0');
   file.read(head.data(), 5);
   EXPECT_EQ(head, "%PDF-");
+}
+
+// A data file that cannot be printed is named in a message; the pages shown
+// before stay, and so does the data Save as PDF prints.
+TEST_F(PreviewTest, ADataFileThatCannotBePrintedKeepsThePagesShown) {
+  const std::string data = kSource + "/samples/data/invoice.json";
+  const std::string bad = (dir_ / "bad.json").string();
+  std::ofstream(bad) << "{\"report\": {\"InvoiceNo\": \"X\"}, \"records\": [";
+  const std::string pdf = (dir_ / "kept.pdf").string();
+  ASSERT_TRUE(toolkit_->Queue("window PRINTPREVIEW\n"
+                              "press ?Data\nfile \"" + data + "\"\n"
+                              "expect status 1 \"Page 1 of 2\"\n"
+                              "press ?Data\nfile \"" + bad + "\"\n"
+                              "expect status 1 \"Page 1 of 2\"\n"
+                              "expect status 2 \"Every band and control lies on the paper\"\n"
+                              "press ?SavePdf\nfile \"" + pdf + "\"\n"
+                              "press ?Close\n"));
+  RunPreviewWindow(request_);
+  EXPECT_FALSE(toolkit_->Failed()) << toolkit_->TraceText();
+  EXPECT_EQ(toolkit_->PendingSteps(), 0u) << toolkit_->TraceText();
+  EXPECT_NE(toolkit_->TraceText().find("not valid JSON"), std::string::npos) << toolkit_->TraceText();
+  const std::string info = Output("pdfinfo '" + pdf + "' 2>/dev/null");
+  EXPECT_NE(info.find("Pages:           2"), std::string::npos) << info;
 }
 
 // Print sends paper to the default queue, so it asks first, naming it; with

@@ -309,8 +309,7 @@ TEST_F(ControlPropertiesTest, ImageFileNameHidesTheFieldList) {
   Run(control);
   ASSERT_EQ(toolkit_->Dialogs().size(), 1u);
   EXPECT_EQ(toolkit_->Dialogs()[0].title, "Select image file");
-  EXPECT_EQ(toolkit_->Dialogs()[0].filters,
-            "Image files|*.png;*.PNG;*.jpg;*.JPG;*.jpeg;*.JPEG;*.bmp;*.BMP|.BMP files|*.BMP|All files|*.*");
+  EXPECT_EQ(toolkit_->Dialogs()[0].filters, ".BMP files|*.BMP|All files|*.*");
   EXPECT_EQ(toolkit_->WorkingDirectory(), directory);
   EXPECT_EQ(Shared().control.text, "PHOTO.BMP");
   EXPECT_EQ(Shared().control.fieldDisplayName, "Logo");

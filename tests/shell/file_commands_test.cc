@@ -312,27 +312,30 @@ TEST_F(DesignerTest, AfterOverwritingTheNextSaveAsksNothing) {
 }
 
 
+// Another process deletes the compact design, contents and row.
+void DeleteCompactElsewhere() {
+  pid_t other = fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) {
+    store::StoreTable<store::Contents> contents;
+    store::StoreTable<store::Layouts> layouts;
+    if (contents.Open() != 0 || layouts.Open() != 0) _exit(1);
+    if (store::DeleteDesignContents(contents, kCompact).code != 0) _exit(2);
+    layouts.RECORD().SetDESIGNNUMBER(kCompact);
+    _exit(layouts.Get(store::Layouts::DesignNumberKey) == 0 && layouts.Delete() == 0 ? 0 : 3);
+  }
+  int status = 0;
+  waitpid(other, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 // A design deleted by another designer while it was open: Save wrote records
 // that no design row listed.
 TEST_F(DesignerTest, SavingADesignDeletedElsewhereSavesItUnderAName) {
   dialogs_.openDesign = kCompact;
   dialogs_.saveAsName = "Rescued";
   Then("press 3\npress 13");
-  toolkit_->QueueCall([] {
-    pid_t other = fork();
-    ASSERT_GE(other, 0);
-    if (other == 0) {
-      store::StoreTable<store::Contents> contents;
-      store::StoreTable<store::Layouts> layouts;
-      if (contents.Open() != 0 || layouts.Open() != 0) _exit(1);
-      if (store::DeleteDesignContents(contents, kCompact).code != 0) _exit(2);
-      layouts.RECORD().SetDESIGNNUMBER(kCompact);
-      _exit(layouts.Get(store::Layouts::DesignNumberKey) == 0 && layouts.Delete() == 0 ? 0 : 3);
-    }
-    int status = 0;
-    waitpid(other, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  });
+  toolkit_->QueueCall(DeleteCompactElsewhere);
   Then("press 5");
   Inspect([](ui::HeadlessWindow& window) { EXPECT_EQ(Title(window), "Report Designer (Invoice / Rescued)"); });
   Then("close");
@@ -346,6 +349,27 @@ TEST_F(DesignerTest, SavingADesignDeletedElsewhereSavesItUnderAName) {
   support::Release(layouts);
   EXPECT_EQ(StoredUnit(StoredContents(kCompact)), 'M');
   EXPECT_EQ(StoredContents(kCompact).size(), 3u);
+}
+
+// The same, the name not given: the design is no stored one any more, so
+// the designer holds it as a new design, not under a blank name with Save
+// and Delete aimed at a row that is gone.
+TEST_F(DesignerTest, ACancelledSaveOfADesignDeletedElsewhereLeavesANewDesign) {
+  dialogs_.openDesign = kCompact;
+  Then("press 3\npress 13");
+  toolkit_->QueueCall(DeleteCompactElsewhere);
+  Then("press 5");
+  Inspect([](ui::HeadlessWindow& window) {
+    EXPECT_EQ(Title(window), "Report Designer (Invoice / Not saved)");
+    for (int stored : {kItemSave, kButtonSave, kItemDelete}) EXPECT_FALSE(window.IsEnabled(stored)) << stored;
+    for (int offered : {kItemSaveAs, kButtonSaveAs, kItemImport, kItemExport}) {
+      EXPECT_TRUE(window.IsEnabled(offered)) << offered;
+    }
+  });
+  Then("close\nanswer no");
+  Run();
+  EXPECT_THAT(dialogs_.calls, ElementsAre("open", "saveas"));
+  EXPECT_TRUE(StoredContents(kCompact).empty());
 }
 
 }  // namespace
