@@ -1,8 +1,10 @@
 // The canvas zoomed on the Qt back end: the page drawn larger or smaller,
 // its text at the zoomed size, and the mouse hitting and dragging what is
 // drawn under it at every zoom.
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QImage>
+#include <QScrollBar>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -127,6 +129,38 @@ TEST_F(CanvasZoomTest, FitWidthShowsThePagesWholeWidth) {
   EXPECT_LT(canvas_.Zoom(), 100);
   EXPECT_LE(Qt().Client()->width(), viewport->width());
   EXPECT_GT(Qt().Client()->width(), viewport->width() * 9 / 10) << "the width is filled";
+}
+
+// Regression: zooming in from a page smaller than the view scrolled to its
+// right edge, and below its end, where the view's middle lay beside the
+// centred page: a zoom in from the whole page showed blank paper.
+TEST_F(CanvasZoomTest, ZoomKeepsThePointUnderTheViewsMiddle) {
+  Qt().TopLevel()->resize(700, 600);
+  QApplication::processEvents();
+  QWidget* viewport = Qt().Client()->parentWidget();
+  ASSERT_NE(viewport, nullptr);
+  auto middle = [&] {
+    const QPoint at = Qt().Client()->mapFrom(viewport, viewport->rect().center());
+    return QPointF(double(at.x()) / Qt().Client()->width(), double(at.y()) / Qt().Client()->height());
+  };
+  canvas_.SetZoom(25);
+  QApplication::processEvents();
+  ASSERT_LT(Qt().Client()->width(), viewport->width());
+  ASSERT_LT(Qt().Client()->height(), viewport->height());
+  canvas_.SetZoom(200);
+  QApplication::processEvents();
+  EXPECT_NEAR(middle().x(), 0.5, 0.02) << "the middle of the whole page";
+  EXPECT_NEAR(middle().y(), 0.5, 0.02);
+  // A page larger than the view keeps the point that was under the middle.
+  auto* bars = qobject_cast<QAbstractScrollArea*>(viewport->parentWidget());
+  ASSERT_NE(bars, nullptr);
+  bars->horizontalScrollBar()->setValue(bars->horizontalScrollBar()->maximum() / 4);
+  bars->verticalScrollBar()->setValue(bars->verticalScrollBar()->maximum() / 3);
+  const QPointF before = middle();
+  canvas_.SetZoom(400);
+  QApplication::processEvents();
+  EXPECT_NEAR(middle().x(), before.x(), 0.01);
+  EXPECT_NEAR(middle().y(), before.y(), 0.01);
 }
 
 TEST_F(CanvasZoomTest, CtrlWheelIsAKeyOnlyWhereRegistered) {
