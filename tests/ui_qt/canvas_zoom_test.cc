@@ -4,6 +4,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QImage>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QWindow>
@@ -26,13 +27,23 @@ class CanvasZoomTest : public QtCanvasTest {
                  Band(canvas::kPageHeader, 2, "PageHeader", 800, 500, 6700, 2700),
                  Band(canvas::kDetail, 3, "Lines", 0, 0, -1, 1000),
                  Control(canvas::kString, 2, 0, 1300, 1600, 400, "Logo"),  // below the detail band
-                 Control(canvas::kLine, 2, 0, 950, 6700, 0)});  // window y 1450
+                 Control(canvas::kLine, 2, 0, 950, 6700, 0),  // window y 1450
+                 TextField(3000, 100, 3000, 500, 8)});
     Load();
     for (const canvas::ControlEntry& control : BandAt(2).controls) {
-      (control.kind == canvas::kString ? string_ : line_) = control.element.controlNumber;
+      const int32_t number = control.element.controlNumber;
+      if (control.kind == canvas::kString) string_ = number;
+      if (control.kind == canvas::kLine) line_ = number;
+      if (control.kind == canvas::kTextField) textField_ = number;
     }
   }
 
+  static store::ContentRecord TextField(int32_t x, int32_t y, int32_t width, int32_t height, int16_t points) {
+    store::ContentRecord record = Control(canvas::kTextField, 2, x, y, width, height);
+    store::ControlRecord control = store::DecodeControl(record.data);
+    control.fontSize = points;
+    return store::ContentRecord::Of(canvas::kTextField, control);
+  }
   void ZoomTo(int percent) {
     canvas_.SetZoom(percent);
     Qt().ShowWholePage();
@@ -44,7 +55,7 @@ class CanvasZoomTest : public QtCanvasTest {
     return Pixel(handle.windowX + handle.windowWidth / 2, handle.windowY + handle.windowHeight / 2);
   }
 
-  int32_t string_ = 0, line_ = 0;
+  int32_t string_ = 0, line_ = 0, textField_ = 0;
 };
 
 TEST_F(CanvasZoomTest, HitTestHandlesAndTextWorkAtEveryZoom) {
@@ -81,6 +92,23 @@ TEST_F(CanvasZoomTest, HitTestHandlesAndTextWorkAtEveryZoom) {
   ZoomTo(100);
   EXPECT_EQ(text->geometry().topLeft(), actual.topLeft());
   EXPECT_DOUBLE_EQ(text->font().pointSizeF(), actualPoints);
+}
+
+// Regression: at 25 % a text field a few lines high showed the arrows of a
+// scroll bar, which keeps its screen size, in place of its empty text.
+TEST_F(CanvasZoomTest, ATextFieldShowsNoScrollBarItsZoomedTextDoesNotNeed) {
+  auto* text = qobject_cast<QPlainTextEdit*>(Qt().WidgetOf(textField_));
+  ASSERT_NE(text, nullptr);
+  for (int zoom : {25, 50, 100, 400}) {
+    SCOPED_TRACE(zoom);
+    ZoomTo(zoom);
+    EXPECT_FALSE(text->verticalScrollBar()->isVisible());
+  }
+  // Text that does not fit still scrolls.
+  ZoomTo(400);
+  text->setPlainText(QString("line\n").repeated(40));
+  QApplication::processEvents();
+  EXPECT_TRUE(text->verticalScrollBar()->isVisible());
 }
 
 // At 200 % with the grid shown, snapped drags of the text land on the grid
