@@ -238,17 +238,22 @@ bool LayoutCanvas::PasteJson(const std::string& text) {
   int64_t offset = 0;
   for (int tries = 0; tries < 1000 && liesOnCopied(offset); ++tries) offset += step_;
 
-  ResetInteraction(kFullReset);
   std::string refused;
-  std::vector<int32_t> pasted;
+  std::vector<ControlEntry*> offered;
   for (ControlEntry& entry : entries) {
-    if (!BandOffersField(*band, entry)) {
+    if (BandOffersField(*band, entry)) {
+      offered.push_back(&entry);
+    } else {
       refused += (refused.empty() ? " " : ", ") + ControlDescription(entry);
-      continue;
     }
-    entry.element.x = Clamped(entry.element.x + offset);
-    entry.element.y = Clamped(entry.element.y + offset);
-    if (ControlEntry* added = AppendControl(bandIndex, entry)) pasted.push_back(added->element.controlNumber);
+  }
+  // A paste refused whole keeps the selection it was given.
+  ResetInteraction(offered.empty() ? kResetCursor | kResetPlacement | kResetDrag : kFullReset);
+  std::vector<int32_t> pasted;
+  for (ControlEntry* entry : offered) {
+    entry->element.x = Clamped(entry->element.x + offset);
+    entry->element.y = Clamped(entry->element.y + offset);
+    if (ControlEntry* added = AppendControl(bandIndex, *entry)) pasted.push_back(added->element.controlNumber);
   }
   if (!pasted.empty()) {
     // The selection as it was copied: the reference comes first, the
