@@ -67,6 +67,25 @@ class PageArea : public QWidget {
   }
 };
 
+// A status bar zone. A text cut at the zone's edge is read whole in the
+// zone's tool tip, wrapped.
+class StatusZone : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+ protected:
+  bool event(QEvent* event) override {
+    if (event->type() != QEvent::ToolTip) return QLabel::event(event);
+    const QString shown = text();
+    if (fontMetrics().horizontalAdvance(shown) <= contentsRect().width()) {
+      QToolTip::hideText();
+    } else {
+      QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), "<p>" + shown.toHtmlEscaped() + "</p>", this);
+    }
+    return true;
+  }
+};
+
 class DialogFrame : public QDialog {
  public:
   std::function<void()> onCloseRequest;
@@ -177,7 +196,7 @@ void QtWindow::BuildFrame(const WindowDef& def) {
     statusBar_ = def.mainWindow ? static_cast<QMainWindow*>(top_.data())->statusBar() : new QStatusBar(top_);
     statusBar_->setSizeGripEnabled(false);
     for (int zoneWidth : def.statusZones) {
-      auto* zone = new QLabel(statusBar_);
+      auto* zone = new StatusZone(statusBar_);
       zone->setFrameShape(QFrame::StyledPanel);
       zone->setFrameShadow(QFrame::Sunken);
       zone->setProperty("velmorZoneWidth", zoneWidth);
