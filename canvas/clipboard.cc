@@ -189,7 +189,7 @@ bool LayoutCanvas::PasteJson(const std::string& text) {
       return false;
     }
     const int64_t kind = item["kind"].get<int64_t>();
-    if (kind < kBox || kind > kTextField) return false;
+    if (kind < kImage || kind > kTextField) return false;
     c.kind = static_cast<uint8_t>(kind);
     c.pageLeft = std::clamp<int64_t>(item["pageLeft"].get<int64_t>(), INT32_MIN, INT32_MAX);
     c.pageTop = std::clamp<int64_t>(item["pageTop"].get<int64_t>(), INT32_MIN, INT32_MAX);

@@ -87,6 +87,27 @@ TEST_F(Clipboard, ABandThatDoesNotOfferTheFieldRefusesThatControlOnly) {
   EXPECT_EQ(BandAt(5).controls.size(), 3u);
 }
 
+TEST_F(Clipboard, AnImageIsCutAndPastedWithTheOthers) {
+  ControlEntry image;
+  image.kind = kImage;
+  image.text = "logo.png";
+  image.element = {0, WindowKind::kNone, 4000, 100, 500, 200};
+  const int32_t number = canvas_.AppendControl(4, image)->element.controlNumber;
+  canvas_.Relayout();
+  canvas_.SetSelection(kSelectControl, 4, number);
+  canvas_.ShowSelection();
+  EditSteps("click 1400 2050 ctrl");  // A joins
+  Do(&LayoutCanvas::Cut);
+  ASSERT_EQ(BandAt(4).controls.size(), 1u);
+  EditSteps("click 5000 3500");
+  Do(&LayoutCanvas::Paste);
+  ASSERT_EQ(BandAt(5).controls.size(), 3u);
+  EXPECT_EQ(std::next(BandAt(5).controls.begin())->kind, kBox) << "A, the reference, first";
+  EXPECT_EQ(BandAt(5).controls.back().kind, kImage);
+  EXPECT_EQ(BandAt(5).controls.back().text, "logo.png");
+  EXPECT_EQ(Designs(5).back(), (Rect{4000, 100, 500, 200}));
+}
+
 TEST_F(Clipboard, APasteTheBandRefusesWholeLeavesTheSelectionAsItWas) {
   SelectNewAmount(4, 4000, 100);
   Do(&LayoutCanvas::Copy);
