@@ -284,6 +284,7 @@ constexpr std::array kEntries = std::to_array<CatalogueEntry>({
     {"PreviewPdfFilter", "PDF files|*.pdf|All files|*.*", 80},
     {"PreviewPrintAsk", "Print the pages on the printer", 80},
     {"PreviewNoPrinter", "No printer is set up as the default printer; nothing was printed.", 255},
+    {"PreviewNotPdf", "is not a PDF file; it is left as it is and nothing was written.", 255},
     {"HelpPrintPreview", "Print preview", 40},
 });
 // clang-format on

@@ -87,6 +87,27 @@ TEST_F(Clipboard, ABandThatDoesNotOfferTheFieldRefusesThatControlOnly) {
   EXPECT_EQ(BandAt(5).controls.size(), 3u);
 }
 
+TEST_F(Clipboard, AnImageIsCutAndPastedWithTheOthers) {
+  ControlEntry image;
+  image.kind = kImage;
+  image.text = "logo.png";
+  image.element = {0, WindowKind::kNone, 4000, 100, 500, 200};
+  const int32_t number = canvas_.AppendControl(4, image)->element.controlNumber;
+  canvas_.Relayout();
+  canvas_.SetSelection(kSelectControl, 4, number);
+  canvas_.ShowSelection();
+  EditSteps("click 1400 2050 ctrl");  // A joins
+  Do(&LayoutCanvas::Cut);
+  ASSERT_EQ(BandAt(4).controls.size(), 1u);
+  EditSteps("click 5000 3500");
+  Do(&LayoutCanvas::Paste);
+  ASSERT_EQ(BandAt(5).controls.size(), 3u);
+  EXPECT_EQ(std::next(BandAt(5).controls.begin())->kind, kBox) << "A, the reference, first";
+  EXPECT_EQ(BandAt(5).controls.back().kind, kImage);
+  EXPECT_EQ(BandAt(5).controls.back().text, "logo.png");
+  EXPECT_EQ(Designs(5).back(), (Rect{4000, 100, 500, 200}));
+}
+
 TEST_F(Clipboard, APasteTheBandRefusesWholeLeavesTheSelectionAsItWas) {
   SelectNewAmount(4, 4000, 100);
   Do(&LayoutCanvas::Copy);
@@ -135,10 +156,12 @@ TEST_F(Clipboard, AClipboardThatIsNotOursOrDoesNotFitPastesNothing) {
       "not json",
       "[1,2]",
       R"({"velmor":"controls","unit":"X","controls":[]})",
+      R"({"velmor":1,"unit":"1","controls":[]})",
       control(99, {{"left", 1}}),
       control(5, {{"text", std::string(300, 'x')}}),
       control(5, {{"fontSize", 70000}}),
       control(5, {{"left", "ten"}}),
+      control(5, {{"left", UINT64_MAX}}),  // not -1
   };
   for (const std::string& text : cases) {
     SCOPED_TRACE(text);

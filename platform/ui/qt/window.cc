@@ -471,12 +471,15 @@ void QtWindow::ApplyZoomFont() {
 void QtWindow::SetZoom(int percent) {
   percent = std::clamp(percent, kZoomMin, kZoomMax);
   if (percent == zoom_) return;
-  // Keep the point under the middle of the view where it was.
-  QPointF middle;
+  // Keep the point under the middle of the view where it was. Along a side
+  // the whole page shows on, that is the page's middle: the page is centred
+  // or at the top there, so the view's middle may lie beside it.
+  QPointF middle(0.5, 0.5);
   if (scroll_) {
     const QSize view = scroll_->viewport()->size();
-    middle = QPointF((scroll_->horizontalScrollBar()->value() + view.width() / 2.0) / std::max(1, client_->width()),
-                     (scroll_->verticalScrollBar()->value() + view.height() / 2.0) / std::max(1, client_->height()));
+    const QPoint onPage = client_->mapFrom(scroll_->viewport(), QPoint(view.width() / 2, view.height() / 2));
+    if (client_->width() > view.width()) middle.setX(double(onPage.x()) / client_->width());
+    if (client_->height() > view.height()) middle.setY(double(onPage.y()) / client_->height());
   }
   zoom_ = percent;
   scale_ = ScaleFor(unit_);
