@@ -60,7 +60,8 @@ bool ReadRecord(const json& data, store::ControlRecord& record) {
       }
       member = found->template get<std::string>();
     } else {
-      if (!found->is_number_integer()) {
+      if (!found->is_number_integer() ||
+          (found->is_number_unsigned() && found->template get<uint64_t>() > uint64_t{INT64_MAX})) {
         fits = false;
         return;
       }
@@ -173,7 +174,7 @@ bool LayoutCanvas::PasteJson(const std::string& text) {
   BandEntry* band = Band(bandIndex);
   if (!band || !IsSelectable(bandIndex)) return false;
   const json clip = json::parse(text, nullptr, false);
-  if (!clip.is_object() || clip.value("velmor", "") != "controls" || !clip.contains("controls") ||
+  if (!clip.is_object() || clip.value("velmor", json()) != "controls" || !clip.contains("controls") ||
       !clip["controls"].is_array() || clip["controls"].size() > kMostControls) {
     return false;
   }

@@ -146,6 +146,9 @@ void LayoutCanvas::ApplySnapshot(const Snapshot& records, const SelectionMark& m
   }
   RestoreSelection(mark);
   Relayout();
+  // A selection the view does not show has fallen back to the paper; the
+  // blue boxes must not stay on controls out of sight.
+  if (selectionState_ != kSelectControl && !secondaries_.empty()) ResetInteraction(kResetSecondaries);
   current_ = records;
   recordedCount_ = changeCount_;
   mergeArrows_ = false;

@@ -156,10 +156,12 @@ TEST_F(Clipboard, AClipboardThatIsNotOursOrDoesNotFitPastesNothing) {
       "not json",
       "[1,2]",
       R"({"velmor":"controls","unit":"X","controls":[]})",
+      R"({"velmor":1,"unit":"1","controls":[]})",
       control(99, {{"left", 1}}),
       control(5, {{"text", std::string(300, 'x')}}),
       control(5, {{"fontSize", 70000}}),
       control(5, {{"left", "ten"}}),
+      control(5, {{"left", UINT64_MAX}}),  // not -1
   };
   for (const std::string& text : cases) {
     SCOPED_TRACE(text);

@@ -221,6 +221,19 @@ TEST_F(History, TheStepSetByTheUserStaysAndOnlyAUnitChangeConvertsIt) {
   EXPECT_EQ(canvas_.GetStep(), 200) << "a step set in millimetres is converted";
 }
 
+TEST_F(History, AnUndoInTheOtherViewLeavesNoBlueBoxesBesideThePaper) {
+  EditSteps("click 1400 2050\nclick 2900 1850 ctrl\nkey Right");
+  ASSERT_EQ(canvas_.SecondaryCount(), 1);
+  canvas_.SetView('F');
+  canvas_.Undo();
+  EXPECT_EQ(canvas_.SelectionState(), kSelectPaper) << "the bands' controls are not shown";
+  EXPECT_EQ(canvas_.SecondaryCount(), 0);
+  canvas_.SetView('B');
+  canvas_.Redo();
+  EXPECT_EQ(canvas_.SelectionState(), kSelectControl);
+  EXPECT_EQ(canvas_.SecondaryCount(), 1);
+}
+
 TEST_F(History, AnUndoDrawsEveryTextInItsOwnFont) {
   // A plain text before a bold, larger one: deleting the plain one and
   // undoing hands the plain one the window control the bold one had.
