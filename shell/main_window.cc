@@ -236,6 +236,8 @@ ui::WindowDef MainWindowDef() {
   for (ui::ControlDef& control : def.controls) {
     if (control.kind == ui::ControlKind::kMenuItem && ShownKey(control.number) != 0)
       control.With(ui::Prop::kShortcut, ShownKey(control.number));
+    // Toggles: their check box shows, empty, before they are first chosen.
+    if (control.number == kItemShowGrid || control.number == kItemSnapGrid) control.With(ui::Prop::kChecked, 0);
     if (control.number == kItemContents) control.With(ui::Prop::kStd, ui::kStdHelpContents);
     if (control.number == kItemSearchHelp) control.With(ui::Prop::kStd, ui::kStdHelpSearch);
     if (control.number == kItemUseHelp) control.With(ui::Prop::kStd, ui::kStdHelpOnHelp);
