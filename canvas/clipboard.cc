@@ -60,7 +60,8 @@ bool ReadRecord(const json& data, store::ControlRecord& record) {
       }
       member = found->template get<std::string>();
     } else {
-      if (!found->is_number_integer()) {
+      if (!found->is_number_integer() ||
+          (found->is_number_unsigned() && found->template get<uint64_t>() > uint64_t{INT64_MAX})) {
         fits = false;
         return;
       }
@@ -173,7 +174,7 @@ bool LayoutCanvas::PasteJson(const std::string& text) {
   BandEntry* band = Band(bandIndex);
   if (!band || !IsSelectable(bandIndex)) return false;
   const json clip = json::parse(text, nullptr, false);
-  if (!clip.is_object() || clip.value("velmor", "") != "controls" || !clip.contains("controls") ||
+  if (!clip.is_object() || clip.value("velmor", json()) != "controls" || !clip.contains("controls") ||
       !clip["controls"].is_array() || clip["controls"].size() > kMostControls) {
     return false;
   }
@@ -189,7 +190,7 @@ bool LayoutCanvas::PasteJson(const std::string& text) {
       return false;
     }
     const int64_t kind = item["kind"].get<int64_t>();
-    if (kind < kBox || kind > kTextField) return false;
+    if (kind < kImage || kind > kTextField) return false;
     c.kind = static_cast<uint8_t>(kind);
     c.pageLeft = std::clamp<int64_t>(item["pageLeft"].get<int64_t>(), INT32_MIN, INT32_MAX);
     c.pageTop = std::clamp<int64_t>(item["pageTop"].get<int64_t>(), INT32_MIN, INT32_MAX);
@@ -238,17 +239,22 @@ bool LayoutCanvas::PasteJson(const std::string& text) {
   int64_t offset = 0;
   for (int tries = 0; tries < 1000 && liesOnCopied(offset); ++tries) offset += step_;
 
-  ResetInteraction(kFullReset);
   std::string refused;
-  std::vector<int32_t> pasted;
+  std::vector<ControlEntry*> offered;
   for (ControlEntry& entry : entries) {
-    if (!BandOffersField(*band, entry)) {
+    if (BandOffersField(*band, entry)) {
+      offered.push_back(&entry);
+    } else {
       refused += (refused.empty() ? " " : ", ") + ControlDescription(entry);
-      continue;
     }
-    entry.element.x = Clamped(entry.element.x + offset);
-    entry.element.y = Clamped(entry.element.y + offset);
-    if (ControlEntry* added = AppendControl(bandIndex, entry)) pasted.push_back(added->element.controlNumber);
+  }
+  // A paste refused whole keeps the selection it was given.
+  ResetInteraction(offered.empty() ? kResetCursor | kResetPlacement | kResetDrag : kFullReset);
+  std::vector<int32_t> pasted;
+  for (ControlEntry* entry : offered) {
+    entry->element.x = Clamped(entry->element.x + offset);
+    entry->element.y = Clamped(entry->element.y + offset);
+    if (ControlEntry* added = AppendControl(bandIndex, *entry)) pasted.push_back(added->element.controlNumber);
   }
   if (!pasted.empty()) {
     // The selection as it was copied: the reference comes first, the

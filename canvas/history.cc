@@ -127,15 +127,28 @@ void LayoutCanvas::EndEdit() {
   }
 }
 
-void LayoutCanvas::ApplySnapshot(const Snapshot& records, const SelectionMark& mark, int32_t step) {
+void LayoutCanvas::ApplySnapshot(const Snapshot& records, const SelectionMark& mark, int32_t stepHere,
+                                 int32_t stepThere) {
   if (!records) return;
   ResetInteraction(kFullReset);
   // The boxes point at elements the fill may remove.
   primary_.target = &paper_;
+  const bool millimetresBefore = IsMillimetres(unitCode_);
   FillFromRecords(*records, false);
-  step_ = step;
+  // The step is the user's, not the design's: only a change of unit takes
+  // it along, back to exactly what it was unless the user has set another.
+  if (IsMillimetres(unitCode_) != millimetresBefore) {
+    if (step_ == stepHere) {
+      step_ = stepThere;
+    } else {
+      step_ = millimetresBefore ? StepToThousandths(step_) : StepToMillimetres(step_);
+    }
+  }
   RestoreSelection(mark);
   Relayout();
+  // A selection the view does not show has fallen back to the paper; the
+  // blue boxes must not stay on controls out of sight.
+  if (selectionState_ != kSelectControl && !secondaries_.empty()) ResetInteraction(kResetSecondaries);
   current_ = records;
   recordedCount_ = changeCount_;
   mergeArrows_ = false;
@@ -147,14 +160,14 @@ void LayoutCanvas::Undo() {
   if (!HasDesign() || !CanUndo()) return;
   Step& step = steps_[--position_];
   step.arrows = false;
-  ApplySnapshot(step.before, step.selectionBefore, step.stepBefore);
+  ApplySnapshot(step.before, step.selectionBefore, step.stepAfter, step.stepBefore);
 }
 
 void LayoutCanvas::Redo() {
   EndEdit();
   if (!HasDesign() || !CanRedo()) return;
   const Step& step = steps_[position_++];
-  ApplySnapshot(step.after, step.selectionAfter, step.stepAfter);
+  ApplySnapshot(step.after, step.selectionAfter, step.stepBefore, step.stepAfter);
 }
 
 }  // namespace velmor::canvas

@@ -383,7 +383,9 @@ class LayoutCanvas {
   int32_t PlaceOf(int bandIndex, int32_t controlNumber) const;
   ControlEntry* ControlAt(int bandIndex, int32_t place);
   void RestoreSelection(const SelectionMark& mark);
-  void ApplySnapshot(const Snapshot& records, const SelectionMark& mark, int32_t step);
+  // `stepHere` and `stepThere` are the arrow steps of the side left and of
+  // the side arrived at.
+  void ApplySnapshot(const Snapshot& records, const SelectionMark& mark, int32_t stepHere, int32_t stepThere);
   void ResetHistory();
   static size_t SnapshotBytes(const Snapshot& snapshot);
 

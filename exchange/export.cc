@@ -211,7 +211,10 @@ void Dialog::ShowWorking(bool working) {
 }
 
 // Writes one design and its contents as one change of the export file, so
-// that a design is in the file whole or not at all. False after reporting.
+// that a design is in the file whole or not at all. The design is read first,
+// as one moment of the store, so that a save by someone else meanwhile does
+// not mix into it, nor keep that save waiting while the file is written.
+// False after reporting, or when the design is gone.
 bool Dialog::ExportDesign(int32_t number) {
   store::ExportTables& file = store::Export();
   auto& layouts = store::R_Design();
@@ -220,6 +223,27 @@ bool Dialog::ExportDesign(int32_t number) {
     ShowError(ErrorMessage("MsgCanNotExport", error), Text("MsgCanNotExportCaption"));
     return false;
   };
+
+  std::vector<std::vector<uint8_t>> rows;
+  layouts.BeginReading();
+  layouts.Clear();
+  layouts.RECORD().SetDESIGNNUMBER(number);
+  const bool found = layouts.Get(store::Layouts::DesignNumberKey) == 0;
+  int read = table::kRecordNotAvailable;
+  if (found) {
+    contents.Clear();
+    contents.RECORD().SetDESIGNNUMBER(number);
+    contents.RECORD().SetSEQUENCENUMBER(INT32_MIN);
+    read = contents.SetKeyAt(store::Contents::DESIGNNUMBERSEQ);
+    while (read == 0 && (read = contents.Next()) == 0 && contents.RECORD().DESIGNNUMBER() == number) {
+      rows.emplace_back(contents.Buffer(), contents.Buffer() + contents.RecordSize());
+    }
+  }
+  const table::Error readError = contents.GetError();
+  layouts.EndReading();
+  if (!found) return false;  // deleted meanwhile
+  if (read != 0 && read != table::kRecordNotAvailable) return report(readError);
+
   // A table that could not be opened reports why, not merely that it is closed.
   for (table::Table* t : {static_cast<table::Table*>(&file.design), static_cast<table::Table*>(&file.content)}) {
     if (!t->IsOpen()) return report(t->GetError());
@@ -241,17 +265,12 @@ bool Dialog::ExportDesign(int32_t number) {
 
   int count = 0;
   ShowCount(*window_, kCounter, count);
-  contents.Clear();
-  contents.RECORD().SetDESIGNNUMBER(number);
-  contents.RECORD().SetSEQUENCENUMBER(INT32_MIN);
-  int read = contents.SetKeyAt(store::Contents::DESIGNNUMBERSEQ);
-  while (read == 0 && (read = contents.Next()) == 0 && contents.RECORD().DESIGNNUMBER() == number) {
+  for (const std::vector<uint8_t>& row : rows) {
     ShowCount(*window_, kCounter, ++count);
     file.content.Clear();
-    std::memcpy(file.content.Buffer(), contents.Buffer(), file.content.RecordSize());
+    std::memcpy(file.content.Buffer(), row.data(), file.content.RecordSize());
     if (file.content.Add() != 0) return fail(file.content.GetError());
   }
-  if (read != 0 && read != table::kRecordNotAvailable) return fail(contents.GetError());
   if (file.design.CommitTransaction() != 0) return report(file.design.GetError());
   return true;
 }
@@ -272,12 +291,8 @@ void Dialog::Export(bool newFile) {
   file.design.Open(table::OpenMode::kDenyWrite);
   file.content.Open(table::OpenMode::kDenyWrite);
 
-  auto& layouts = store::R_Design();
   const std::vector<int32_t> numbers(tags_.begin(), tags_.end());
   for (size_t i = 0; i < numbers.size(); ++i) {
-    layouts.Clear();
-    layouts.RECORD().SetDESIGNNUMBER(numbers[i]);
-    if (layouts.Get(store::Layouts::DesignNumberKey) != 0) continue;  // deleted meanwhile
     if (!ExportDesign(numbers[i])) continue;
     window_->SetInt(kProgress, ui::Prop::kValue, Percent(static_cast<int64_t>(i) + 1, static_cast<int64_t>(numbers.size())));
     window_->Redisplay(kProgress);

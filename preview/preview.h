@@ -42,7 +42,9 @@ struct PreviewResult {
 // Prints to PNG pages at `dpi` in `outputDir` (which must exist).
 PreviewResult RenderPreview(const PreviewRequest& request, const std::string& outputDir, int dpi);
 
-// Prints the same to a PDF file or a printer ("" = the default queue).
+// Prints the same to a PDF file or a printer ("" = the default queue). An
+// existing file is replaced only when it is a PDF or empty; any other is
+// refused with a message and left as it is.
 enum class PreviewOutput { kPdf, kPrinter };
 std::string PrintPreview(const PreviewRequest& request, PreviewOutput output, const std::string& target);
 

@@ -2,6 +2,7 @@
 // prints a stored one.
 #include <QGuiApplication>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 #include "canvas/samples.h"
 #include "platform/report/printer.h"
 #include "preview/preview.h"
+#include "support/catalogue.h"
 #include "tools/velmor-print/data.h"
 #include "tools/velmor-print/host.h"
 #include "tools/velmor-print/records.h"
@@ -132,6 +134,16 @@ std::string Print(const PreviewRequest& request, const report::PrintOptions& opt
 
 std::string Title(const PreviewRequest& request) { return request.designName; }
 
+// A PDF replaces only a PDF or an empty file: any other file, the store
+// first of all, is the user's data and stays as it is.
+bool MayReplace(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return true;
+  char head[5] = {};
+  file.read(head, sizeof head);
+  return file.gcount() == 0 || (file.gcount() == sizeof head && std::string_view(head, sizeof head) == "%PDF-");
+}
+
 
 }  // namespace
 
@@ -150,6 +162,7 @@ std::string PrintPreview(const PreviewRequest& request, PreviewOutput output, co
   report::PrintOptions options;
   options.title = Title(request);
   if (output == PreviewOutput::kPdf) {
+    if (!MayReplace(target)) return target + ": " + support::Texts().Text("PreviewNotPdf");
     options.format = report::OutputFormat::kPdf;
     options.path = target;
   } else {

@@ -249,6 +249,8 @@ constexpr std::array kEntries = std::to_array<CatalogueEntry>({
     // Saving
     {"MsgLayoutSaveError", "The design could not be saved. It stays open with your changes.", 255},
     {"MsgLayoutSaveErrorCaption", "Design not saved", 40},
+    {"MsgLayoutDeleteError", "The design could not be deleted. It stays open and stored.", 255},
+    {"MsgLayoutDeleteErrorCaption", "Design not deleted", 40},
     {"MsgLayoutChangedElsewhere",
      "Someone else has saved this design since you opened it.|Yes: overwrite their changes with yours.|No: "
      "save yours as a new design.|Cancel: do not save now.",
@@ -282,6 +284,7 @@ constexpr std::array kEntries = std::to_array<CatalogueEntry>({
     {"PreviewPdfFilter", "PDF files|*.pdf|All files|*.*", 80},
     {"PreviewPrintAsk", "Print the pages on the printer", 80},
     {"PreviewNoPrinter", "No printer is set up as the default printer; nothing was printed.", 255},
+    {"PreviewNotPdf", "is not a PDF file; it is left as it is and nothing was written.", 255},
     {"HelpPrintPreview", "Print preview", 40},
 });
 // clang-format on

@@ -341,9 +341,9 @@ class Table {
   // ---- a consistent read of many records (of all tables of the store).
   // Reads between the two calls see the store as it was at the first of
   // them, whatever others commit meanwhile; they nest. On a server store
-  // that is a read-only snapshot; in a data file (where a reader between
-  // another process's commits is rare and a snapshot would keep writers
-  // waiting) and inside a transaction or hold it changes nothing.
+  // that is a read-only snapshot; in a data file it is the file's shared
+  // lock, so writers of other processes wait for the end (keep it short);
+  // inside a transaction or hold it changes nothing.
   int BeginReading();
   int EndReading();
 

@@ -87,6 +87,48 @@ TEST_F(Clipboard, ABandThatDoesNotOfferTheFieldRefusesThatControlOnly) {
   EXPECT_EQ(BandAt(5).controls.size(), 3u);
 }
 
+TEST_F(Clipboard, AnImageIsCutAndPastedWithTheOthers) {
+  ControlEntry image;
+  image.kind = kImage;
+  image.text = "logo.png";
+  image.element = {0, WindowKind::kNone, 4000, 100, 500, 200};
+  const int32_t number = canvas_.AppendControl(4, image)->element.controlNumber;
+  canvas_.Relayout();
+  canvas_.SetSelection(kSelectControl, 4, number);
+  canvas_.ShowSelection();
+  EditSteps("click 1400 2050 ctrl");  // A joins
+  Do(&LayoutCanvas::Cut);
+  ASSERT_EQ(BandAt(4).controls.size(), 1u);
+  EditSteps("click 5000 3500");
+  Do(&LayoutCanvas::Paste);
+  ASSERT_EQ(BandAt(5).controls.size(), 3u);
+  EXPECT_EQ(std::next(BandAt(5).controls.begin())->kind, kBox) << "A, the reference, first";
+  EXPECT_EQ(BandAt(5).controls.back().kind, kImage);
+  EXPECT_EQ(BandAt(5).controls.back().text, "logo.png");
+  EXPECT_EQ(Designs(5).back(), (Rect{4000, 100, 500, 200}));
+}
+
+TEST_F(Clipboard, APasteTheBandRefusesWholeLeavesTheSelectionAsItWas) {
+  SelectNewAmount(4, 4000, 100);
+  Do(&LayoutCanvas::Copy);
+  ControlEntry box;
+  box.kind = kBox;
+  box.element = {0, WindowKind::kNone, 100, 100, 1000, 300};
+  canvas_.AppendControl(2, box);
+  box.element.x = 2000;
+  canvas_.AppendControl(2, box);
+  canvas_.Relayout();
+  EditSteps("click 1000 1000\nclick 3000 1000 ctrl");
+  ASSERT_EQ(canvas_.SecondaryCount(), 1);
+  const int32_t reference = canvas_.CurrentControlNumber();
+  const auto before = canvas_.DesignRecords();
+  Do(&LayoutCanvas::Paste);
+  EXPECT_EQ(toolkit_->Messages().size(), 1u);
+  EXPECT_EQ(canvas_.DesignRecords(), before);
+  EXPECT_EQ(canvas_.CurrentControlNumber(), reference);
+  EXPECT_EQ(canvas_.SecondaryCount(), 1) << "the blue-handled control stays selected";
+}
+
 TEST_F(Clipboard, ControlsCopiedInInchesArriveInMillimetres) {
   EditSteps("click 1400 2050");
   Do(&LayoutCanvas::Copy);
@@ -114,10 +156,12 @@ TEST_F(Clipboard, AClipboardThatIsNotOursOrDoesNotFitPastesNothing) {
       "not json",
       "[1,2]",
       R"({"velmor":"controls","unit":"X","controls":[]})",
+      R"({"velmor":1,"unit":"1","controls":[]})",
       control(99, {{"left", 1}}),
       control(5, {{"text", std::string(300, 'x')}}),
       control(5, {{"fontSize", 70000}}),
       control(5, {{"left", "ten"}}),
+      control(5, {{"left", UINT64_MAX}}),  // not -1
   };
   for (const std::string& text : cases) {
     SCOPED_TRACE(text);

@@ -201,6 +201,39 @@ TEST_F(History, AUnitRoundTripIsUndoneToTheExactPositions) {
   EXPECT_EQ(DesignRect(a_).x, 140);
 }
 
+TEST_F(History, TheStepSetByTheUserStaysAndOnlyAUnitChangeConvertsIt) {
+  EditSteps("click 1400 2050\nkey Right");
+  canvas_.SetStep(120);
+  canvas_.Undo();
+  EXPECT_EQ(canvas_.GetStep(), 120) << "a move undone leaves the step alone";
+  canvas_.Redo();
+  EXPECT_EQ(canvas_.GetStep(), 120);
+
+  Command("", [&] { canvas_.SetUnit('M'); });
+  EXPECT_EQ(canvas_.GetStep(), 3);
+  canvas_.Undo();
+  EXPECT_EQ(canvas_.GetStep(), 120) << "the switch undone gives the step back exactly";
+  canvas_.Redo();
+  EXPECT_EQ(canvas_.GetStep(), 3);
+  canvas_.SetStep(5);
+  canvas_.Undo();
+  EXPECT_EQ(canvas_.UnitCode(), '1');
+  EXPECT_EQ(canvas_.GetStep(), 200) << "a step set in millimetres is converted";
+}
+
+TEST_F(History, AnUndoInTheOtherViewLeavesNoBlueBoxesBesideThePaper) {
+  EditSteps("click 1400 2050\nclick 2900 1850 ctrl\nkey Right");
+  ASSERT_EQ(canvas_.SecondaryCount(), 1);
+  canvas_.SetView('F');
+  canvas_.Undo();
+  EXPECT_EQ(canvas_.SelectionState(), kSelectPaper) << "the bands' controls are not shown";
+  EXPECT_EQ(canvas_.SecondaryCount(), 0);
+  canvas_.SetView('B');
+  canvas_.Redo();
+  EXPECT_EQ(canvas_.SelectionState(), kSelectControl);
+  EXPECT_EQ(canvas_.SecondaryCount(), 1);
+}
+
 TEST_F(History, AnUndoDrawsEveryTextInItsOwnFont) {
   // A plain text before a bold, larger one: deleting the plain one and
   // undoing hands the plain one the window control the bold one had.

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "platform/context.h"
@@ -198,6 +199,50 @@ TEST_F(PreviewTest, TheWindowTakesADataFileAndSavesThePdf) {
   std::string head(5, '\0');
   file.read(head.data(), 5);
   EXPECT_EQ(head, "%PDF-");
+}
+
+// Save as PDF replaces a PDF or an empty file; the store it was started in,
+// a data file or any other file that is not a PDF stays as it is.
+TEST_F(PreviewTest, SaveAsPdfReplacesOnlyAPdfOrAnEmptyFile) {
+  const std::string store = (dir_ / "store" / "VELMOR1.TPS").string();
+  ASSERT_TRUE(toolkit_->Queue("window PRINTPREVIEW\npress ?SavePdf\nfile \"VELMOR1.TPS\"\npress ?Close\n"));
+  RunPreviewWindow(request_);
+  EXPECT_FALSE(toolkit_->Failed()) << toolkit_->TraceText();
+  EXPECT_NE(toolkit_->TraceText().find("VELMOR1.TPS: is not a PDF file; it is left as it is and nothing was written."),
+            std::string::npos)
+      << toolkit_->TraceText();
+  EXPECT_EQ(Output("head -c 15 '" + store + "'"), "SQLite format 3");
+  EXPECT_EQ(Stored(), request_.records);
+
+  struct Case {
+    const char* name;
+    std::string content;
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"data.json", "{\"report\": {}, \"records\": []}", false},
+      {"notes.txt", "%PDF", false},  // too short to be one
+      {"old.pdf", "%PDF-1.4 an older print", true},
+      {"empty.pdf", "", true},
+      {"new.pdf", "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path path = dir_ / c.name;
+    if (std::string(c.name) != "new.pdf") std::ofstream(path, std::ios::binary) << c.content;
+    const std::string problem = PrintPreview(request_, PreviewOutput::kPdf, path.string());
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream now;
+    now << file.rdbuf();
+    if (c.replaced) {
+      EXPECT_EQ(problem, "");
+      EXPECT_EQ(now.str().substr(0, 5), "%PDF-");
+      EXPECT_NE(now.str(), c.content);
+    } else {
+      EXPECT_NE(problem.find("is not a PDF file"), std::string::npos) << problem;
+      EXPECT_EQ(now.str(), c.content);
+    }
+  }
 }
 
 // A data file that cannot be printed is named in a message; the pages shown

@@ -50,14 +50,21 @@ class Peer {
     while (fgets(line, sizeof line, out_) != nullptr) {
       std::string text(line);
       if (!text.empty() && text.back() == '\n') text.pop_back();
-      size_t blank = text.find(' ');
+      size_t blank = text.rfind(' ');  // a step may hold blanks, its code never
       std::string name = text.substr(0, blank);
       results_[name] = blank == std::string::npos ? "" : text.substr(blank + 1);
       if (name == step) return results_[name];
     }
     return "(no " + step + ")";
   }
-  int Code(const std::string& step) { return std::stoi("0" + Until(step)); }
+  int Code(const std::string& step) {
+    const std::string result = Until(step);
+    if (result.rfind("(no ", 0) == 0) {
+      ADD_FAILURE() << "the peer never ran " << step;
+      return -1;
+    }
+    return std::stoi("0" + result);
+  }
   void Continue() {
     fputs("go\n", in_);
     fflush(in_);
@@ -237,6 +244,31 @@ TEST_P(Locking, RecoverWaitsForAnotherProcesssLock) {
   EXPECT_EQ(designs_.Open(OpenMode::kDenyWrite), 0) << designs_.ErrorText();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   EXPECT_EQ(peer.Code("close"), 0);
+}
+
+// A reader of many records (a design being loaded, printed or exported) must
+// not see half of one save and half of the next.
+TEST_P(Locking, AConsistentReadSeesNoChangeAnotherProcessCommitsMeanwhile) {
+  ASSERT_EQ(AddDesign(designs_, 2, 1, "Second"), 0);
+  ASSERT_EQ(designs_.BeginReading(), 0);
+  designs_.SetLong(kNumber, 1);
+  ASSERT_EQ(designs_.Get(kByNumber), 0);
+  {
+    Peer peer({"open", "get:2", "put:ChangedMeanwhile"});
+    const int put = peer.Code("put:ChangedMeanwhile");
+    // A data file keeps the writer waiting (here past its 100 ms); a server
+    // lets it commit beside the reader's snapshot.
+    EXPECT_EQ(put, OnServer() ? 0 : kFileLocked);
+  }
+  designs_.SetLong(kNumber, 2);
+  ASSERT_EQ(designs_.Get(kByNumber), 0);
+  EXPECT_EQ(designs_.GetString(kName), "Second") << "the read sees the store as it was when it began";
+  ASSERT_EQ(designs_.EndReading(), 0);
+  Peer after({"open", "get:2", "put:ChangedAfter"});
+  EXPECT_EQ(after.Code("put:ChangedAfter"), 0) << "the reader lets go at its end";
+  after.Wait();
+  ASSERT_EQ(designs_.Get(kByNumber), 0);
+  EXPECT_EQ(designs_.GetString(kName), "ChangedAfter");
 }
 
 TEST_P(Locking, AProcessThatDiesHoldingLeavesNoLockAndNoHalfChange) {

@@ -1,9 +1,12 @@
 // The canvas zoomed on the Qt back end: the page drawn larger or smaller,
 // its text at the zoomed size, and the mouse hitting and dragging what is
 // drawn under it at every zoom.
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QImage>
+#include <QPlainTextEdit>
 #include <QScreen>
+#include <QScrollBar>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -25,13 +28,23 @@ class CanvasZoomTest : public QtCanvasTest {
                  Band(canvas::kPageHeader, 2, "PageHeader", 800, 500, 6700, 2700),
                  Band(canvas::kDetail, 3, "Lines", 0, 0, -1, 1000),
                  Control(canvas::kString, 2, 0, 1300, 1600, 400, "Logo"),  // below the detail band
-                 Control(canvas::kLine, 2, 0, 950, 6700, 0)});  // window y 1450
+                 Control(canvas::kLine, 2, 0, 950, 6700, 0),  // window y 1450
+                 TextField(3000, 100, 3000, 500, 8)});
     Load();
     for (const canvas::ControlEntry& control : BandAt(2).controls) {
-      (control.kind == canvas::kString ? string_ : line_) = control.element.controlNumber;
+      const int32_t number = control.element.controlNumber;
+      if (control.kind == canvas::kString) string_ = number;
+      if (control.kind == canvas::kLine) line_ = number;
+      if (control.kind == canvas::kTextField) textField_ = number;
     }
   }
 
+  static store::ContentRecord TextField(int32_t x, int32_t y, int32_t width, int32_t height, int16_t points) {
+    store::ContentRecord record = Control(canvas::kTextField, 2, x, y, width, height);
+    store::ControlRecord control = store::DecodeControl(record.data);
+    control.fontSize = points;
+    return store::ContentRecord::Of(canvas::kTextField, control);
+  }
   void ZoomTo(int percent) {
     canvas_.SetZoom(percent);
     Qt().ShowWholePage();
@@ -43,7 +56,7 @@ class CanvasZoomTest : public QtCanvasTest {
     return Pixel(handle.windowX + handle.windowWidth / 2, handle.windowY + handle.windowHeight / 2);
   }
 
-  int32_t string_ = 0, line_ = 0;
+  int32_t string_ = 0, line_ = 0, textField_ = 0;
 };
 
 TEST_F(CanvasZoomTest, HitTestHandlesAndTextWorkAtEveryZoom) {
@@ -107,6 +120,23 @@ TEST_F(CanvasZoomTest, TheWindowShowsThePageDrawnAnewAfterEachZoom) {
   }
 }
 
+// Regression: at 25 % a text field a few lines high showed the arrows of a
+// scroll bar, which keeps its screen size, in place of its empty text.
+TEST_F(CanvasZoomTest, ATextFieldShowsNoScrollBarItsZoomedTextDoesNotNeed) {
+  auto* text = qobject_cast<QPlainTextEdit*>(Qt().WidgetOf(textField_));
+  ASSERT_NE(text, nullptr);
+  for (int zoom : {25, 50, 100, 400}) {
+    SCOPED_TRACE(zoom);
+    ZoomTo(zoom);
+    EXPECT_FALSE(text->verticalScrollBar()->isVisible());
+  }
+  // Text that does not fit still scrolls.
+  ZoomTo(400);
+  text->setPlainText(QString("line\n").repeated(40));
+  QApplication::processEvents();
+  EXPECT_TRUE(text->verticalScrollBar()->isVisible());
+}
+
 // At 200 % with the grid shown, snapped drags of the text land on the grid
 // that is drawn: the grid's lines lie on the page's pixels of its steps.
 TEST_F(CanvasZoomTest, SnappedDragsLandOnTheDrawnGrid) {
@@ -153,6 +183,38 @@ TEST_F(CanvasZoomTest, FitWidthShowsThePagesWholeWidth) {
   EXPECT_LT(canvas_.Zoom(), 100);
   EXPECT_LE(Qt().Client()->width(), viewport->width());
   EXPECT_GT(Qt().Client()->width(), viewport->width() * 9 / 10) << "the width is filled";
+}
+
+// Regression: zooming in from a page smaller than the view scrolled to its
+// right edge, and below its end, where the view's middle lay beside the
+// centred page: a zoom in from the whole page showed blank paper.
+TEST_F(CanvasZoomTest, ZoomKeepsThePointUnderTheViewsMiddle) {
+  Qt().TopLevel()->resize(700, 600);
+  QApplication::processEvents();
+  QWidget* viewport = Qt().Client()->parentWidget();
+  ASSERT_NE(viewport, nullptr);
+  auto middle = [&] {
+    const QPoint at = Qt().Client()->mapFrom(viewport, viewport->rect().center());
+    return QPointF(double(at.x()) / Qt().Client()->width(), double(at.y()) / Qt().Client()->height());
+  };
+  canvas_.SetZoom(25);
+  QApplication::processEvents();
+  ASSERT_LT(Qt().Client()->width(), viewport->width());
+  ASSERT_LT(Qt().Client()->height(), viewport->height());
+  canvas_.SetZoom(200);
+  QApplication::processEvents();
+  EXPECT_NEAR(middle().x(), 0.5, 0.02) << "the middle of the whole page";
+  EXPECT_NEAR(middle().y(), 0.5, 0.02);
+  // A page larger than the view keeps the point that was under the middle.
+  auto* bars = qobject_cast<QAbstractScrollArea*>(viewport->parentWidget());
+  ASSERT_NE(bars, nullptr);
+  bars->horizontalScrollBar()->setValue(bars->horizontalScrollBar()->maximum() / 4);
+  bars->verticalScrollBar()->setValue(bars->verticalScrollBar()->maximum() / 3);
+  const QPointF before = middle();
+  canvas_.SetZoom(400);
+  QApplication::processEvents();
+  EXPECT_NEAR(middle().x(), before.x(), 0.01);
+  EXPECT_NEAR(middle().y(), before.y(), 0.01);
 }
 
 TEST_F(CanvasZoomTest, CtrlWheelIsAKeyOnlyWhereRegistered) {

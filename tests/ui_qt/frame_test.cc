@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QToolTip>
 
 #include "platform/ui/qt/icons.h"
 #include "platform/ui/qt/widgets.h"
@@ -44,6 +45,38 @@ TEST_F(FrameTest, MainWindowHasMenusToolbarAndStatusZones) {
   window->SetText(kWindow, Prop::kText, "Report Designer");
   EXPECT_EQ(frame->windowTitle(), "Report Designer");
   EXPECT_EQ(window->GetText(kWindow, Prop::kText), "Report Designer");
+}
+
+// A status text longer than its zone is read whole in the zone's tool tip;
+// one that fits has none.
+TEST_F(FrameTest, AStatusTextCutAtTheZoneEdgeIsShownWholeInItsToolTip) {
+  auto window = Open(SampleWindowDef());
+  ASSERT_TRUE(window);
+  auto* frame = qobject_cast<QMainWindow*>(window->TopLevel());
+  ASSERT_NE(frame, nullptr);
+  window->SetStatusText(2, "Paper");
+  QApplication::processEvents();
+  QLabel* zone = nullptr;
+  for (QLabel* label : frame->statusBar()->findChildren<QLabel*>()) {
+    if (label->text() == "Paper") zone = label;
+  }
+  ASSERT_NE(zone, nullptr);
+  // Asked as the window system asks when the mouse rests on the zone.
+  auto tipOf = [zone] {
+    QHelpEvent ask(QEvent::ToolTip, QPoint(5, 5), zone->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(zone, &ask);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+  };
+  EXPECT_EQ(tipOf(), QString());
+
+  std::string text;
+  for (int i = 1; i <= 30; ++i) text += "control " + std::to_string(i) + " lies partly outside the paper; ";
+  text += "the end <b>";
+  window->SetStatusText(2, text);
+  const QString tip = tipOf();
+  EXPECT_TRUE(tip.contains("control 30 lies partly outside the paper")) << tip.toStdString();
+  EXPECT_TRUE(tip.contains("the end &lt;b&gt;")) << tip.toStdString();
+  QToolTip::hideText();
 }
 
 // A main window with a long tool bar, a page of the given size in dialog units.

@@ -1,4 +1,9 @@
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextBrowser>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QAbstractButton>
@@ -31,6 +36,21 @@ class HelpTest : public QtFixture {
   static void Press(QtWindow& window, int button) {
     static_cast<QAbstractButton*>(window.WidgetOf(button))->click();
   }
+  // The help window of a dialog on `topic` after a press of `button`.
+  QWidget* HelpAfterPress(const std::string& markdown, const std::string& topic, int button) {
+    HelpDocument document;
+    document.markdown = markdown;
+    toolkit_->SetHelpDocument(document);
+    dialog_ = OpenDialog(topic);
+    Press(*dialog_, button);
+    QApplication::processEvents();
+    return HelpWindowOf(*dialog_);
+  }
+  void TearDown() override {
+    dialog_.reset();
+    QtFixture::TearDown();
+  }
+  std::unique_ptr<QtWindow> dialog_;
 };
 
 TEST_F(HelpTest, EachHelpActionOpensTheGuideAtItsSection) {
@@ -71,17 +91,61 @@ TEST_F(HelpTest, EachHelpActionOpensTheGuideAtItsSection) {
 }
 
 TEST_F(HelpTest, SearchPutsTheFocusInTheFindBox) {
-  HelpDocument document;
-  document.markdown = kGuide;
-  toolkit_->SetHelpDocument(document);
-  auto window = OpenDialog("Export layout");
-  Press(*window, 4);
-  QWidget* help = HelpWindowOf(*window);
+  QWidget* help = HelpAfterPress(kGuide, "Export layout", 4);
   ASSERT_NE(help, nullptr);
-  QApplication::processEvents();
   auto* find = help->findChild<QLineEdit*>();
   ASSERT_NE(find, nullptr);
   EXPECT_TRUE(find->hasFocus() || help->focusWidget() == find);
+}
+
+// Sections longer than the window, so that turning to one scrolls.
+std::string LongGuide() {
+  std::string guide = "# Guide\n\n";
+  for (const char* heading : {"Band Properties", "Export layout", "Using help"}) {
+    guide += std::string("## ") + heading + "\n\n";
+    for (int i = 0; i < 80; ++i) guide += std::string(heading) + " paragraph " + std::to_string(i) + ".\n\n";
+  }
+  return guide;
+}
+
+TEST_F(HelpTest, TheSectionListFollowsFindAndAClickTurnsBackToTheHighlightedSection) {
+  QWidget* help = HelpAfterPress(LongGuide(), "Band Properties", 1);
+  ASSERT_NE(help, nullptr);
+  auto* list = help->findChild<QListWidget*>();
+  auto* browser = help->findChild<QTextBrowser*>();
+  auto* find = help->findChild<QLineEdit*>();
+  ASSERT_TRUE(list && browser && find);
+  ASSERT_EQ(list->currentItem()->text().toStdString(), "Band Properties");
+
+  find->setText("Export layout paragraph 3.");
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(find, &enter);
+  QApplication::processEvents();
+  EXPECT_EQ(browser->textCursor().selectedText().toStdString(), "Export layout paragraph 3.");
+  EXPECT_EQ(list->currentItem()->text().toStdString(), "Export layout");
+  EXPECT_EQ(HelpWindowSection(help), "Export layout");
+
+  // Scrolled away by hand, the highlighted section is one click away.
+  QScrollBar* scroll = browser->verticalScrollBar();
+  scroll->setValue(scroll->maximum());
+  const QRect row = list->visualItemRect(list->currentItem());
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent click(type, QPointF(row.center()), QPointF(list->viewport()->mapToGlobal(row.center())),
+                      Qt::LeftButton, type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &click);
+  }
+  QApplication::processEvents();
+  const QTextBlock heading = browser->textCursor().block();
+  EXPECT_EQ(heading.text().toStdString(), "Export layout");
+  EXPECT_EQ(scroll->value(),
+            static_cast<int>(browser->document()->documentLayout()->blockBoundingRect(heading).top()));
+  EXPECT_LT(scroll->value(), scroll->maximum());
+
+  // Text that is nowhere leaves the list as it is.
+  find->setText("no such words");
+  QApplication::sendEvent(find, &enter);
+  EXPECT_EQ(list->currentItem()->text().toStdString(), "Export layout");
 }
 
 TEST_F(HelpTest, WithoutADocumentHelpSaysItIsNotInstalled) {

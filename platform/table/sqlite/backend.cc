@@ -181,6 +181,8 @@ class FileBackend final : public Backend {
   Error Begin() override { return connection_->Begin(); }
   Error Commit() override { return connection_->Commit(); }
   Error Rollback() override { return connection_->Rollback(); }
+  Error BeginReading() override { return connection_->BeginReading(); }
+  Error EndReading() override { return connection_->EndReading(); }
   Error Hold() override { return connection_->AcquireWrite(); }
   // The whole file is held already; the record is read again inside it.
   Error HoldRecord(int64_t rowid, const RowSink& sink) override {

@@ -153,6 +153,7 @@ void Connection::NoteFailure(int rc, const Error& error) {
 Error Connection::AcquireWrite() {
   if (spoiled_.code != 0) return spoiled_;
   if (!InTransaction()) {
+    EndSnapshot();
     int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return ErrorFromSqlite(db_, rc);
   }
@@ -169,6 +170,7 @@ Error Connection::Begin() {
   if (spoiled_.code != 0) return spoiled_;
   bool started = false;
   if (!InTransaction()) {
+    EndSnapshot();
     int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return ErrorFromSqlite(db_, rc);
     started = true;
@@ -218,6 +220,34 @@ Error Connection::Rollback() {
   return wasSpoiled ? Error{} : ended;
 }
 
+Error Connection::BeginReading() {
+  if (readings_++ > 0 || InTransaction()) return {};
+  // BEGIN alone locks nothing; the first read takes the shared lock.
+  int rc = sqlite3_exec(db_, "BEGIN; SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    Error error = ErrorFromSqlite(db_, rc);
+    if (sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    --readings_;
+    return error;
+  }
+  snapshot_ = true;
+  return {};
+}
+
+Error Connection::EndReading() {
+  if (readings_ == 0 || --readings_ > 0 || !snapshot_) return {};
+  snapshot_ = false;
+  return CommitOrUndo();
+}
+
+// A read transaction cannot become a write transaction that waits for
+// others; the reading goes on without its snapshot.
+void Connection::EndSnapshot() {
+  if (!snapshot_) return;
+  snapshot_ = false;
+  CommitOrUndo();
+}
+
 Error Connection::EndIfIdle() {
   if (InTransaction()) return {};
   if (spoiled_.code != 0) {
@@ -226,6 +256,10 @@ Error Connection::EndIfIdle() {
     spoiled_ = {};
     return error;
   }
+  return CommitOrUndo();
+}
+
+Error Connection::CommitOrUndo() {
   if (sqlite3_get_autocommit(db_) != 0) return {};
   int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
   if (rc == SQLITE_OK) return {};

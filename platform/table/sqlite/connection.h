@@ -58,6 +58,11 @@ class Connection {
   Error Commit();
   Error Rollback();
   bool InTransaction() const { return writeReasons_ > 0 || savepoints_ > 0; }
+  // A consistent read: outside a transaction the shared lock is taken and
+  // kept to the outermost end, so nobody commits in between; they nest. A
+  // write transaction begun meanwhile ends it.
+  Error BeginReading();
+  Error EndReading();
 
   // Called after a failed statement: notes a spoiled transaction.
   void NoteFailure(int rc, const Error& error);
@@ -67,12 +72,16 @@ class Connection {
  private:
   Connection(std::string path, sqlite3* db);
   Error EndIfIdle();
+  void EndSnapshot();
+  Error CommitOrUndo();  // the open transaction, if any
 
   std::string path_;
   sqlite3* db_ = nullptr;
   long ownerPid_ = 0;
   int writeReasons_ = 0;
   int savepoints_ = 0;
+  int readings_ = 0;
+  bool snapshot_ = false;  // our read transaction is open
   Error spoiled_;
 };
 

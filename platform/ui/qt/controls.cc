@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -31,6 +32,9 @@ namespace velmor::ui::qt {
 namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// Qt's own margin round the text of a multi-line field, at 100 %.
+constexpr double kTextMargin = 4;
 
 bool InToolbar(ControlKind parentKind) { return parentKind == ControlKind::kToolbar; }
 
@@ -424,8 +428,12 @@ void QtWindow::Place(Control& control) {
   control.placed = QRect(left, top, std::max(least, width), std::max(least, height));
   widget->setGeometry(control.placed);
   if (auto* text = dynamic_cast<QPlainTextEdit*>(widget)) {
-    // A field a line or two high shows its text, not a squeezed scroll bar.
-    const bool roomy = control.placed.height() >= 3 * text->fontMetrics().height();
+    // On the page the margin round the text is zoomed with it.
+    if (scroll_) text->document()->setDocumentMargin(kTextMargin * zoom_ / 100.0);
+    // A field a line or two high shows its text, not a squeezed scroll bar
+    // (which keeps its screen size at every zoom).
+    const double room = control.placed.height() - 2 * text->frameWidth() - 2 * text->document()->documentMargin();
+    const bool roomy = room >= 3 * text->fontMetrics().height();
     text->setVerticalScrollBarPolicy(roomy ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
   }
 }

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -43,9 +44,11 @@ class HelpWindow : public QDialog {
       item->setData(Qt::UserRole, block.position());
       headings_.push_back(block);
     }
-    connect(sections_, &QListWidget::currentRowChanged, this, [this](int row) {
-      if (row >= 0 && row < static_cast<int>(headings_.size())) ScrollTo(headings_[row]);
-    });
+    connect(sections_, &QListWidget::currentRowChanged, this, [this](int row) { ShowRow(row); });
+    // The highlighted section, once the text has been scrolled or searched
+    // away from it, is turned to again by a click: that changes no row.
+    connect(sections_, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { ShowRow(sections_->row(item)); });
 
     find_ = new QLineEdit(this);
     find_->setClearButtonEnabled(true);
@@ -88,6 +91,22 @@ class HelpWindow : public QDialog {
   const std::string& shown() const { return shown_; }
 
  private:
+  void ShowRow(int row) {
+    if (row >= 0 && row < static_cast<int>(headings_.size())) ScrollTo(headings_[row]);
+  }
+
+  // The section list highlights the section of the text found, without
+  // turning the view away from it.
+  void FollowCursor() {
+    const int position = browser_->textCursor().selectionStart();
+    int row = -1;
+    for (size_t i = 0; i < headings_.size() && headings_[i].position() <= position; ++i) row = static_cast<int>(i);
+    if (row < 0) return;
+    const QSignalBlocker quiet(sections_);
+    sections_->setCurrentRow(row);
+    shown_ = headings_[row].text().toStdString();
+  }
+
   // The heading goes to the top of the view. A window not yet shown has no
   // layout, so the scroll is done again once the event loop has laid it out.
   void ScrollTo(const QTextBlock& block) {
@@ -108,8 +127,9 @@ class HelpWindow : public QDialog {
     if (text.isEmpty()) return;
     if (!browser_->find(text)) {
       browser_->moveCursor(QTextCursor::Start);
-      browser_->find(text);
+      if (!browser_->find(text)) return;
     }
+    FollowCursor();
   }
 
   QTextBrowser* browser_ = nullptr;

@@ -21,7 +21,8 @@ namespace velmor::ui::qt {
 QWidget* ShowHelpWindow(QWidget* parent, const HelpDocument& document, int action,
                         const std::string& topic);
 
-// The heading of the section the help window shows at its top, "" if none.
+// The heading of the section the help window shows (the one its list
+// highlights), "" if none.
 std::string HelpWindowSection(QWidget* helpWindow);
 
 }  // namespace velmor::ui::qt

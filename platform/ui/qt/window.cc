@@ -89,6 +89,25 @@ class PageArea : public QWidget {
   }
 };
 
+// A status bar zone. A text cut at the zone's edge is read whole in the
+// zone's tool tip, wrapped.
+class StatusZone : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+ protected:
+  bool event(QEvent* event) override {
+    if (event->type() != QEvent::ToolTip) return QLabel::event(event);
+    const QString shown = text();
+    if (fontMetrics().horizontalAdvance(shown) <= contentsRect().width()) {
+      QToolTip::hideText();
+    } else {
+      QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), "<p>" + shown.toHtmlEscaped() + "</p>", this);
+    }
+    return true;
+  }
+};
+
 class DialogFrame : public QDialog {
  public:
   std::function<void()> onCloseRequest;
@@ -199,7 +218,7 @@ void QtWindow::BuildFrame(const WindowDef& def) {
     statusBar_ = def.mainWindow ? static_cast<QMainWindow*>(top_.data())->statusBar() : new QStatusBar(top_);
     statusBar_->setSizeGripEnabled(false);
     for (int zoneWidth : def.statusZones) {
-      auto* zone = new QLabel(statusBar_);
+      auto* zone = new StatusZone(statusBar_);
       zone->setFrameShape(QFrame::StyledPanel);
       zone->setFrameShadow(QFrame::Sunken);
       zone->setProperty("velmorZoneWidth", zoneWidth);
@@ -474,12 +493,15 @@ void QtWindow::ApplyZoomFont() {
 void QtWindow::SetZoom(int percent) {
   percent = std::clamp(percent, kZoomMin, kZoomMax);
   if (percent == zoom_) return;
-  // Keep the point under the middle of the view where it was.
-  QPointF middle;
+  // Keep the point under the middle of the view where it was. Along a side
+  // the whole page shows on, that is the page's middle: the page is centred
+  // or at the top there, so the view's middle may lie beside it.
+  QPointF middle(0.5, 0.5);
   if (scroll_) {
     const QSize view = scroll_->viewport()->size();
-    middle = QPointF((scroll_->horizontalScrollBar()->value() + view.width() / 2.0) / std::max(1, client_->width()),
-                     (scroll_->verticalScrollBar()->value() + view.height() / 2.0) / std::max(1, client_->height()));
+    const QPoint onPage = client_->mapFrom(scroll_->viewport(), QPoint(view.width() / 2, view.height() / 2));
+    if (client_->width() > view.width()) middle.setX(double(onPage.x()) / client_->width());
+    if (client_->height() > view.height()) middle.setY(double(onPage.y()) / client_->height());
   }
   zoom_ = percent;
   scale_ = ScaleFor(unit_);
