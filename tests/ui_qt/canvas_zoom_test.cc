@@ -96,8 +96,9 @@ TEST_F(CanvasZoomTest, HitTestHandlesAndTextWorkAtEveryZoom) {
 }
 
 // A zoom repaints the page once for all its controls: what the window shows
-// afterwards must be the page drawn anew, and a control changed after the
-// zoom must still be repainted on its own.
+// afterwards must be the page drawn anew (the text field's inner parts
+// included), and a control changed after the zoom must still be repainted
+// on its own.
 TEST_F(CanvasZoomTest, TheWindowShowsThePageDrawnAnewAfterEachZoom) {
   QWidget* top = Qt().TopLevel();
   auto shownAsDrawn = [&] {

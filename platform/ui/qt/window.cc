@@ -39,9 +39,14 @@ class OneRepaint {
   }
   ~OneRepaint() {
     if (!page_) return;
-    // Qt's own way back marks every child again; only the page is marked.
-    for (QWidget* child : page_->findChildren<QWidget*>()) child->setAttribute(Qt::WA_UpdatesDisabled, false);
+    // Qt's own way back marks every control again; only the page is marked,
+    // and the parts inside a control (a text field's view and scroll bars),
+    // which the page's repaint leaves where they were.
+    const QList<QWidget*> inside = page_->findChildren<QWidget*>();
+    for (QWidget* child : inside) child->setAttribute(Qt::WA_UpdatesDisabled, false);
     page_->setUpdatesEnabled(true);
+    for (QWidget* child : inside)
+      if (child->parentWidget() != page_) child->update();
   }
   OneRepaint(const OneRepaint&) = delete;
   OneRepaint& operator=(const OneRepaint&) = delete;
