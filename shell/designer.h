@@ -66,6 +66,9 @@ class Designer {
   // The failed-save message with the store's error code and text; the design
   // stays open and changed.
   void ShowSaveError(const table::Error& error);
+  // A failure of the store in a message from the catalogue text `key` (its
+  // caption is `key` followed by "Caption") with the error code and text.
+  void ShowStoreError(const char* key, const table::Error& error);
   // Another writer saved the design since it was loaded: Yes overwrite, No
   // save as a new design, Cancel neither.
   int ChangedElsewherePrompt();

@@ -218,11 +218,12 @@ void Designer::Save() {
   if (closeAfterSave_) window_->Post(ui::Event{ui::EventKind::kCloseWindow});
 }
 
-void Designer::ShowSaveError(const table::Error& error) {
+void Designer::ShowSaveError(const table::Error& error) { ShowStoreError("MsgLayoutSaveError", error); }
+
+void Designer::ShowStoreError(const char* key, const table::Error& error) {
   ui::MessageRequest message;
-  message.text = Text("MsgLayoutSaveError") + "||" + Text("TextError") + " " + std::to_string(error.code) +
-                 ", " + error.text;
-  message.caption = Text("MsgLayoutSaveErrorCaption");
+  message.text = Text(key) + "||" + Text("TextError") + " " + std::to_string(error.code) + ", " + error.text;
+  message.caption = Text((std::string(key) + "Caption").c_str());
   message.icon = ui::Icon::kStop;
   ui::ShowMessage(message);
 }
@@ -247,22 +248,34 @@ void Designer::Delete() {
   question.buttons = ui::Buttons::kYesNo;
   question.defaultButton = ui::kButtonNo;
   if (ui::ShowMessage(question) != ui::kButtonYes) return;
-  canvas_.ClearDesign();
-  loaded_ = false;
 
+  // The whole delete is one change of the store: one that fails part-way
+  // leaves the design whole, and open, instead of a row without contents.
   auto& lTypes = store::Store().lTypes;
+  if (lTypes.BeginTransaction() != 0) return ShowStoreError("MsgLayoutDeleteError", lTypes.GetError());
+  table::Error failed;
+  auto note = [&failed](const table::Table& table) {
+    if (failed.code == 0) failed = table.GetError();
+  };
+  auto clear = [this] {
+    canvas_.ClearDesign();
+    loaded_ = false;
+  };
+
   lTypes.Clear();
   lTypes.RECORD().SetTYPENUMBER(currentType_);
   lTypes.Hold();
   if (lTypes.Get(store::LTypes::TypeNumberKey) != 0) {
+    clear();
     UnexpectedError(lTypes, "Unexpected error 1");
     lTypes.Release();
+    lTypes.RollbackTransaction();
     BecomeEmpty();
     return;
   }
   if (lTypes.RECORD().STANDARDDESIGN() == currentDesign_) {
     lTypes.RECORD().SetSTANDARDDESIGN(0);
-    lTypes.Put();
+    if (lTypes.Put() != 0) note(lTypes);
   }
   lTypes.Release();
 
@@ -273,24 +286,43 @@ void Designer::Delete() {
   contents.RECORD().SetDESIGNNUMBER(currentDesign_);
   contents.RECORD().SetSEQUENCENUMBER(std::numeric_limits<int32_t>::max());
   contents.SetKeyAt(store::Contents::DESIGNNUMBERSEQ);
-  for (;;) {
+  while (failed.code == 0) {
     contents.Hold();
-    if (contents.Previous() != 0 || contents.RECORD().DESIGNNUMBER() != currentDesign_) break;
-    contents.Delete();
+    const int read = contents.Previous();
+    if (read != 0 || contents.RECORD().DESIGNNUMBER() != currentDesign_) {
+      if (read != 0 && read != table::kRecordNotAvailable) note(contents);
+      break;
+    }
+    if (contents.Delete() != 0) note(contents);
   }
   contents.Release();
 
   auto& layouts = store::Store().layouts;
-  layouts.Clear();
-  layouts.RECORD().SetTYPENUMBER(currentType_);
-  layouts.RECORD().SetDESIGNNUMBER(currentDesign_);
-  layouts.Hold();
-  if (layouts.Get(store::Layouts::DesignNumberKey) != 0) {
-    UnexpectedError(layouts, "Unexpected error 2");
-  } else {
-    layouts.Delete();
+  bool rowMissing = false;
+  if (failed.code == 0) {
+    layouts.Clear();
+    layouts.RECORD().SetTYPENUMBER(currentType_);
+    layouts.RECORD().SetDESIGNNUMBER(currentDesign_);
+    layouts.Hold();
+    if (layouts.Get(store::Layouts::DesignNumberKey) != 0) {
+      rowMissing = true;
+    } else if (layouts.Delete() != 0) {
+      note(layouts);
+    }
+    layouts.Release();
   }
-  layouts.Release();
+  if (failed.code == 0) {
+    if (lTypes.CommitTransaction() != 0) note(lTypes);
+  } else {
+    lTypes.RollbackTransaction();
+  }
+  if (failed.code != 0) {
+    // The buffers hold the open design's rows again for a later Save.
+    RestoreBuffers();
+    return ShowStoreError("MsgLayoutDeleteError", failed);
+  }
+  clear();
+  if (rowMissing) UnexpectedError(layouts, "Unexpected error 2");
 
   BecomeEmpty();
   Enable(kItemImport, true);

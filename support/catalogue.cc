@@ -249,6 +249,8 @@ constexpr std::array kEntries = std::to_array<CatalogueEntry>({
     // Saving
     {"MsgLayoutSaveError", "The design could not be saved. It stays open with your changes.", 255},
     {"MsgLayoutSaveErrorCaption", "Design not saved", 40},
+    {"MsgLayoutDeleteError", "The design could not be deleted. It stays open and stored.", 255},
+    {"MsgLayoutDeleteErrorCaption", "Design not deleted", 40},
     {"MsgLayoutChangedElsewhere",
      "Someone else has saved this design since you opened it.|Yes: overwrite their changes with yours.|No: "
      "save yours as a new design.|Cancel: do not save now.",

@@ -181,6 +181,49 @@ TEST_F(DesignerTest, DeleteWhoseReportTypeIsGoneLeavesTheDesignStored) {
   EXPECT_EQ(StoredContents(kCompact).size(), 3u);
 }
 
+// A delete the store refused showed nothing and left the designer empty, as
+// if the design were gone; one that failed part-way left the design's row
+// without its contents.
+TEST_F(DesignerTest, ADeleteThatFailsSaysSoAndLeavesTheDesignWholeAndOpen) {
+  // The writes a delete makes, counted on one that succeeds.
+  int writes = 0;
+  dialogs_.openDesign = kStandard;
+  Then("press 3");
+  toolkit_->QueueCall([] { table::fault::FailNthWrite(1 << 30); });
+  Then("press 6\nanswer yes");
+  toolkit_->QueueCall([&writes] { writes = table::fault::WritesSeen(); });
+  Then("close");
+  Run();
+  ASSERT_FALSE(DesignRowExists(kStandard));
+  ASSERT_GT(writes, 0);
+  for (int nth = 1; nth <= writes; ++nth) {
+    SCOPED_TRACE("every write from write " + std::to_string(nth) + " on fails");
+    TearDown();
+    SetUp();
+    dialogs_.openDesign = kStandard;
+    Then("press 3");
+    toolkit_->QueueCall([nth] { table::fault::FailNthWrite(nth, true); });
+    Then("press 6\nanswer yes\nanswer ok");
+    toolkit_->QueueCall([] { table::fault::Clear(); });
+    Inspect([](ui::HeadlessWindow& window) {
+      EXPECT_EQ(Title(window), "Report Designer (Invoice / Standard)");
+      EXPECT_TRUE(window.IsEnabled(kItemDelete));
+      EXPECT_EQ(store::R_Design().RECORD().DESIGNNUMBER(), kStandard);
+    });
+    Then("close");
+    Run();
+    ASSERT_EQ(toolkit_->Messages().size(), 2u);
+    const ui::MessageRequest& failure = toolkit_->Messages()[1].request;
+    EXPECT_EQ(failure.caption, "Design not deleted");
+    EXPECT_EQ(failure.icon, ui::Icon::kStop);
+    EXPECT_EQ(failure.text.rfind("The design could not be deleted. It stays open and stored.||Error 90, ", 0), 0u)
+        << failure.text;
+    EXPECT_TRUE(DesignRowExists(kStandard));
+    EXPECT_EQ(StoredContents(kStandard).size(), 3u);
+    EXPECT_EQ(StandardDesign(kInvoice), kStandard);
+  }
+}
+
 // A failed save returned false and the designer showed nothing; on Exit,
 // "save now?" Yes failed again silently and the window stayed open.
 TEST_F(DesignerTest, AFailedSaveSaysWhyAndTheDesignStaysOpenAndChanged) {
