@@ -101,6 +101,13 @@ bool Designer::HandleWindowEvent(const ui::Event& event) {
         StepBy(event.key == ui::kKeyUp ? 1 : -1);
         return true;
       }
+      // Enter takes the step typed into the box and gives the keys back to
+      // the page, as a press on the page does.
+      if (event.control == kStepBox && event.key == ui::kKeyEnter) {
+        window_->Select(ui::kWindow);
+        StepAccepted();
+        return true;
+      }
       if (event.key == ui::kKeyMouseRight && loaded_) ContextMenu(event.x, event.y);
       if (const int command = CommandOfKey(event.key); command != 0 && CanRun(command)) {
         RunCommand(command);

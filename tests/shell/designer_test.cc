@@ -250,6 +250,23 @@ TEST_F(DesignerTest, UpAndDownStepTheStepBoxThatHasTheFocus) {
   Run();
 }
 
+// Regression: Enter in the Step box went to the page's keys and was lost
+// there: the box kept the keys, and on Qt what was typed counted only once
+// the box was left, so the grid stayed at the old step.
+TEST_F(DesignerTest, EnterInTheStepBoxTakesTheStepAndGivesTheKeysBackToThePage) {
+  dialogs_.openDesign = kStandard;
+  Then("press 3\npress " + std::to_string(kItemShowGrid) + "\ntype 59 \"80\"\nkey Enter");
+  Inspect([this](ui::HeadlessWindow& window) {
+    EXPECT_EQ(window.FocusedControl(), 0);
+    EXPECT_EQ(window.GetInt(kStepBox, ui::Prop::kValue), 80);
+    int grid = 0;
+    for (int control : window.Controls()) grid = std::max(grid, window.GetInt(control, ui::Prop::kGridStep));
+    EXPECT_EQ(grid, 80);
+    Then("close");
+  });
+  Run();
+}
+
 TEST_F(DesignerTest, ImportAndExportLeaveTheDesignerAsItWas) {
   std::vector<std::string> calls;
   // Like the real dialogs, both leave the rows they browsed last in the
