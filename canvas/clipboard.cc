@@ -8,6 +8,7 @@
 
 #include "canvas/layout_canvas.h"
 #include "platform/ui/message.h"
+#include "store/bytes.h"
 #include "store/record_fields.h"
 #include "store/tables.h"
 #include "support/catalogue.h"
@@ -125,8 +126,14 @@ std::string LayoutCanvas::SelectionJson() const {
   for (const ControlEntry* control : selected) {
     store::ControlRecord record = ControlRecordOf(0, *control);
     json data = json::object();
-    store::Fields(record, [&](const char* name, auto& member, size_t) {
-      if (std::string_view(name) != "bandIndex") data[name] = member;
+    store::Fields(record, [&](const char* name, auto& member, size_t width) {
+      if (std::string_view(name) == "bandIndex") return;
+      if constexpr (std::is_same_v<std::decay_t<decltype(member)>, std::string>) {
+        // A host's table may hold a code page's bytes, which JSON cannot carry.
+        data[name] = std::string(store::bytes::CutUtf8(store::bytes::SanitizeUtf8(member), width));
+      } else {
+        data[name] = member;
+      }
     });
     controls.push_back({{"kind", control->kind},
                         {"pageLeft", control->element.windowX},

@@ -1,12 +1,17 @@
 // The window PRINTPREVIEW: page images in an image control on a scrolling
 // page area, the commands in its tool bar, the page and what lies off the
 // paper in its status bar.
+#include <signal.h>
 #include <unistd.h>
 
 #include <QImage>
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "platform/ui/toolkit.h"
 #include "platform/report/printer.h"
@@ -62,11 +67,34 @@ ui::WindowDef Definition() {
   return def;
 }
 
+constexpr std::string_view kPageDirPrefix = "velmor-preview-";
+
+// Page directories of processes that ended without removing theirs (killed
+// while their preview was open). Each names its process; others stay.
+void RemoveDeadPageDirs(const std::filesystem::path& temp) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(temp, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(kPageDirPrefix, 0) != 0) continue;
+    const std::string rest = name.substr(kPageDirPrefix.size());
+    char* end = nullptr;
+    const long pid = std::strtol(rest.c_str(), &end, 10);
+    if (pid <= 0 || end == rest.c_str() || *end != '-' || pid == ::getpid()) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    std::error_code ignored;
+    std::filesystem::remove_all(entry.path(), ignored);
+  }
+}
+
 // A directory of our own for the page images, removed with them.
 class PageDir {
  public:
   PageDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "velmor-preview-XXXXXX").string();
+    std::error_code error;
+    const std::filesystem::path temp = std::filesystem::temp_directory_path(error);
+    if (error) return;
+    RemoveDeadPageDirs(temp);
+    std::string pattern = (temp / (std::string(kPageDirPrefix) + std::to_string(::getpid()) + "-XXXXXX")).string();
     if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
   }
   ~PageDir() {

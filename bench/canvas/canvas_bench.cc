@@ -392,7 +392,7 @@ BENCHMARK(BM_UndoRedo)
     ->Args({1, 0, 2000})
     ->Args({1, 1, 2000})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Zoom)->Args({0, 2000})->Args({1, 2000})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Zoom)->Args({0, 2000})->Args({1, 1000})->Args({1, 2000})->Args({1, 4000})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MakeStep)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_HitTest)

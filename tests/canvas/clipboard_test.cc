@@ -142,6 +142,24 @@ TEST_F(Clipboard, ControlsCopiedInInchesArriveInMillimetres) {
   EXPECT_EQ(Designs(5).back(), (Rect{3, 5, 25, 13}));  // 100, 200, 1000, 500 thousandths
 }
 
+TEST_F(Clipboard, TextInASingleByteCodePageIsCopiedAsItsCharacters) {
+  // A field name picked from a host's table may come in Windows-1252.
+  ControlEntry text;
+  text.kind = kString;
+  text.text = "Gr\xFC\xDF";
+  text.userFieldName = std::string(31, 'x') + "\xFC";  // full: ü takes two bytes
+  text.element = {0, WindowKind::kNone, 100, 100, 600, 180};
+  const int32_t number = canvas_.AppendControl(5, text)->element.controlNumber;
+  canvas_.Relayout();
+  canvas_.SetSelection(kSelectControl, 5, number);
+  canvas_.ShowSelection();
+  Do(&LayoutCanvas::Copy);
+  Do(&LayoutCanvas::Paste);
+  ASSERT_EQ(BandAt(5).controls.size(), 3u);
+  EXPECT_EQ(BandAt(5).controls.back().text, "Gr\u00fc\u00df");
+  EXPECT_EQ(BandAt(5).controls.back().userFieldName, std::string(31, 'x')) << "cut at a whole character";
+}
+
 TEST_F(Clipboard, AClipboardThatIsNotOursOrDoesNotFitPastesNothing) {
   EditSteps("click 5000 3500");
   const auto before = canvas_.DesignRecords();

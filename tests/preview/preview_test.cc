@@ -3,6 +3,7 @@
 // is, without a write to the store; what lies off the paper is listed; the
 // window pages, zooms and closes on the headless toolkit.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QImage>
@@ -178,6 +179,39 @@ TEST_F(PreviewTest, TheWindowPagesZoomsAndTellsThatNothingLiesOffThePaperOnTheHe
   RunPreviewWindow(request_);
   EXPECT_FALSE(toolkit_->Failed()) << toolkit_->TraceText();
   EXPECT_EQ(toolkit_->PendingSteps(), 0u) << toolkit_->TraceText();
+}
+
+// A designer killed while its preview was open left the page images behind,
+// one directory per kill; the next preview takes them away.
+TEST_F(PreviewTest, PageImagesLeftByAKilledPreviewAreRemovedByTheNext) {
+  const fs::path temp = dir_ / "tmp";
+  fs::create_directories(temp);
+  const char* previousTemp = std::getenv("TMPDIR");
+  const std::string keptTemp = previousTemp ? previousTemp : "";
+  ::setenv("TMPDIR", temp.c_str(), 1);
+  const pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ::waitpid(dead, nullptr, 0);
+  const fs::path stale = temp / ("velmor-preview-" + std::to_string(dead) + "-a1b2c3");
+  const fs::path running = temp / ("velmor-preview-" + std::to_string(::getppid()) + "-d4e5f6");
+  const fs::path foreign = temp / "velmor-preview-g7h8i9";
+  for (const fs::path& d : {stale, running, foreign}) {
+    fs::create_directories(d);
+    std::ofstream(d / "page-1.png") << "png";
+  }
+  ASSERT_TRUE(toolkit_->Queue("window PRINTPREVIEW\npress ?Close\n"));
+  RunPreviewWindow(request_);
+  if (previousTemp) ::setenv("TMPDIR", keptTemp.c_str(), 1);
+  else ::unsetenv("TMPDIR");
+  EXPECT_FALSE(toolkit_->Failed()) << toolkit_->TraceText();
+  EXPECT_FALSE(fs::exists(stale)) << "the dead process's pages";
+  EXPECT_TRUE(fs::exists(running / "page-1.png")) << "a running process's pages stay";
+  EXPECT_TRUE(fs::exists(foreign / "page-1.png")) << "a directory that names no process stays";
+  int pageDirs = 0;
+  for (const auto& entry : fs::directory_iterator(temp)) {
+    pageDirs += entry.path().filename().string().rfind("velmor-preview-", 0) == 0;
+  }
+  EXPECT_EQ(pageDirs, 2) << "and ours went with the window";
 }
 
 TEST_F(PreviewTest, TheWindowTakesADataFileAndSavesThePdf) {

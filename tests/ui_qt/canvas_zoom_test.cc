@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QWindow>
@@ -92,6 +93,32 @@ TEST_F(CanvasZoomTest, HitTestHandlesAndTextWorkAtEveryZoom) {
   ZoomTo(100);
   EXPECT_EQ(text->geometry().topLeft(), actual.topLeft());
   EXPECT_DOUBLE_EQ(text->font().pointSizeF(), actualPoints);
+}
+
+// A zoom repaints the page once for all its controls: what the window shows
+// afterwards must be the page drawn anew (the text field's inner parts
+// included), and a control changed after the zoom must still be repainted
+// on its own.
+TEST_F(CanvasZoomTest, TheWindowShowsThePageDrawnAnewAfterEachZoom) {
+  QWidget* top = Qt().TopLevel();
+  auto shownAsDrawn = [&] {
+    const QImage shown = top->screen()->grabWindow(top->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage drawn = top->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return shown.size() == drawn.size() && shown == drawn;
+  };
+  ZoomTo(100);  // a frame that shows the whole page down to 50 %
+  for (int zoom : {50, 75, 100}) {
+    SCOPED_TRACE(zoom);
+    // The frame keeps its size: only what the zoom repaints is new.
+    canvas_.SetZoom(zoom);
+    Pump();
+    EXPECT_TRUE(shownAsDrawn());
+    const QImage before = top->grab().toImage();
+    window_->SetInt(string_, Prop::kFontColor, zoom * 1000);
+    Pump();
+    ASSERT_NE(before, top->grab().toImage()) << "the change is drawn";
+    EXPECT_TRUE(shownAsDrawn());
+  }
 }
 
 // Regression: at 25 % a text field a few lines high showed the arrows of a

@@ -28,6 +28,33 @@
 namespace velmor::ui::qt {
 namespace {
 
+// Holds back the repaints of a page whose every control is about to change
+// (a zoom, a new font), then repaints the page once. Qt repaints each
+// control marked on its own and, for each, walks the siblings above it:
+// quadratic in the controls of a page.
+class OneRepaint {
+ public:
+  explicit OneRepaint(QWidget* page) : page_(page && page->updatesEnabled() ? page : nullptr) {
+    if (page_) page_->setUpdatesEnabled(false);
+  }
+  ~OneRepaint() {
+    if (!page_) return;
+    // Qt's own way back marks every control again; only the page is marked,
+    // and the parts inside a control (a text field's view and scroll bars),
+    // which the page's repaint leaves where they were.
+    const QList<QWidget*> inside = page_->findChildren<QWidget*>();
+    for (QWidget* child : inside) child->setAttribute(Qt::WA_UpdatesDisabled, false);
+    page_->setUpdatesEnabled(true);
+    for (QWidget* child : inside)
+      if (child->parentWidget() != page_) child->update();
+  }
+  OneRepaint(const OneRepaint&) = delete;
+  OneRepaint& operator=(const OneRepaint&) = delete;
+
+ private:
+  QWidget* page_;
+};
+
 // Closing by the window system (title bar, Alt+F4, Esc in a dialog) becomes
 // a kCloseWindow event; only QtWindow::Close() really closes.
 class MainFrame : public QMainWindow {
@@ -485,14 +512,17 @@ void QtWindow::SetZoom(int percent) {
   scale_ = ScaleFor(unit_);
   const bool wasApplying = applying_;
   applying_ = true;
-  ApplyZoomFont();
-  for (auto& [number, control] : controls_) {
-    if (!control.widget || control.widget->parentWidget() != client_) continue;
-    ApplyFont(control);
-    if (control.ints.count(Prop::kGridStep)) ApplyGrid(control);
+  {
+    OneRepaint once(scroll_ ? client_ : nullptr);
+    ApplyZoomFont();
+    for (auto& [number, control] : controls_) {
+      if (!control.widget || control.widget->parentWidget() != client_) continue;
+      ApplyFont(control);
+      if (control.ints.count(Prop::kGridStep)) ApplyGrid(control);
+    }
+    PlaceAll();
+    ResizeClient(false);
   }
-  PlaceAll();
-  ResizeClient(false);
   applying_ = wasApplying;
   if (scroll_) {
     const QSize view = scroll_->viewport()->size();
@@ -604,6 +634,7 @@ void QtWindow::RescaleUnits(Unit unit) {
   }
   // Same unit, other font: dialog units change size, so everything moves.
   scale_ = next;
+  OneRepaint once(scroll_ ? client_ : nullptr);
   PlaceAll();
   ResizeClient();
 }
