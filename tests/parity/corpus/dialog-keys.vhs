@@ -1,7 +1,8 @@
 # The keys of the designer's dialogs: F4, Alt+Enter and Enter open the
 # properties of a control, a band and the paper, Esc closes each dialog as
 # Cancel does, from a field, a list or a button; Ctrl+N, Ctrl+O and
-# Ctrl+Shift+S open theirs, and Esc leaves them too. Nothing changes.
+# Ctrl+Shift+S open theirs, and Esc leaves them too; Enter on Cancel
+# cancels, not the default OK. Nothing changes.
 run designer 1
 window THEREPORTDESIGNER
 click 5250 1625
@@ -37,6 +38,12 @@ key CtrlShiftS
 window DESIGNSAVEAS
 focus ?Ok
 key Esc
+window THEREPORTDESIGNER
+key CtrlShiftS
+window DESIGNSAVEAS
+type ?Name "Keyboard test"
+focus ?Cancel
+key Enter
 window THEREPORTDESIGNER
 expect window Text "Report Designer (Invoice / Standard invoice)"
 dump
