@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -107,6 +108,17 @@ class PageDir {
   std::string path_;
 };
 
+// The wait cursor while the report engine prints: a large data file takes
+// a while. Taken back before any message is shown.
+std::string Busy(const std::function<std::string()>& work) {
+  struct WaitCursor {
+    WaitCursor() { ui::CurrentToolkit().SetCursor(ui::kCursorWait); }
+    ~WaitCursor() { ui::CurrentToolkit().SetCursor(ui::kCursorNormal); }
+  };
+  WaitCursor shown;
+  return work();
+}
+
 class PreviewWindow {
  public:
   explicit PreviewWindow(PreviewRequest request) : request_(std::move(request)) {}
@@ -144,12 +156,12 @@ class PreviewWindow {
       case kSavePdf: {
         std::string file = request_.designName.empty() ? "preview.pdf" : request_.designName + ".pdf";
         if (ui::CurrentToolkit().SaveFileDialog(Text("PreviewSavePdfTitle"), file, Text("PreviewPdfFilter"))) {
-          Report(PrintPreview(request_, PreviewOutput::kPdf, file));
+          Report(Busy([&] { return PrintPreview(request_, PreviewOutput::kPdf, file); }));
         }
         break;
       }
       case kPrint:
-        if (ConfirmPrint()) Report(PrintPreview(request_, PreviewOutput::kPrinter, ""));
+        if (ConfirmPrint()) Report(Busy([&] { return PrintPreview(request_, PreviewOutput::kPrinter, ""); }));
         break;
       case kClose: window_->Close(); break;
       default: break;
@@ -159,7 +171,11 @@ class PreviewWindow {
   // False when `request` could not be printed; the pages shown before, if
   // any, then stay, and so does what Save as PDF and Print print.
   bool Render(const PreviewRequest& request) {
-    PreviewResult result = RenderPreview(request, pages_.path(), kDpi);
+    PreviewResult result;
+    Busy([&] {
+      result = RenderPreview(request, pages_.path(), kDpi);
+      return std::string();
+    });
     const bool printed = result.problem.empty();
     if (!printed) {
       Report(result.problem);

@@ -350,6 +350,9 @@ void HeadlessWindow::KeyDefault(int key, int control) {
           target = number;
     }
     if (target) Activate(target);
+  } else if (key == kKeyEsc && !mainWindow_) {
+    // Esc asks a dialog to close, as its close box does.
+    EmitOp([]() -> std::optional<Event> { return Event{EventKind::kCloseWindow}; });
   } else if (key == kKeyTab || key == kKeyShiftTab) {
     std::vector<int> stops;
     for (int number : order_)

@@ -35,6 +35,7 @@ int DefaultInt(Prop prop) {
   switch (prop) {
     case Prop::kColor:
     case Prop::kFillColor:
+    case Prop::kFontColor:
       return -1;
     case Prop::kStep:
       return 1;
@@ -107,6 +108,7 @@ bool HeadlessWindow::Build(const WindowDef& def, std::string& error) {
   }
   // A dialog opens with the focus on its first control that can take it, as
   // a window system gives it; a main window keeps it on its own page.
+  mainWindow_ = def.mainWindow;
   if (!def.mainWindow) {
     for (int number : order_) {
       if (IsFocusable(controls_.at(number).kind) && IsVisible(number) && IsEnabled(number)) {

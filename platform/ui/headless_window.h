@@ -163,6 +163,7 @@ class HeadlessWindow : public Window, public ScriptWindowDriver {
   int pressControl_ = 0;
   int hover_ = 0;
   bool prePressConsumed_ = true;
+  bool mainWindow_ = false;
   bool opened_ = false;
   bool closed_ = false;
   int idleCloseRequests_ = 0;

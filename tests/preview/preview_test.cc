@@ -280,7 +280,8 @@ TEST_F(PreviewTest, SaveAsPdfReplacesOnlyAPdfOrAnEmptyFile) {
 }
 
 // A data file that cannot be printed is named in a message; the pages shown
-// before stay, and so does the data Save as PDF prints.
+// before stay, and so does the data Save as PDF prints. The engine's work
+// shows the wait cursor.
 TEST_F(PreviewTest, ADataFileThatCannotBePrintedKeepsThePagesShown) {
   const std::string data = kSource + "/samples/data/invoice.json";
   const std::string bad = (dir_ / "bad.json").string();
@@ -298,6 +299,12 @@ TEST_F(PreviewTest, ADataFileThatCannotBePrintedKeepsThePagesShown) {
   EXPECT_FALSE(toolkit_->Failed()) << toolkit_->TraceText();
   EXPECT_EQ(toolkit_->PendingSteps(), 0u) << toolkit_->TraceText();
   EXPECT_NE(toolkit_->TraceText().find("not valid JSON"), std::string::npos) << toolkit_->TraceText();
+  // The wait cursor shows while the engine prints and is gone before the
+  // message, which would otherwise be read under an hourglass.
+  EXPECT_NE(toolkit_->TraceText().find("bad.json\"\ncursor 1\ncursor 0\nmessage \"the data file"), std::string::npos)
+      << toolkit_->TraceText();
+  EXPECT_NE(toolkit_->TraceText().find("kept.pdf\"\ncursor 1\ncursor 0\n"), std::string::npos)
+      << toolkit_->TraceText();
   const std::string info = Output("pdfinfo '" + pdf + "' 2>/dev/null");
   EXPECT_NE(info.find("Pages:           2"), std::string::npos) << info;
 }

@@ -298,6 +298,39 @@ TEST_F(EventsTest, KeysAlertedOnControlOrWindowElseHandledByTheControl) {
   EXPECT_NE(tk_->WindowsOpened()[0].finalDump.find("Selected=3"), std::string::npos);
 }
 
+// Esc asks a dialog to close from whichever control has the focus, as on
+// Qt; a main window has no such key, and a registered Esc stays an alerted key.
+TEST_F(EventsTest, EscRequestsADialogsCloseButNotAMainWindows) {
+  struct Case {
+    bool mainWindow;
+    bool registered;
+    std::vector<std::string> seen;
+  };
+  const Case cases[] = {
+      {false, false, {"OpenWindow", "Selected 1", "CloseWindow", "Selected 2", "CloseWindow", "Accepted 3"}},
+      {true, false, {"OpenWindow", "Selected 1", "Selected 2", "Accepted 3"}},
+      {false, true, {"OpenWindow", "Selected 1", "AlertKey 1 Esc", "Selected 2", "AlertKey 2 Esc", "Accepted 3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.mainWindow ? "main window" : "dialog") + (c.registered ? ", Esc registered" : ""));
+    auto def = Dialog("W", {MakeControl(ControlKind::kEntry, 1, "?Name", 0, 0, 100, 100),
+                            MakeControl(ControlKind::kDropList, 2, "?Kind", 0, 200, 100, 100),
+                            MakeControl(ControlKind::kButton, 3, "?Done", 0, 400, 100, 100, "Done")});
+    def.controls[1].With(Prop::kItems, std::string("a|b"));
+    def.mainWindow = c.mainWindow;
+    auto window = tk_->OpenWindow(def);
+    if (c.registered) window->RegisterKey(kWindow, kKeyEsc);
+    ASSERT_TRUE(tk_->Queue("focus ?Name\nkey Esc\nfocus ?Kind\nkey Esc\npress ?Done\n"));
+    // The loop ignores close requests, so that each key's own effect shows.
+    std::vector<std::string> seen;
+    while (auto event = window->Accept()) {
+      seen.push_back(Describe(*event));
+      if (event->kind == EventKind::kAccepted && event->control == 3) window->Close();
+    }
+    EXPECT_EQ(seen, c.seen) << tk_->TraceText();
+  }
+}
+
 TEST_F(EventsTest, MouseReportingScrollingAndWindowEvents) {
   auto def = Dialog("W", {MakeControl(ControlKind::kRegion, 1, "?Hot", 0, 0, 100, 100),
                           MakeControl(ControlKind::kBox, 2, "?Quiet", 200, 0, 100, 100),

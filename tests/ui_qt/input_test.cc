@@ -358,6 +358,28 @@ TEST_F(InputTest, PostedEventsComeFirstAndCloseEndsTheLoop) {
 namespace velmor::ui::qt {
 namespace {
 
+// Regression: Enter on a focused Cancel pressed the default OK instead, so
+// Tab to Cancel and Enter in Save as saved the design.
+TEST_F(InputTest, EnterPressesTheFocusedButtonAndAFieldsEnterIsTheFields) {
+  WindowDef def = Dialog(Unit::kDialogUnits, 200, 100);
+  def.controls.push_back(Def(ControlKind::kEntry, 1, 5, 5, 100, 12));
+  def.controls.push_back(Def(ControlKind::kButton, 2, 5, 25, 40, 14, "OK").With(Prop::kDefault, 1));
+  def.controls.push_back(Def(ControlKind::kButton, 3, 50, 25, 40, 14, "Cancel"));
+  auto window = Open(def);
+  window->TopLevel()->activateWindow();
+  QCoreApplication::processEvents();
+  for (int focused : {3, 2, 1}) {
+    SCOPED_TRACE("focus on " + std::to_string(focused));
+    window->Select(focused);
+    Drain(*window);
+    Key(*window, Qt::Key_Return, Qt::NoModifier, "\r");
+    auto events = Drain(*window);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, EventKind::kAccepted);
+    EXPECT_EQ(events[0].control, focused);
+  }
+}
+
 TEST_F(InputTest, FocusTakenByTheUserIsReportedButNotFocusGivenBySelect) {
   WindowDef def = Dialog(Unit::kDialogUnits, 200, 100);
   def.controls.push_back(Def(ControlKind::kEntry, 1, 5, 5, 100, 12));

@@ -8,6 +8,7 @@
 // when it hit a drag source, else back to Qt as if it had just arrived - or
 // becomes an alerted key. Drags are tracked here, not with QDrag: the
 // procedure moves its own frames while the button is held.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWheelEvent>
@@ -325,6 +326,14 @@ bool QtWindow::EnterAccepts(int number, QKeyEvent* event) {
   // its own checks run.
   const Control* control = Find(number);
   if (!control || !control->widget) return false;
+  // A button that has the focus is pressed by Enter, as by Space: Cancel
+  // reached with Tab cancels. Qt would press the default button instead.
+  if (control->def.kind == ControlKind::kButton) {
+    auto* button = qobject_cast<QAbstractButton*>(control->widget);
+    if (!button) return false;
+    if (button->isEnabled() && button->isVisible()) button->click();
+    return true;
+  }
   switch (control->def.kind) {
     case ControlKind::kEntry:
     case ControlKind::kSpin:
