@@ -140,6 +140,21 @@ std::string FileName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// An output replaces only a file of its own kind or an empty one: any other
+// file at that name (the store, the data being printed) is the user's and
+// stays as it is.
+bool MayReplace(const std::string& target, std::string_view signature, const char* kind,
+                std::string* error) {
+  std::FILE* file = std::fopen(target.c_str(), "rb");
+  if (file == nullptr) return true;
+  std::string head(signature.size(), '\0');
+  const size_t got = std::fread(head.data(), 1, head.size(), file);
+  std::fclose(file);
+  if (got == 0 || head == signature) return true;
+  *error = target + " is not a " + kind + " file; it is left as it is and nothing was written";
+  return false;
+}
+
 bool MoveIntoPlace(const std::string& from, const std::string& to, std::string* error) {
   if (std::rename(from.c_str(), to.c_str()) == 0) return true;
   *error = "cannot write " + to + ": " + std::strerror(errno);
@@ -327,6 +342,12 @@ class PngOutput : public PageOutput {
   }
 
   bool Commit(std::string* error) override {
+    for (const auto& [temp, target] : pending_) {
+      if (!MayReplace(target, "\x89PNG", "PNG", error)) {
+        Discard();
+        return false;
+      }
+    }
     std::vector<std::string> moved;
     for (auto& [temp, target] : pending_) {
       if (!MoveIntoPlace(temp, target, error)) {
@@ -380,6 +401,7 @@ std::unique_ptr<PageOutput> MakeOutput(const PrintOptions& options,
         *error = "no output file given";
         return nullptr;
       }
+      if (!MayReplace(options.path, "%PDF-", "PDF", error)) return nullptr;
       auto pdf = std::make_unique<PdfOutput>(options.path, options.title);
       if (!pdf->Open(error)) return nullptr;
       return pdf;

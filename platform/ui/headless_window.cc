@@ -35,6 +35,7 @@ int DefaultInt(Prop prop) {
   switch (prop) {
     case Prop::kColor:
     case Prop::kFillColor:
+    case Prop::kFontColor:
       return -1;
     case Prop::kStep:
       return 1;

@@ -207,6 +207,56 @@ TEST_F(PdfTest, UnwritableTargetFailsAndLeavesNothing) {
   EXPECT_FALSE(printer.End().ok);
 }
 
+// A PDF or PNG page replaces only its own kind or an empty file: a store or
+// a data file at the output's name was once replaced by the print.
+TEST_F(PdfTest, OutputReplacesOnlyItsOwnKindOrAnEmptyFile) {
+  struct Case {
+    const char* name;  // the file there before
+    const char* output;
+    OutputFormat format;
+    std::string before;
+    bool replaced;
+  };
+  const std::string store = std::string("SQLite format 3") + '\0' + "store pages";
+  const std::vector<Case> cases = {
+      {"out.pdf", "out.pdf", OutputFormat::kPdf, store, false},
+      {"data.json", "data.json", OutputFormat::kPdf, "{\"records\": []}", false},
+      {"old.pdf", "old.pdf", OutputFormat::kPdf, "%PDF-1.4 an earlier print", true},
+      {"empty.pdf", "empty.pdf", OutputFormat::kPdf, "", true},
+      {"page-1.png", "page.png", OutputFormat::kPng, store, false},
+      {"old-1.png", "old.png", OutputFormat::kPng, "\x89PNG an earlier page", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(dir / c.name, std::ios::binary) << c.before;
+    ReportFixture f;
+    f.AddDetail(10, 1, 10);
+    Printer printer(f.report);
+    PrintOptions options;
+    options.format = c.format;
+    options.path = (dir / c.output).string();
+    Status begun = printer.Begin(options);
+    if (begun) {
+      EXPECT_TRUE(printer.PrintDetail(10).ok);
+    }
+    Status ended = printer.End();
+    std::ifstream in(dir / c.name, std::ios::binary);
+    const std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (c.replaced) {
+      EXPECT_TRUE(ended.ok) << ended.message;
+      EXPECT_NE(after, c.before);
+    } else {
+      EXPECT_FALSE(ended.ok);
+      const std::string& message = begun ? ended.message : begun.message;
+      EXPECT_NE(message.find(std::string(c.name) + " is not a"), std::string::npos) << message;
+      EXPECT_EQ(after, c.before);
+    }
+  }
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    EXPECT_EQ(entry.path().string().find(".part-"), std::string::npos) << entry.path();
+  }
+}
+
 TEST_F(PdfTest, AbandonedPrintLeavesNoFile) {
   ReportFixture f;
   f.AddDetail(10, 1, 10);

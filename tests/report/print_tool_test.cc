@@ -107,6 +107,21 @@ TEST_F(PrintTool, PrintsTheSampleInvoiceOverTwoPages) {
   EXPECT_EQ(err_.find("warning"), std::string::npos) << err_;
 }
 
+// An output named like the store or the data file printed once replaced it
+// with the PDF.
+TEST_F(PrintTool, NeverPrintsOverTheStoreOrTheData) {
+  WriteData(R"({"records": [{"detail": 1}]})");
+  const std::string store = ReadAll(dir_ / "store" / "VELMOR1.TPS");
+  const std::string data = ReadAll(dir_ / "data.json");
+  EXPECT_EQ(Print("--type 1 --data data.json --output store/VELMOR1.TPS"), 4);
+  EXPECT_NE(err_.find("store/VELMOR1.TPS is not a PDF file; it is left as it is"), std::string::npos)
+      << err_;
+  EXPECT_EQ(Print("--type 1 --data data.json --output data.json"), 4);
+  EXPECT_NE(err_.find("data.json is not a PDF file"), std::string::npos) << err_;
+  EXPECT_EQ(ReadAll(dir_ / "store" / "VELMOR1.TPS"), store);
+  EXPECT_EQ(ReadAll(dir_ / "data.json"), data);
+}
+
 // A total that filled every digit slot printed as "1234,567.89", and a blank
 // number as "#" marks.
 TEST_F(PrintTool, PrintsFullTotalsGroupedAndBlankNumbersBlank) {

@@ -14,8 +14,11 @@
 // End. A Printer destroyed without a successful End removes its temporary
 // files; a program's signal handler can remove them with
 // RemoveTemporaryOutputs; and those of a process that was killed are removed
-// when the same output is printed next. A print queue receives the job
-// only at a successful End; until then it is held in this process.
+// when the same output is printed next. An existing file at the target is
+// replaced only when it is of the output's kind (a PDF; a PNG for PNG pages)
+// or empty: any other is left as it is and Begin (End for PNG pages) fails.
+// A print queue receives the job only at a successful End; until then it is
+// held in this process.
 //
 // Pagination (positions in the report's unit, sizes from the page and the
 // report's print area):
