@@ -31,7 +31,8 @@ std::string SetAttributes(const ui::Window& window, int32_t number) {
   std::ostringstream out;
   for (ui::Prop prop : kIntProps) {
     int value = window.GetInt(number, prop);
-    if (value != 0) out << ' ' << ui::PropName(prop) << '=' << value;
+    // A font colour of -1 is none set: the window's.
+    if (value != 0 && !(prop == ui::Prop::kFontColor && value == -1)) out << ' ' << ui::PropName(prop) << '=' << value;
   }
   for (ui::Prop prop : kTextProps) {
     std::string value = window.GetText(number, prop);

@@ -90,7 +90,7 @@ enum class Prop {
   kFontName,     // (text) blank = the window's font
   kFontStyle,    // weight 100..900 plus kFontItalic/kFontUnderline/kFontStrikeout; 0 = inherit
   kFontSize,     // points; 0 = inherit
-  kFontColor,    // colour value
+  kFontColor,    // colour value; -1 none (the window's) until one is set
   kCursor,       // Cursor over the control
   kDragId,       // (text) non-blank: the control is a drag source
   kMouseMove,    // flag: reports kMouseMove events

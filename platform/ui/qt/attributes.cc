@@ -394,7 +394,7 @@ int QtWindow::ReadInt(const Control& control, Prop prop) const {
   }
   auto stored = control.ints.find(prop);
   if (stored != control.ints.end()) return stored->second;
-  if (prop == Prop::kColor || prop == Prop::kFillColor) return -1;
+  if (prop == Prop::kColor || prop == Prop::kFillColor || prop == Prop::kFontColor) return -1;
   return 0;
 }
 
