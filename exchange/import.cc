@@ -79,9 +79,9 @@ class Dialog {
   void Handle(const ui::Event& event);
   void BlankNewName();
   void Import();
-  // Adds the design and its contents under number; the error of the write
-  // that failed, code 0 when all went in.
-  table::Error Copy(int32_t number, const std::string& name);
+  // Adds the design and its contents under a new number; the error of the
+  // read or write that failed, code 0 when all went in.
+  table::Error Copy(const std::string& name);
 
   std::string fileName_;
   std::unique_ptr<ui::Window> window_;
@@ -138,43 +138,39 @@ void Dialog::BlankNewName() {
 }
 
 
-table::Error Dialog::Copy(int32_t number, const std::string& name) {
-  auto& layouts = store::R_Design();
-  auto& contents = store::Store().contents;
+table::Error Dialog::Copy(const std::string& name) {
   store::ExportTables& file = store::Export();
   const auto exported = file.design.RECORD();
   const int32_t exportedNumber = exported.DESIGNNUMBER();
 
-  // Layouts and Contents share the store's file, so one transaction covers both.
-  if (layouts.BeginTransaction() != 0) return layouts.GetError();
-  auto fail = [&](const table::Error& error) {
-    const table::Error kept = error;
-    layouts.RollbackTransaction();
-    return kept;
-  };
-  layouts.Clear();
-  auto design = layouts.RECORD();
-  design.SetDESIGNNUMBER(number);
-  design.SetTYPENUMBER(exported.TYPENUMBER());
-  design.SetDESIGNNAME(name);
-  if (layouts.Add() != 0) return fail(layouts.GetError());
-
+  std::vector<store::ContentRecord> records;
   int count = 0;
   file.content.Clear();
-  file.content.RECORD().SetDESIGNNUMBER(exportedNumber);
-  file.content.RECORD().SetSEQUENCENUMBER(INT32_MIN);
+  auto in = file.content.RECORD();
+  in.SetDESIGNNUMBER(exportedNumber);
+  in.SetSEQUENCENUMBER(INT32_MIN);
   int read = file.content.SetKeyAt(store::Contents::DESIGNNUMBERSEQ);
-  while (read == 0 && (read = file.content.Next()) == 0 && file.content.RECORD().DESIGNNUMBER() == exportedNumber) {
+  while (read == 0 && (read = file.content.Next()) == 0 && in.DESIGNNUMBER() == exportedNumber) {
     ShowCount(*window_, kCounter, ++count);
-    std::memcpy(contents.Buffer(), file.content.Buffer(), contents.RecordSize());
-    contents.RECORD().SetDESIGNNUMBER(number);
-    if (contents.Add() != 0) return fail(contents.GetError());
+    store::ContentRecord record;
+    record.sequenceNumber = in.SEQUENCENUMBER();
+    const std::string type = in.RECORDTYPE();
+    record.recordType = type.empty() ? ' ' : type[0];
+    record.bcType = in.BCTYPE();
+    std::memcpy(record.data.data(), in.THEDATA(), record.data.size());
+    records.push_back(record);
   }
-  if (read != 0 && read != table::kRecordNotAvailable) return fail(file.content.GetError());
+  if (read != 0 && read != table::kRecordNotAvailable) return file.content.GetError();
   // A design without contents would open blank and print nothing.
-  if (count == 0) return fail(table::MakeError(table::kRecordNotFound, "the design has no contents records"));
-  if (layouts.CommitTransaction() != 0) return layouts.GetError();
-  return {};
+  if (records.empty()) return table::MakeError(table::kRecordNotFound, "the design has no contents records");
+
+  // The number is taken inside the store's transaction, and a store another
+  // process holds is waited for, as a save does.
+  auto& layouts = store::R_Design();
+  layouts.Clear();
+  layouts.RECORD().SetTYPENUMBER(exported.TYPENUMBER());
+  layouts.RECORD().SetDESIGNNAME(name);
+  return store::AddDesignAsNumbered(layouts, store::Store().contents, records);
 }
 
 void Dialog::Import() {
@@ -204,13 +200,7 @@ void Dialog::Import() {
   window_->SetInt(kCounterLabel, ui::Prop::kHidden, 0);
   window_->SetInt(kCounter, ui::Prop::kHidden, 0);
 
-  table::Error error;
-  const int32_t number = store::NextDesignNumber(layouts);
-  if (number == 0) {
-    error = layouts.GetError();
-    if (error.code == 0) error = table::MakeError(table::kDuplicateKey, "no design number left");
-  }
-  if (error.code == 0) error = Copy(number, name);
+  const table::Error error = Copy(name);
 
   window_->SetInt(kCounterLabel, ui::Prop::kHidden, 1);
   window_->SetInt(kCounter, ui::Prop::kHidden, 1);

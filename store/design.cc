@@ -55,6 +55,25 @@ bool NextOfDesign(StoreTable<Contents>& contents, int32_t designNumber, int& cod
 
 char UpperType(char type) { return (type >= 'a' && type <= 'z') ? char(type - 'a' + 'A') : type; }
 
+void Fill(Contents::Record record, int32_t sequence, const ContentRecord& source) {
+  record.SetSEQUENCENUMBER(sequence);
+  record.SetRECORDTYPE(std::string(1, source.recordType));
+  record.SetBCTYPE(source.bcType);
+  std::memcpy(record.THEDATA(), source.data.data(), kDataSize);
+}
+
+// The records of a new design, each under the sequence number it holds.
+table::Error AddNumberedRecords(StoreTable<Contents>& contents, int32_t designNumber,
+                                const std::vector<ContentRecord>& records) {
+  for (const ContentRecord& source : records) {
+    contents.Clear();
+    contents.RECORD().SetDESIGNNUMBER(designNumber);
+    Fill(contents.RECORD(), source.sequenceNumber, source);
+    if (contents.Add() != table::kNoError) return contents.GetError();
+  }
+  return {};
+}
+
 // The writing of WriteDesign inside a transaction the caller runs.
 table::Error WriteRecords(StoreTable<Contents>& contents, int32_t designNumber,
                           const std::vector<ContentRecord>& records) {
@@ -84,10 +103,7 @@ table::Error WriteRecords(StoreTable<Contents>& contents, int32_t designNumber,
       contents.Clear();
       record.SetDESIGNNUMBER(designNumber);
     }
-    record.SetSEQUENCENUMBER(sequence++);
-    record.SetRECORDTYPE(std::string(1, source.recordType));
-    record.SetBCTYPE(source.bcType);
-    std::memcpy(record.THEDATA(), source.data.data(), kDataSize);
+    Fill(record, sequence++, source);
     if ((rewrite ? contents.Put() : contents.Add()) != table::kNoError) return contents.GetError();
   }
   // Surplus old records of the design.
@@ -165,7 +181,7 @@ DesignWrite WriteDesignIfUnchangedOnce(StoreTable<Contents>& contents, int32_t d
 }
 
 table::Error AddDesignOnce(StoreTable<Layouts>& layouts, StoreTable<Contents>& contents,
-                           const std::vector<ContentRecord>& records) {
+                           const std::vector<ContentRecord>& records, bool keepSequenceNumbers) {
   std::vector<uint8_t> given(layouts.Buffer(), layouts.Buffer() + layouts.RecordSize());
   auto restore = [&] { std::memcpy(layouts.Buffer(), given.data(), given.size()); };
   table::Error error;
@@ -196,7 +212,10 @@ table::Error AddDesignOnce(StoreTable<Layouts>& layouts, StoreTable<Contents>& c
       error = {};
       number = NextDesignNumber(layouts);
     }
-    if (error.code == 0) error = WriteRecords(contents, number, records);
+    if (error.code == 0) {
+      error = keepSequenceNumbers ? AddNumberedRecords(contents, number, records)
+                                  : WriteRecords(contents, number, records);
+    }
     if (error.code == 0 && transaction.Commit() != table::kNoError) error = contents.GetError();
     if (error.code == 0) {
       restore();
@@ -277,7 +296,12 @@ DesignWrite WriteDesignIfUnchanged(StoreTable<Contents>& contents, int32_t desig
 
 table::Error AddDesign(StoreTable<Layouts>& layouts, StoreTable<Contents>& contents,
                        const std::vector<ContentRecord>& records) {
-  return WhileLocked([&] { return AddDesignOnce(layouts, contents, records); });
+  return WhileLocked([&] { return AddDesignOnce(layouts, contents, records, /*keepSequenceNumbers=*/false); });
+}
+
+table::Error AddDesignAsNumbered(StoreTable<Layouts>& layouts, StoreTable<Contents>& contents,
+                                 const std::vector<ContentRecord>& records) {
+  return WhileLocked([&] { return AddDesignOnce(layouts, contents, records, /*keepSequenceNumbers=*/true); });
 }
 
 table::Error DeleteDesignContents(StoreTable<Contents>& contents, int32_t designNumber) {

@@ -78,6 +78,11 @@ uint64_t DesignDigest(const std::vector<ContentRecord>& records);
 table::Error AddDesign(StoreTable<Layouts>& layouts, StoreTable<Contents>& contents,
                        const std::vector<ContentRecord>& records);
 
+// As AddDesign, but each record keeps the sequence number it holds, as an
+// import copies a design unchanged.
+table::Error AddDesignAsNumbered(StoreTable<Layouts>& layouts, StoreTable<Contents>& contents,
+                                 const std::vector<ContentRecord>& records);
+
 // Clears `records` and fills it with the design's records (see above). On a
 // read error other than the end of the table the error is returned and
 // `records` holds what was read before it.

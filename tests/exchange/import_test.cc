@@ -1,5 +1,9 @@
 #include "exchange/import.h"
 
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <string>
 #include <vector>
@@ -168,6 +172,46 @@ TEST_F(ImportTest, WriteFailureLeavesTheStoreAsItWas) {
     EXPECT_EQ(toolkit_->Messages()[shown].request.text.rfind(kImportFailedText, 0), 0u)
         << toolkit_->Messages()[shown].request.text;
   }
+}
+
+// Another designer holds the store for a save longer than one lock wait and
+// adds a design meanwhile: the import waits as a save does, and takes the
+// number after that design's.
+class ImportBesideAWriterTest : public ImportTest {};
+
+TEST_F(ImportBesideAWriterTest, WaitsForTheWriterAndTakesTheNextNumber) {
+  CreateTable<store::Layouts>(store::Layouts::kName, "R_D");
+  CreateTable<store::Contents>(store::Contents::kName, "R_C");
+  AddContent(ContentTable(file_), "E_C", 5, 9);  // a gap in the numbers, kept
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t writer = fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    sqlite3* db = nullptr;
+    sqlite3_open("VELMOR1.TPS", &db);
+    const bool locked = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    const char byte = locked ? '1' : '0';
+    if (write(ready[1], &byte, 1) != 1) _exit(1);
+    usleep(2500 * 1000);
+    sqlite3_exec(db, "INSERT INTO \"Layouts\" VALUES(1, 2, 'Saved meanwhile'); COMMIT", nullptr, nullptr, nullptr);
+    _exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  close(ready[0]);
+  close(ready[1]);
+  ASSERT_EQ(byte, '1');
+  Import(Pick("Invoices", "Beta") + "press ?Import\n");
+  int status = 0;
+  waitpid(writer, &status, 0);
+
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
+  EXPECT_EQ(Designs(store::Layouts::kName),
+            (std::vector<DesignRow>{{1, kOrders, "Saved meanwhile"}, {2, kInvoices, "Beta"}}));
+  std::vector<ContentRow> expected = ExportedContents(5, 2);
+  expected.push_back({2, 9, "C", 13, DataOf(5, 9)});
+  EXPECT_EQ(StoreContentsOf(2), expected);
 }
 
 }  // namespace
