@@ -166,6 +166,7 @@ void HeadlessWindow::Activate(int control) {
     case ControlKind::kList:
       if (focus_ != control) {
         focus_ = control;
+        textSelected_ = 0;
         Emit(EventKind::kSelected, control);
       }
       return;
@@ -219,7 +220,9 @@ void HeadlessWindow::TypeInto(int control, const std::string& text) {
       entry->texts[Prop::kText] = text;
       break;
   }
-  focus_ = control;
+  // The field is left and chosen again, its text selected.
+  focus_ = 0;
+  TakeFocus(control);
   Emit(EventKind::kAccepted, control);
 }
 
@@ -363,7 +366,7 @@ void HeadlessWindow::KeyDefault(int key, int control) {
       int index = at == stops.end() ? -1 : static_cast<int>(at - stops.begin());
       int size = static_cast<int>(stops.size());
       index = key == kKeyTab ? (index + 1) % size : (index <= 0 ? size - 1 : index - 1);
-      focus_ = stops[index];
+      TakeFocus(stops[index]);
       Emit(EventKind::kSelected, focus_);
     }
   } else if ((key == kKeyUp || key == kKeyDown) && entry &&
@@ -380,6 +383,8 @@ void HeadlessWindow::KeyDefault(int key, int control) {
   } else if (key > 0 && key < 0x110000 && entry && !GetInt(control, Prop::kReadOnly) &&
              (entry->kind == ControlKind::kEntry || entry->kind == ControlKind::kText)) {
     std::string& text = entry->texts[Prop::kText];
+    if (textSelected_ == control) text.clear();
+    textSelected_ = 0;
     if (key < 0x80) text += static_cast<char>(key);
   }
   for (auto& op : rest) ops_.push_back(std::move(op));

@@ -15,7 +15,7 @@ void HeadlessWindow::AcceptControl(int control) {
 }
 
 void HeadlessWindow::FocusControl(int control) {
-  focus_ = control;
+  TakeFocus(control);
   Emit(EventKind::kSelected, control);
 }
 
@@ -42,7 +42,7 @@ void HeadlessWindow::Spin(int control, bool up) {
 }
 
 void HeadlessWindow::Key(int key, int control) {
-  if (control) focus_ = control;
+  if (control) TakeFocus(control);
   KeyStroke(key, focus_);
 }
 

@@ -112,7 +112,7 @@ bool HeadlessWindow::Build(const WindowDef& def, std::string& error) {
   if (!def.mainWindow) {
     for (int number : order_) {
       if (IsFocusable(controls_.at(number).kind) && IsVisible(number) && IsEnabled(number)) {
-        focus_ = number;
+        TakeFocus(number);
         break;
       }
     }
@@ -490,6 +490,7 @@ void HeadlessWindow::SetText(int control, Prop prop, std::string_view value) {
     return;
   }
   entry->texts[prop] = std::string(value);
+  if (prop == Prop::kText && control == textSelected_) textSelected_ = 0;  // a new text is not selected
   if (prop == Prop::kItems) {
     SetSelectedRow(*entry, GetInt(control, Prop::kSelected));
   } else if (prop == Prop::kText && entry->kind == ControlKind::kDropList) {
@@ -599,6 +600,14 @@ std::vector<std::pair<Prop, std::string>> HeadlessWindow::StoredAttributes(int c
   std::sort(result.begin(), result.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
   return result;
+}
+
+void HeadlessWindow::TakeFocus(int control, bool chosen) {
+  if (control != focus_ || chosen) {
+    const Control* entry = Find(control);
+    textSelected_ = entry && entry->kind == ControlKind::kEntry ? control : 0;
+  }
+  focus_ = control;
 }
 
 }  // namespace velmor::ui

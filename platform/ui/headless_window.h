@@ -49,7 +49,7 @@ class HeadlessWindow : public Window, public ScriptWindowDriver {
   void SetText(int control, Prop prop, std::string_view value) override;
   std::string StatusText(int zone) const override;
   void SetStatusText(int zone, std::string_view text) override;
-  void Select(int control) override { focus_ = Exists(control) ? control : 0; }
+  void Select(int control) override { TakeFocus(Exists(control) ? control : 0, true); }
   int FocusedControl() const override { return focus_; }
   void Redisplay(int control) override;
   int MouseX() const override { return mouseX_; }
@@ -121,6 +121,10 @@ class HeadlessWindow : public Window, public ScriptWindowDriver {
   bool KeyRegistered(int control, int key, bool preAlert) const;
   bool TabShown(const Control& tab) const;  // true for anything but an unselected tab
   void KeepFocusUsable();
+  // The focus moved there other than by a click, or the program chose the
+  // control: an entry's text is then selected, so that what is typed next
+  // replaces it (as on Qt).
+  void TakeFocus(int control, bool chosen = false);
 
   // Script helpers.
   void Emit(EventKind kind, int control, int key = kKeyNone);
@@ -158,6 +162,7 @@ class HeadlessWindow : public Window, public ScriptWindowDriver {
   std::deque<Event> posted_;
   std::deque<Op> ops_;
   int focus_ = 0;
+  int textSelected_ = 0;  // the entry whose whole text is selected
   int mouseX_ = 0, mouseY_ = 0;
   int dragSource_ = 0;
   int pressControl_ = 0;

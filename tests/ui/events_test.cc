@@ -331,6 +331,44 @@ TEST_F(EventsTest, EscRequestsADialogsCloseButNotAMainWindows) {
   }
 }
 
+// An entry reached other than by a click has its text selected, so the
+// first key typed replaces it, as on Qt; a text the program puts in, or a
+// click into the field, leaves nothing selected.
+TEST_F(EventsTest, KeysTypedIntoAnEntryReachedByTabOrChoiceReplaceItsText) {
+  struct Case {
+    const char* input;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"key X ?Name\nkey Y\n", "XY"},               // the opening focus selects, once
+      {"key Tab\nkey ShiftTab\nkey X\n", "X"},       // back by Shift+Tab
+      {"focus ?Other\nfocus ?Name\nkey X\n", "X"},   // the focus statement
+      {"type ?Name \"abc\"\nkey X\n", "X"},          // left and chosen again
+      {"post Accepted ?Ok\nkey X\n", "X"},           // chosen by the program
+      {"post Accepted ?Fill\nkey X\n", "setX"},      // its text set by the program
+      {"focus ?Other\nclick 10 10\nkey X\n", "oldX"},  // clicked into
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    auto window = tk_->OpenWindow(Dialog("W", {MakeControl(ControlKind::kEntry, 1, "?Name", 0, 0, 100, 100, "old"),
+                                               MakeControl(ControlKind::kEntry, 2, "?Other", 0, 200, 100, 100),
+                                               MakeControl(ControlKind::kButton, 3, "?Ok", 0, 400, 100, 100, "OK"),
+                                               MakeControl(ControlKind::kButton, 4, "?Fill", 0, 600, 100, 100, "Fill")}));
+    ASSERT_TRUE(tk_->Queue(c.input));
+    Loop(*window, [&](const Event& event) {
+      if (event.kind == EventKind::kAccepted && event.control == 3) window->Select(1);
+      if (event.kind == EventKind::kAccepted && event.control == 4) {
+        window->Select(1);
+        window->SetText(1, Prop::kText, "set");
+      }
+    });
+    EXPECT_FALSE(tk_->Failed()) << tk_->TraceText();
+    EXPECT_NE(tk_->WindowsOpened().back().finalDump.find("?Name at 0,0 size 100x100 text \"" + std::string(c.text) + "\""),
+              std::string::npos)
+        << tk_->WindowsOpened().back().finalDump;
+  }
+}
+
 TEST_F(EventsTest, MouseReportingScrollingAndWindowEvents) {
   auto def = Dialog("W", {MakeControl(ControlKind::kRegion, 1, "?Hot", 0, 0, 100, 100),
                           MakeControl(ControlKind::kBox, 2, "?Quiet", 200, 0, 100, 100),

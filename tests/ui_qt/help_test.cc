@@ -4,6 +4,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QAbstractButton>
@@ -96,6 +97,28 @@ TEST_F(HelpTest, SearchPutsTheFocusInTheFindBox) {
   auto* find = help->findChild<QLineEdit*>();
   ASSERT_NE(find, nullptr);
   EXPECT_TRUE(find->hasFocus() || help->focusWidget() == find);
+}
+
+// Regression: Tab went from the text to the section list and then up to
+// Find, against the order in which the window is read.
+TEST_F(HelpTest, TabGoesFromFindToTheSectionsToTheText) {
+  QWidget* help = HelpAfterPress(kGuide, "Export layout", 4);
+  ASSERT_NE(help, nullptr);
+  auto* find = help->findChild<QLineEdit*>();
+  auto* list = help->findChild<QListWidget*>();
+  auto* browser = help->findChild<QTextBrowser*>();
+  ASSERT_TRUE(find && list && browser);
+  help->activateWindow();
+  QApplication::processEvents();
+  find->setFocus(Qt::OtherFocusReason);
+  auto tab = [help] {
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, "\t");
+    QApplication::sendEvent(help->focusWidget(), &key);
+    return help->focusWidget();
+  };
+  EXPECT_EQ(tab(), list);
+  EXPECT_EQ(tab(), browser);
+  EXPECT_EQ(tab(), find);
 }
 
 // Sections longer than the window, so that turning to one scrolls.

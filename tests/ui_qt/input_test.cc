@@ -358,6 +358,22 @@ TEST_F(InputTest, PostedEventsComeFirstAndCloseEndsTheLoop) {
 namespace velmor::ui::qt {
 namespace {
 
+// Regression: Save layout As gave the proposed name the focus with the
+// cursor at its end, so a new name typed was added to the old one.
+TEST_F(InputTest, AnEntryTheProgramChoosesHasItsTextSelected) {
+  WindowDef def = Dialog(Unit::kDialogUnits, 200, 100);
+  def.controls.push_back(Def(ControlKind::kEntry, 1, 5, 5, 100, 12, "Standard invoice"));
+  def.controls.push_back(Def(ControlKind::kButton, 2, 5, 25, 40, 14, "OK"));
+  auto window = Open(def);
+  window->TopLevel()->activateWindow();
+  QCoreApplication::processEvents();
+  window->Select(2);
+  window->Select(1);
+  Key(*window, Qt::Key_N, Qt::ShiftModifier, "N");
+  Key(*window, Qt::Key_E, Qt::NoModifier, "e");
+  EXPECT_EQ(window->GetText(1, Prop::kText), "Ne");
+}
+
 // Regression: Enter on a focused Cancel pressed the default OK instead, so
 // Tab to Cancel and Enter in Save as saved the design.
 TEST_F(InputTest, EnterPressesTheFocusedButtonAndAFieldsEnterIsTheFields) {

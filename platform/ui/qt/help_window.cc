@@ -65,6 +65,9 @@ class HelpWindow : public QDialog {
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(findRow);
     layout->addWidget(splitter, 1);
+    // Tab goes as the window reads: Find, the section list, the text.
+    setTabOrder(find_, sections_);
+    setTabOrder(sections_, browser_);
   }
 
   // Turns to the section with this heading (case ignored); false if none.

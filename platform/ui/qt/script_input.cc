@@ -340,7 +340,8 @@ void QtWindowDriver::Key(int key, int control) {
     return script_.Refuse(std::string(KeyName(key)) + " is a mouse button on the Qt toolkit: use click, dclick or rclick");
   }
   Then([this, control, qtKey, modifiers, key] {
-    if (control) window_.Select(control);
+    // Only a focus that moves selects the field's text, as a Tab would.
+    if (control && window_.FocusedControl() != control) window_.Select(control);
     SendKey(window_.TopLevel(), qtKey, modifiers, modifiers & Qt::ControlModifier ? QString() : TextOfKey(key));
   });
 }

@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPainter>
@@ -651,6 +652,9 @@ void QtWindow::Select(int control) {
   applying_ = true;
   widget->setFocus(Qt::OtherFocusReason);
   applying_ = false;
+  // An entry chosen by the program has its text selected, as one reached
+  // with Tab: typing replaces the name Save layout As proposes.
+  if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->selectAll();
 }
 
 int QtWindow::FocusedControl() const {

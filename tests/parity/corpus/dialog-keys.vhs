@@ -2,7 +2,8 @@
 # properties of a control, a band and the paper, Esc closes each dialog as
 # Cancel does, from a field, a list or a button; Ctrl+N, Ctrl+O and
 # Ctrl+Shift+S open theirs, and Esc leaves them too; Enter on Cancel
-# cancels, not the default OK. Nothing changes.
+# cancels, not the default OK; the proposed name is selected, so that keys
+# typed replace it, also after Tab and back. Nothing changes.
 run designer 1
 window THEREPORTDESIGNER
 click 5250 1625
@@ -36,7 +37,17 @@ key Esc
 window THEREPORTDESIGNER
 key CtrlShiftS
 window DESIGNSAVEAS
-focus ?Ok
+key K
+key L
+expect ?Name Text "KL"
+key Esc
+window THEREPORTDESIGNER
+key CtrlShiftS
+window DESIGNSAVEAS
+key Tab
+key ShiftTab
+key M
+expect ?Name Text "M"
 key Esc
 window THEREPORTDESIGNER
 key CtrlShiftS
