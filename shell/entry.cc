@@ -6,6 +6,7 @@
 //
 // With a design number the designer opens that stored design at once, as if
 // it had been chosen with File, Open.
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -25,6 +26,13 @@ void RunForHost(int32_t openDesign) {
   // A host that chose no toolkit gets real windows; scripts and tests have
   // chosen the headless one before they call.
   if (!velmor::ui::ToolkitChosen()) {
+    if (!velmor::ui::qt::CanOpenWindows()) {
+      // Qt ends the process at the first window otherwise.
+      std::fprintf(stderr,
+                   "velmor: the designer needs a QApplication for its windows, but this program "
+                   "made a QGuiApplication or QCoreApplication; the designer was not opened\n");
+      return;
+    }
     velmor::ui::qt::Options options;
     options.settings = velmor::ui::qt::Options::Settings::kApplication;
     velmor::ui::qt::InstallQtToolkit(options);

@@ -14,6 +14,9 @@
 extern "C" {
 
 // Runs the designer in the current working directory until its window closes.
+// Its windows need the process's QApplication (one is made when there is no
+// application object); under a QGuiApplication it returns at once with a
+// message on standard error.
 VELMOR_EXPORT void THEREPORTDESIGNER(void);
 
 // The same with the stored design `designNumber` opened at once, as if it had
@@ -30,7 +33,9 @@ VELMOR_EXPORT void THEREPORTDESIGNEROPEN(int32_t designNumber);
 //                 result of 1 it holds the upper-cased field name of the
 //                 control just created
 // Returns 0 when the call is finished, 1 when a control that needs host data
-// has just been created (call again with the same arguments).
+// has just been created: call again with the same arguments and the field
+// request as it was left, since a blank request starts the band again. Blank
+// the request before the first call of each band.
 VELMOR_EXPORT int16_t RDREADTOREPORT(void* report, int16_t action, int16_t detailNumber,
                                      int32_t band, int32_t* controlCounter, char* fieldRequest,
                                      int32_t fieldRequestLength);

@@ -2,7 +2,8 @@
 # Installs the build into a temporary prefix, checks that every public header
 # compiles on its own, builds a host outside the tree through find_package and
 # through pkg-config, prints an invoice with each on the sample store and
-# checks the PDFs; then makes the Debian package and checks what it holds.
+# checks the PDFs and that the designer called under a QGuiApplication returns;
+# then makes the Debian package and checks what it holds.
 #   run.sh BUILD_DIR SOURCE_DIR [HOST_FLAGS]
 # HOST_FLAGS: compiler flags the hosts need to link this build (sanitizers).
 set -eu
@@ -48,6 +49,13 @@ for host in "$work/cmake-host/package-host" "$work/pc-host"; do
     echo "$text" | grep -q "$wanted" || fail "$host: \"$wanted\" is not in the PDF"
   done
 done
+
+# A host that made a QGuiApplication for printing cannot have the designer's
+# windows; the call says so and returns, where Qt once ended the host.
+"$work/cmake-host/package-host" "$work/store" --designer 2>"$work/designer.txt" ||
+  fail "the designer under a QGuiApplication ended the host: $(cat "$work/designer.txt")"
+grep -q "the designer needs a QApplication" "$work/designer.txt" ||
+  fail "the designer under a QGuiApplication said: $(cat "$work/designer.txt")"
 
 cpack --config "$build/CPackConfig.cmake" -B "$work/deb" >/dev/null
 deb=$(ls "$work"/deb/velmor_*.deb)

@@ -450,6 +450,11 @@ QtToolkit& InstallQtToolkit(int& argc, char** argv, Options options) {
   return ref;
 }
 
+bool CanOpenWindows() {
+  QCoreApplication* application = QCoreApplication::instance();
+  return application == nullptr || qobject_cast<QApplication*>(application) != nullptr;
+}
+
 HostQuitSetting::HostQuitSetting() : quitOnLastWindowClosed_(QApplication::quitOnLastWindowClosed()) {
   QApplication::setQuitOnLastWindowClosed(false);
 }

@@ -121,6 +121,10 @@ QtToolkit& InstallQtToolkit(int& argc, char** argv, Options options = {});
 // a QApplication it creates gets the program name "velmor".
 QtToolkit& InstallQtToolkit(Options options = {});
 
+// False when the process has an application object that is no QApplication
+// (a host's QGuiApplication): no window can open in it.
+bool CanOpenWindows();
+
 // While it lives, closing the last window of a procedure does not end the
 // application (see InstallQtToolkit); then the host's own setting comes
 // back, so that a host window closed later ends the host as before.

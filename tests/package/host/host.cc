@@ -2,6 +2,7 @@
 // the store's "Invoice" report type through the installed libvelmor.so.
 //
 //   package-host STORE_DIR OUTPUT.pdf
+//   package-host STORE_DIR --designer   (the designer, under a QGuiApplication)
 #include <unistd.h>
 
 #include <QGuiApplication>
@@ -20,6 +21,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   QGuiApplication application(argc, argv);
+  if (std::string(argv[2]) == "--designer") {
+    THEREPORTDESIGNER();
+    return 0;
+  }
 
   // Make the type's standard design current in R_Design.
   auto& types = velmor::R_Types();
