@@ -10,6 +10,7 @@
 #include "platform/table/record.h"
 #include "platform/ui/procedures.h"
 #include "platform/ui/toolkit.h"
+#include "store/contents.h"
 #include "store/tables.h"
 #include "support/catalogue.h"
 #include "support/checked_open.h"
@@ -331,7 +332,13 @@ void Dialog::TakeSpin(int control) {
 }
 
 void Dialog::ChooseFont() {
-  ui::FontSpec font{values_.fontName, values_.fontSize, values_.fontStyle, values_.fontColor};
+  // The dialog opens on the font the report prints in. What is not set
+  // prints in the report's default font, bold among it: shown as the
+  // window's regular font instead, "Regular" chosen there left the style
+  // unset, and the report printed bold.
+  ui::FontSpec font{values_.fontName.empty() ? std::string(store::kPrintedFontName) : values_.fontName,
+                    values_.fontSize != 0 ? values_.fontSize : store::kPrintedFontSize,
+                    values_.fontStyle != 0 ? values_.fontStyle : store::kPrintedFontStyle, values_.fontColor};
   if (!ui::CurrentToolkit().FontDialog(kFontDialogTitle, font)) return;
   // The record's font name holds 64 bytes, cut at a whole UTF-8 character.
   values_.fontName = font.name.substr(0, table::Utf8FitLength(font.name, kFontNameBytes));

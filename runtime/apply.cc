@@ -15,10 +15,6 @@
 namespace velmor::runtime {
 namespace {
 
-constexpr std::string_view kDefaultFontName = "Arial";
-constexpr int kDefaultFontStyle = 700;
-constexpr int kDefaultFontSize = 10;
-
 struct RuntimeState {
   TraceHook trace;
 };
@@ -65,10 +61,10 @@ void Prepare(report::Report* report, int32_t& counter, std::span<char> request) 
     report->SetY(settings->detailTop);
     report->SetWidth(settings->detailWidth);
     report->SetHeight(settings->detailHeight);
-    report->SetFontName(settings->fontName.empty() ? std::string(kDefaultFontName)
+    report->SetFontName(settings->fontName.empty() ? std::string(store::kPrintedFontName)
                                                    : settings->fontName);
-    report->SetFontStyle(settings->fontStyle != 0 ? settings->fontStyle : kDefaultFontStyle);
-    report->SetFontSize(settings->fontSize != 0 ? settings->fontSize : kDefaultFontSize);
+    report->SetFontStyle(settings->fontStyle != 0 ? settings->fontStyle : store::kPrintedFontStyle);
+    report->SetFontSize(settings->fontSize != 0 ? settings->fontSize : store::kPrintedFontSize);
     report->SetFontColour(settings->fontColour);
   }
   Blank(request);

@@ -61,6 +61,11 @@ inline constexpr int kMaxBandIndex = 255;  // stored in one BYTE
 inline constexpr std::string_view kPageNumberField = "Pagenumber";
 inline constexpr int32_t kDefaultSize = -1;  // stored width/height for "default"
 
+// What the report prints in where the report settings set no font.
+inline constexpr std::string_view kPrintedFontName = "Arial";
+inline constexpr int16_t kPrintedFontStyle = 700;
+inline constexpr int16_t kPrintedFontSize = 10;
+
 // "A": 98 bytes used.
 struct ReportSettings {
   std::string unitCode = "1";         // "M" millimetres; anything else thousandths of an inch

@@ -277,6 +277,31 @@ TEST_F(ReportPropertiesTest, FontDialogEditsTheFont) {
   EXPECT_EQ(Shared().report.fontName, longName.substr(0, 64));
 }
 
+// Regression: a font not set opened as the window's regular font; Regular
+// chosen there left the style 0, and the report printed bold.
+TEST_F(ReportPropertiesTest, FontDialogOpensOnWhatTheReportPrints) {
+  struct Case {
+    const char* name;
+    int16_t size, style;
+    const char* opened;
+  };
+  for (const Case& c : {Case{"", 0, 0, "\"Arial\" 10 700 8388608"},
+                        Case{"Liberation Serif", 11, 0, "\"Liberation Serif\" 11 700 8388608"},
+                        Case{"Liberation Serif", 0, 400, "\"Liberation Serif\" 10 400 8388608"}}) {
+    ReportPropertyRecord record = Inches();
+    record.fontName = c.name;
+    record.fontSize = c.size;
+    record.fontStyle = c.style;
+    record.fontColor = 0x800000;
+    Begin(record);
+    Then("press ?Font\nfont \"Liberation Serif\" 11 400 8388608\npress ?Ok");
+    Finish();
+    ASSERT_FALSE(toolkit_->Dialogs().empty());
+    EXPECT_EQ(toolkit_->Dialogs().back().initial, c.opened) << c.name;
+    EXPECT_EQ(Shared().report.fontStyle, 400);
+  }
+}
+
 TEST_F(ReportPropertiesTest, CancelAndCloseLeaveTheRecordUntouched) {
   for (const char* ending : {"press ?Cancel", "close", "closedown"}) {
     Begin(Inches());
