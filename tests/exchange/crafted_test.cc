@@ -101,52 +101,12 @@ class CraftedTest : public DesignsTest {
       for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 131 % 251);
       std::ofstream(path, std::ios::binary) << bytes;
     }
-    if (kind == "utf16") CopyAs(sound_, path, "PRAGMA encoding = 'UTF-16le'");
+    if (kind == "utf16") CopyAs(sound_, path, "PRAGMA encoding = 'UTF-16le'", {"velmor_layout", "E_Design", "E_Content"});
     if (kind == "store") return (dir_ / "VELMOR1.TPS").string();
     if (kind == "link") std::filesystem::create_symlink(dir_ / "VELMOR1.TPS", path);
     return path;
   }
 
-  // A new file made with first, then the schema and rows of from.
-  static void CopyAs(const std::string& from, const std::string& to, const char* first) {
-    sqlite3* in = nullptr;
-    sqlite3* out = nullptr;
-    ASSERT_EQ(sqlite3_open(from.c_str(), &in), SQLITE_OK);
-    ASSERT_EQ(sqlite3_open(to.c_str(), &out), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(out, first, nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_stmt* schema = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(in, "SELECT sql FROM sqlite_master WHERE sql IS NOT NULL", -1,
-                                 &schema, nullptr),
-              SQLITE_OK);
-    while (sqlite3_step(schema) == SQLITE_ROW) {
-      EXPECT_EQ(sqlite3_exec(out, reinterpret_cast<const char*>(sqlite3_column_text(schema, 0)),
-                             nullptr, nullptr, nullptr),
-                SQLITE_OK);
-    }
-    sqlite3_finalize(schema);
-    // Row by row: a database of another encoding cannot be attached.
-    for (const char* table : {"velmor_layout", "\"E_Design\"", "\"E_Content\""}) {
-      sqlite3_stmt* rows = nullptr;
-      ASSERT_EQ(sqlite3_prepare_v2(in, (std::string("SELECT * FROM ") + table).c_str(), -1, &rows,
-                                   nullptr),
-                SQLITE_OK);
-      const int columns = sqlite3_column_count(rows);
-      std::string insert = std::string("INSERT INTO ") + table + " VALUES(?";
-      for (int i = 1; i < columns; ++i) insert += ", ?";
-      sqlite3_stmt* add = nullptr;
-      ASSERT_EQ(sqlite3_prepare_v2(out, (insert + ")").c_str(), -1, &add, nullptr), SQLITE_OK);
-      while (sqlite3_step(rows) == SQLITE_ROW) {
-        for (int i = 0; i < columns; ++i)
-          sqlite3_bind_value(add, i + 1, sqlite3_column_value(rows, i));
-        EXPECT_EQ(sqlite3_step(add), SQLITE_DONE);
-        sqlite3_reset(add);
-      }
-      sqlite3_finalize(add);
-      sqlite3_finalize(rows);
-    }
-    sqlite3_close(in);
-    sqlite3_close(out);
-  }
 
   // The import file chosen; when the window is expected, Import pressed on
   // the only design, then Close (a window that opens unexpectedly closes for

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -74,6 +75,50 @@ class ExchangeTest : public test_support::ScratchTest {
   }
 
   static bool Exists(const char* file) { return std::filesystem::exists(file); }
+
+  // A new file made with first, then the schema and the rows of the tables
+  // of from, as another program would write them.
+  static void CopyAs(const std::string& from, const std::string& to, const char* first,
+                     const std::vector<std::string>& tables) {
+    sqlite3* in = nullptr;
+    sqlite3* out = nullptr;
+    ASSERT_EQ(sqlite3_open(from.c_str(), &in), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(to.c_str(), &out), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(out, first, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_stmt* schema = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(in, "SELECT sql FROM sqlite_master WHERE sql IS NOT NULL", -1,
+                                 &schema, nullptr),
+              SQLITE_OK);
+    while (sqlite3_step(schema) == SQLITE_ROW) {
+      EXPECT_EQ(sqlite3_exec(out, reinterpret_cast<const char*>(sqlite3_column_text(schema, 0)),
+                             nullptr, nullptr, nullptr),
+                SQLITE_OK);
+    }
+    sqlite3_finalize(schema);
+    // Row by row: a database of another encoding cannot be attached.
+    for (const std::string& name : tables) {
+      const std::string table = "\"" + name + "\"";
+      sqlite3_stmt* rows = nullptr;
+      ASSERT_EQ(sqlite3_prepare_v2(in, ("SELECT * FROM " + table).c_str(), -1, &rows,
+                                   nullptr),
+                SQLITE_OK);
+      const int columns = sqlite3_column_count(rows);
+      std::string insert = "INSERT INTO " + table + " VALUES(?";
+      for (int i = 1; i < columns; ++i) insert += ", ?";
+      sqlite3_stmt* add = nullptr;
+      ASSERT_EQ(sqlite3_prepare_v2(out, (insert + ")").c_str(), -1, &add, nullptr), SQLITE_OK);
+      while (sqlite3_step(rows) == SQLITE_ROW) {
+        for (int i = 0; i < columns; ++i)
+          sqlite3_bind_value(add, i + 1, sqlite3_column_value(rows, i));
+        EXPECT_EQ(sqlite3_step(add), SQLITE_DONE);
+        sqlite3_reset(add);
+      }
+      sqlite3_finalize(add);
+      sqlite3_finalize(rows);
+    }
+    sqlite3_close(in);
+    sqlite3_close(out);
+  }
 };
 
 }  // namespace velmor::exchange

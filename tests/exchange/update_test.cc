@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -209,6 +210,26 @@ TEST_F(UpdateTest, MissingUpdateTableAsksToRestore) {
     EXPECT_TRUE(Exists(kBackupFile));
     EXPECT_TRUE(Exists(kUpdateFile));
   }
+}
+
+// An update file written by another program with its text in UTF-16: its
+// names would reach the store as other bytes ("I\0n\0..."), so it is not
+// taken, and Yes brings the store back whole.
+TEST_F(UpdateTest, UpdateFileHoldingTextInAnotherEncodingIsNotTaken) {
+  MakeStore();
+  MakeUpdate();
+  CopyAs(kUpdateFile, "utf16.tps", "PRAGMA encoding = 'UTF-16le'",
+         {"velmor_layout", "LTypes", "FonTypes", "BonTypes", "AllFields"});
+  std::filesystem::rename("utf16.tps", kUpdateFile);
+  const auto before = StoreSnapshot();
+  Script("answer yes");
+
+  UpdateDatabase();
+
+  EXPECT_EQ(Response(), dialogs::kResponseCancelled);
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{kThisFailed});
+  EXPECT_EQ(StoreSnapshot(), before);
+  EXPECT_TRUE(Exists(kUpdateFile));
 }
 
 TEST_F(UpdateTest, BackupLeftFromAFailedUpdate) {

@@ -105,6 +105,14 @@ namespace {
 Error VerifyLayout(Connection& connection, const TableDef& def) {
   sqlite3* db = connection.db();
   {
+    // Our files hold UTF-8; one written by another program in UTF-16 would
+    // hand its text to the records as other bytes.
+    Statement encoding(db, "PRAGMA encoding");
+    const int rc = encoding.prepareResult() == SQLITE_OK ? encoding.Step() : encoding.prepareResult();
+    if (rc != SQLITE_ROW) return ErrorFromSqlite(db, rc, "reading the file");
+    if (encoding.Text(0) != "UTF-8") return MakeError(kLayoutMismatch, "the file holds text as " + encoding.Text(0));
+  }
+  {
     Statement exists(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
     if (exists.prepareResult() != SQLITE_OK) return ErrorFromSqlite(db, exists.prepareResult(), "reading the file");
     exists.Bind(1, def.tableName);
