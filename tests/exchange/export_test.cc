@@ -1,5 +1,7 @@
 #include "exchange/export.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -210,6 +212,17 @@ TEST_F(ExportTest, WriteFailureLeavesNoDesignHalfWritten) {
     }
     EXPECT_EQ(StoreSnapshot(), store);
   }
+}
+
+// New file on a disk that refuses the new tables says why, not that the
+// file is not found.
+TEST_F(ExportTest, NewFileThatCannotBeWrittenReportsTheDisksError) {
+  const std::string file = FilePath();
+  table::fault::FailNthWrite(1, /*persistent=*/true, ENOSPC);
+  Export("type ?FileName \"" + file + "\"\n" + TagScript({{"Invoices", "Alpha"}}) + "press ?NewFile\n");
+  table::fault::Clear();
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Can not export the design, error: 28, " +
+                                                     std::string(std::strerror(ENOSPC))});
 }
 
 }  // namespace
