@@ -143,6 +143,7 @@ TEST_F(ExportTest, NewFileReplacesWhatTheFileHeld) {
   EXPECT_EQ(toolkit_->Dialogs()[0].kind, "save");
   EXPECT_EQ(toolkit_->Dialogs()[0].title, "Select file to export to");
   EXPECT_EQ(toolkit_->Dialogs()[0].filters, "Data files|*.tps|All files|*.*");
+  EXPECT_FALSE(toolkit_->Dialogs()[0].asksToReplace) << "New file or Append decides what becomes of it";
 }
 
 TEST_F(ExportTest, ClosingOtherwiseThanWithCloseIsCancelled) {
