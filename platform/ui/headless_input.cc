@@ -139,6 +139,7 @@ void HeadlessWindow::Activate(int control) {
       return;
     case ControlKind::kRadio:
       focus_ = control;
+      NoteRadioFocus();
       if (Control* option = Find(entry->parent)) {
         option->ints[Prop::kValue] = GetInt(control, Prop::kValue);
         Emit(EventKind::kAccepted, option->number);
@@ -359,8 +360,7 @@ void HeadlessWindow::KeyDefault(int key, int control) {
   } else if (key == kKeyTab || key == kKeyShiftTab) {
     std::vector<int> stops;
     for (int number : order_)
-      if (IsFocusable(controls_.at(number).kind) && IsVisible(number) && IsEnabled(number))
-        stops.push_back(number);
+      if (IsTabStop(number)) stops.push_back(number);
     if (!stops.empty()) {
       auto at = std::find(stops.begin(), stops.end(), control);
       int index = at == stops.end() ? -1 : static_cast<int>(at - stops.begin());

@@ -106,12 +106,13 @@ bool HeadlessWindow::Build(const WindowDef& def, std::string& error) {
       return false;
     }
   }
-  // A dialog opens with the focus on its first control that can take it, as
-  // a window system gives it; a main window keeps it on its own page.
+  // A dialog opens with the focus on its first stop for Tab (a sheet's tab
+  // bar among them), as a window system gives it; a main window keeps it on
+  // its own page.
   mainWindow_ = def.mainWindow;
   if (!def.mainWindow) {
     for (int number : order_) {
-      if (IsFocusable(controls_.at(number).kind) && IsVisible(number) && IsEnabled(number)) {
+      if (IsTabStop(number)) {
         TakeFocus(number);
         break;
       }
@@ -455,6 +456,7 @@ void HeadlessWindow::KeepFocusUsable() {
     const int number = order[(start + step) % order.size()];
     if (IsFocusable(controls_.at(number).kind) && IsVisible(number) && IsEnabled(number)) {
       focus_ = number;
+      NoteRadioFocus();
       return;
     }
   }
@@ -608,6 +610,22 @@ void HeadlessWindow::TakeFocus(int control, bool chosen) {
     textSelected_ = entry && entry->kind == ControlKind::kEntry ? control : 0;
   }
   focus_ = control;
+  NoteRadioFocus();
+}
+
+void HeadlessWindow::NoteRadioFocus() {
+  if (const Control* radio = Find(focus_); radio && radio->kind == ControlKind::kRadio) tabRadio_[radio->parent] = focus_;
+}
+
+// A sheet's tab bar is a stop of its own, and of a group of radios only one.
+bool HeadlessWindow::IsTabStop(int control) const {
+  const Control& entry = controls_.at(control);
+  if (!IsVisible(control) || !IsEnabled(control)) return false;
+  if (entry.kind == ControlKind::kSheet) return true;
+  if (!IsFocusable(entry.kind)) return false;
+  if (entry.kind != ControlKind::kRadio) return true;
+  const auto last = tabRadio_.find(entry.parent);
+  return last == tabRadio_.end() || last->second == control;
 }
 
 }  // namespace velmor::ui

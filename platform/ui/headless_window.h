@@ -49,7 +49,10 @@ class HeadlessWindow : public Window, public ScriptWindowDriver {
   void SetText(int control, Prop prop, std::string_view value) override;
   std::string StatusText(int zone) const override;
   void SetStatusText(int zone, std::string_view text) override;
-  void Select(int control) override { TakeFocus(Exists(control) ? control : 0, true); }
+  // A disabled control cannot take the focus: it stays where it was.
+  void Select(int control) override {
+    if (control == kWindow || (Exists(control) && IsEnabled(control))) TakeFocus(Exists(control) ? control : 0, true);
+  }
   int FocusedControl() const override { return focus_; }
   void Redisplay(int control) override;
   int MouseX() const override { return mouseX_; }
@@ -125,6 +128,8 @@ class HeadlessWindow : public Window, public ScriptWindowDriver {
   // control: an entry's text is then selected, so that what is typed next
   // replaces it (as on Qt).
   void TakeFocus(int control, bool chosen = false);
+  void NoteRadioFocus();
+  bool IsTabStop(int control) const;
 
   // Script helpers.
   void Emit(EventKind kind, int control, int key = kKeyNone);
@@ -163,6 +168,9 @@ class HeadlessWindow : public Window, public ScriptWindowDriver {
   std::deque<Op> ops_;
   int focus_ = 0;
   int textSelected_ = 0;  // the entry whose whole text is selected
+  // Per group of radios (their parent), the one that had the focus last: the
+  // group's only stop for Tab, as on Qt; before that every radio is one.
+  std::map<int, int> tabRadio_;
   int mouseX_ = 0, mouseY_ = 0;
   int dragSource_ = 0;
   int pressControl_ = 0;

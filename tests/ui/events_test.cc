@@ -370,6 +370,30 @@ TEST_F(EventsTest, KeysTypedIntoAnEntryReachedByTabOrChoiceReplaceItsText) {
   }
 }
 
+// As on Qt: the sheet's tab bar is a stop of its own (and, first, where the
+// dialog opens), a group of radios is one stop, the radio that had the focus
+// last, and a disabled control cannot be given the focus.
+TEST_F(EventsTest, TabStopsOnTheTabBarAndOnceInEachGroupOfRadios) {
+  auto window = tk_->OpenWindow(Dialog("W", {MakeControl(ControlKind::kSheet, 1, "?Sheet", 0, 0, 3000, 3000),
+                                             MakeControl(ControlKind::kTab, 2, "?Tab", 0, 0, 3000, 3000, "One", 1),
+                                             MakeControl(ControlKind::kOption, 3, "?A", 0, 0, 1000, 500, "", 2),
+                                             MakeControl(ControlKind::kRadio, 4, "?A1", 0, 0, 400, 200, "a1", 3),
+                                             MakeControl(ControlKind::kRadio, 5, "?A2", 500, 0, 400, 200, "a2", 3),
+                                             MakeControl(ControlKind::kOption, 6, "?B", 0, 600, 1000, 500, "", 2),
+                                             MakeControl(ControlKind::kRadio, 7, "?B1", 0, 600, 400, 200, "b1", 6),
+                                             MakeControl(ControlKind::kRadio, 8, "?B2", 500, 600, 400, 200, "b2", 6),
+                                             MakeControl(ControlKind::kButton, 9, "?Ok", 0, 1200, 400, 200, "OK", 2),
+                                             MakeControl(ControlKind::kButton, 10, "?Off", 0, 1500, 400, 200, "Off", 2)}));
+  window->SetInt(10, Prop::kDisabled, 1);
+  EXPECT_EQ(window->FocusedControl(), 1);
+  window->Select(10);
+  EXPECT_EQ(window->FocusedControl(), 1);
+  ASSERT_TRUE(tk_->Queue("key Tab\nkey Tab\nkey Tab\nkey Tab\nkey ShiftTab\nkey ShiftTab\nkey ShiftTab\nkey ShiftTab\n"));
+  auto seen = Loop(*window);
+  EXPECT_EQ(seen, (std::vector<std::string>{"OpenWindow", "Selected 4", "Selected 7", "Selected 9", "Selected 1",
+                                            "Selected 9", "Selected 7", "Selected 4", "Selected 1", "CloseWindow"}));
+}
+
 TEST_F(EventsTest, MouseReportingScrollingAndWindowEvents) {
   auto def = Dialog("W", {MakeControl(ControlKind::kRegion, 1, "?Hot", 0, 0, 100, 100),
                           MakeControl(ControlKind::kBox, 2, "?Quiet", 200, 0, 100, 100),

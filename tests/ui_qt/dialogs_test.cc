@@ -1,6 +1,9 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QMenu>
 #include <QMessageBox>
@@ -243,6 +246,42 @@ TEST_F(DialogsTest, FontDialogOkWithoutChangesReturnsTheFontUnchanged) {
     EXPECT_EQ(font.size, given.size) << given.name;
     EXPECT_EQ(font.style, given.style) << given.name;
     EXPECT_EQ(font.color, given.color) << given.name;
+  }
+}
+
+// Regression: Esc in the font dialog hid the font lists inside it and left
+// the dialog open and empty, and Enter on the list of faces did the same.
+TEST_F(DialogsTest, EscAndEnterInTheFontDialogCloseItWhole) {
+  struct Case {
+    const char* where;
+    int key;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"QLineEdit", Qt::Key_Escape, false},
+      {"QLineEdit", Qt::Key_Return, true},
+      {"QListView", Qt::Key_Escape, false},
+      {"QListView", Qt::Key_Return, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.where) + (c.key == Qt::Key_Escape ? " Esc" : " Enter"));
+    bool stillOpen = false;
+    WhenOpen<QDialog>([&](QDialog* dialog) {
+      auto* fonts = dialog->findChild<QFontDialog*>();
+      ASSERT_NE(fonts, nullptr);
+      QWidget* target = c.where == std::string("QLineEdit") ? static_cast<QWidget*>(fonts->findChild<QLineEdit*>())
+                                                            : fonts->findChild<QListView*>();
+      ASSERT_NE(target, nullptr);
+      target->setFocus();
+      QKeyEvent key(QEvent::KeyPress, c.key, Qt::NoModifier);
+      QApplication::sendEvent(target, &key);
+      stillOpen = dialog->isVisible();
+      EXPECT_TRUE(fonts->isVisible() || !stillOpen);
+      if (stillOpen) dialog->reject();
+    });
+    FontSpec font{"DejaVu Sans", 10, kFontWeightNormal, 0};
+    EXPECT_EQ(toolkit_->FontDialog("Select report font", font), c.accepted);
+    EXPECT_FALSE(stillOpen);
   }
 }
 

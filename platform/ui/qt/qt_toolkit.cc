@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -36,6 +37,25 @@ QWidget* ParentWidget(QtToolkit& toolkit) {
   return active ? active->TopLevel() : nullptr;
 }
 
+// The font part of the dialog below. As a dialog of its own it would take
+// Esc, or Enter on a list of faces, to close itself and leave the window
+// around it empty: it closes that window instead, and leaves Enter in its
+// fields to that window's OK.
+class FontPart : public QFontDialog {
+ public:
+  FontPart(const QFont& font, QDialog* window) : QFontDialog(font, window), window_(window) {}
+  void done(int result) override { window_->done(result); }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) return event->ignore();
+    QFontDialog::keyPressEvent(event);
+  }
+
+ private:
+  QDialog* window_;
+};
+
 // The font dialog of the toolkit edits the colour too, which QFontDialog
 // alone does not.
 class FontAndColourDialog : public QDialog {
@@ -44,12 +64,13 @@ class FontAndColourDialog : public QDialog {
       : QDialog(parent), colour_(colour) {
     setWindowTitle(title);
     auto* layout = new QVBoxLayout(this);
-    fonts_ = new QFontDialog(WithStyleName(font), this);
+    fonts_ = new FontPart(WithStyleName(font), this);
     fonts_->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
     fonts_->setWindowFlags(Qt::Widget);
     opened_ = fonts_->currentFont();
     layout->addWidget(fonts_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
     colourButton_ = buttons->addButton(QString(), QDialogButtonBox::ActionRole);
     ShowColour();
     connect(colourButton_, &QPushButton::clicked, this, [this] {
