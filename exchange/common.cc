@@ -88,7 +88,8 @@ bool ChooseFile(bool save, const char* titleKey, std::string& fileName) {
   const std::string title = Text(titleKey);
   const std::string types = Text("FileDialogFileTypes");
   const bool accepted =
-      save ? toolkit.SaveFileDialog(title, chosen, types) : toolkit.OpenFileDialog(title, chosen, types);
+      save ? toolkit.SaveFileDialog(title, chosen, types, ui::Toolkit::ExistingFile::kTake)
+           : toolkit.OpenFileDialog(title, chosen, types);
   if (!directory.empty()) toolkit.SetWorkingDirectory(directory);
   if (!accepted) return false;
   fileName = support::CutToLength(chosen, kFileNameLength);

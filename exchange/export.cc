@@ -102,6 +102,7 @@ class Dialog {
   std::unique_ptr<ui::Window> window_;
   std::optional<TypeAndDesignLists> lists_;
   std::set<int32_t> tags_;
+  table::Error createError_;  // of the tables New file could not make
   bool closedWithClose_ = false;
 };
 
@@ -244,9 +245,10 @@ bool Dialog::ExportDesign(int32_t number) {
   if (!found) return false;  // deleted meanwhile
   if (read != 0 && read != table::kRecordNotAvailable) return report(readError);
 
-  // A table that could not be opened reports why, not merely that it is closed.
+  // A table that could not be opened reports why, not merely that it is
+  // closed: when New file could not make it, the reason it could not.
   for (table::Table* t : {static_cast<table::Table*>(&file.design), static_cast<table::Table*>(&file.content)}) {
-    if (!t->IsOpen()) return report(t->GetError());
+    if (!t->IsOpen()) return report(createError_.code != 0 ? createError_ : t->GetError());
   }
   if (file.design.BeginTransaction() != 0) return report(file.design.GetError());
   auto fail = [&](const table::Error& error) {
@@ -284,9 +286,14 @@ void Dialog::Export(bool newFile) {
   // Nothing is written to a file that is not ours to write.
   if (!UsableExchangeFile(/*forImport=*/false)) return;
   ShowWorking(true);
+  createError_ = {};
   if (newFile) {
-    // Failures here surface as the open's error on the first design.
-    if (file.design.Create() == 0) file.content.Create();
+    // Failures here surface on the first design.
+    if (file.design.Create() != 0) {
+      createError_ = file.design.GetError();
+    } else if (file.content.Create() != 0) {
+      createError_ = file.content.GetError();
+    }
   }
   file.design.Open(table::OpenMode::kDenyWrite);
   file.content.Open(table::OpenMode::kDenyWrite);

@@ -155,7 +155,8 @@ class PreviewWindow {
       }
       case kSavePdf: {
         std::string file = request_.designName.empty() ? "preview.pdf" : request_.designName + ".pdf";
-        if (ui::CurrentToolkit().SaveFileDialog(Text("PreviewSavePdfTitle"), file, Text("PreviewPdfFilter"))) {
+        if (ui::CurrentToolkit().SaveFileDialog(Text("PreviewSavePdfTitle"), file, Text("PreviewPdfFilter"),
+                                                   ui::Toolkit::ExistingFile::kAskToReplace)) {
           Report(Busy([&] { return PrintPreview(request_, PreviewOutput::kPdf, file); }));
         }
         break;

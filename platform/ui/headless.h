@@ -74,8 +74,8 @@ class HeadlessToolkit : public Toolkit, public ScriptInterpreter {
   bool FontDialog(std::string_view title, FontSpec& font) override;
   bool OpenFileDialog(std::string_view title, std::string& fileName,
                       std::string_view filters) override;
-  bool SaveFileDialog(std::string_view title, std::string& fileName,
-                      std::string_view filters) override;
+  bool SaveFileDialog(std::string_view title, std::string& fileName, std::string_view filters,
+                      ExistingFile existing) override;
 
   // --- used by HeadlessWindow ---
   // Expires when the toolkit is destroyed, so that a window outliving it
@@ -89,7 +89,7 @@ class HeadlessToolkit : public Toolkit, public ScriptInterpreter {
 
  private:
   bool FileDialog(const char* kind, std::string_view title, std::string& fileName,
-                  std::string_view filters);
+                  std::string_view filters, bool asksToReplace = false);
 
   std::vector<WindowRecord> windowsOpened_;
   std::vector<HeadlessWindow*> stack_;

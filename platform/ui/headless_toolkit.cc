@@ -86,11 +86,11 @@ bool HeadlessToolkit::FontDialog(std::string_view title, FontSpec& font) {
 }
 
 bool HeadlessToolkit::FileDialog(const char* kind, std::string_view title, std::string& fileName,
-                                 std::string_view filters) {
+                                 std::string_view filters, bool asksToReplace) {
   const std::string initial = fileName;
   const std::optional<std::string> chosen = DecideFile();
   if (chosen) fileName = *chosen;
-  RecordFile(kind, title, filters, initial, chosen);
+  RecordFile(kind, title, filters, initial, chosen, asksToReplace);
   return chosen.has_value();
 }
 
@@ -100,8 +100,8 @@ bool HeadlessToolkit::OpenFileDialog(std::string_view title, std::string& fileNa
 }
 
 bool HeadlessToolkit::SaveFileDialog(std::string_view title, std::string& fileName,
-                                     std::string_view filters) {
-  return FileDialog("save", title, fileName, filters);
+                                     std::string_view filters, ExistingFile existing) {
+  return FileDialog("save", title, fileName, filters, existing == ExistingFile::kAskToReplace);
 }
 
 std::vector<ScriptWindowDriver*> HeadlessToolkit::OpenDrivers() {

@@ -205,7 +205,8 @@ void RunSampleWindow() {
             std::string directory = toolkit.WorkingDirectory();
             bool chosen =
                 event->control == kSampleItemSave
-                    ? toolkit.SaveFileDialog("Save as", file, "Data files|*.tps|All files|*.*")
+                    ? toolkit.SaveFileDialog("Save as", file, "Data files|*.tps|All files|*.*",
+                                            Toolkit::ExistingFile::kAskToReplace)
                     : toolkit.OpenFileDialog("Select image file", file,
                                              ".BMP files|*.BMP|All files|*.*");
             toolkit.SetWorkingDirectory(directory);

@@ -737,9 +737,10 @@ std::optional<std::string> ScriptInterpreter::DecideFile() {
 }
 
 void ScriptInterpreter::RecordFile(const char* kind, std::string_view title, std::string_view filters,
-                                   const std::string& initial, std::optional<std::string> chosen) {
+                                   const std::string& initial, std::optional<std::string> chosen,
+                                   bool asksToReplace) {
   DialogRecord record{kind, std::string(title), std::string(filters), initial, chosen.has_value(),
-                      chosen.value_or(initial)};
+                      chosen.value_or(initial), asksToReplace};
   AddTrace(std::string(kind) + "-dialog " + ScriptQuote(title) + " filters " + ScriptQuote(filters) + " " +
            ScriptQuote(record.initial) + " -> " + (record.accepted ? ScriptQuote(record.result) : "cancel"));
   dialogs_.push_back(record);

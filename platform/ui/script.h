@@ -62,6 +62,7 @@ struct DialogRecord {
   std::string initial;  // value passed in, as text
   bool accepted = false;
   std::string result;  // value handed back, as text
+  bool asksToReplace = false;  // save: a file that exists is asked about first
 };
 
 // What the interpreter needs of one open window of a back end.
@@ -162,7 +163,7 @@ class ScriptInterpreter {
   void RecordFont(std::string_view title, const FontSpec& initial, std::optional<FontSpec> chosen);
   std::optional<std::string> DecideFile();
   void RecordFile(const char* kind, std::string_view title, std::string_view filters,
-                  const std::string& initial, std::optional<std::string> chosen);
+                  const std::string& initial, std::optional<std::string> chosen, bool asksToReplace = false);
 
  protected:
   // The open windows, oldest first, for "dump NAME" and "dump all".

@@ -416,8 +416,13 @@ class Toolkit {
   virtual bool FontDialog(std::string_view title, FontSpec& font) = 0;
   virtual bool OpenFileDialog(std::string_view title, std::string& fileName,
                               std::string_view filters) = 0;
-  virtual bool SaveFileDialog(std::string_view title, std::string& fileName,
-                              std::string_view filters) = 0;
+  // existing: whether picking a file that exists asks first. kAskToReplace
+  // where the file is then written over; kTake where it is only named and
+  // what becomes of it is chosen later (an export file started afresh or
+  // added to).
+  enum class ExistingFile { kAskToReplace, kTake };
+  virtual bool SaveFileDialog(std::string_view title, std::string& fileName, std::string_view filters,
+                              ExistingFile existing) = 0;
 
   // The user's settings (view choices such as the grid), by key
   // ("View/ShowGrid"). The headless toolkit keeps them in memory for the

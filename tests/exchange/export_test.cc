@@ -1,5 +1,7 @@
 #include "exchange/export.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -141,6 +143,7 @@ TEST_F(ExportTest, NewFileReplacesWhatTheFileHeld) {
   EXPECT_EQ(toolkit_->Dialogs()[0].kind, "save");
   EXPECT_EQ(toolkit_->Dialogs()[0].title, "Select file to export to");
   EXPECT_EQ(toolkit_->Dialogs()[0].filters, "Data files|*.tps|All files|*.*");
+  EXPECT_FALSE(toolkit_->Dialogs()[0].asksToReplace) << "New file or Append decides what becomes of it";
 }
 
 TEST_F(ExportTest, ClosingOtherwiseThanWithCloseIsCancelled) {
@@ -210,6 +213,17 @@ TEST_F(ExportTest, WriteFailureLeavesNoDesignHalfWritten) {
     }
     EXPECT_EQ(StoreSnapshot(), store);
   }
+}
+
+// New file on a disk that refuses the new tables says why, not that the
+// file is not found.
+TEST_F(ExportTest, NewFileThatCannotBeWrittenReportsTheDisksError) {
+  const std::string file = FilePath();
+  table::fault::FailNthWrite(1, /*persistent=*/true, ENOSPC);
+  Export("type ?FileName \"" + file + "\"\n" + TagScript({{"Invoices", "Alpha"}}) + "press ?NewFile\n");
+  table::fault::Clear();
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Can not export the design, error: 28, " +
+                                                     std::string(std::strerror(ENOSPC))});
 }
 
 }  // namespace

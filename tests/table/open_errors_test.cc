@@ -196,5 +196,19 @@ TEST_F(OpenErrors, AnotherUsersFileIsAccessDenied) {
   EXPECT_EQ(status, kAccessDenied);
 }
 
+// A new file in a directory the user may not write to: SQLite tells only that
+// it found no file, which an export showed as "File not found".
+TEST_F(OpenErrors, CreatingInADirectoryThatRefusesItIsAccessDenied) {
+  ASSERT_EQ(chmod(".", 0755), 0);
+  ASSERT_EQ(mkdir("locked", 0555), 0);
+  int status = InChild([] {
+    if (geteuid() == 0 && setuid(65534) != 0) return 99;  // a user the directory refuses
+    Table designs(DesignDef("locked/out.tps\\!Layouts"));
+    return designs.Create();
+  });
+  EXPECT_EQ(status, kAccessDenied);
+  EXPECT_FALSE(std::filesystem::exists("locked/out.tps"));
+}
+
 }  // namespace
 }  // namespace velmor::table::testing

@@ -244,7 +244,8 @@ TEST_F(EventsTest, StandardDialogsTakeScriptedResults) {
   EXPECT_EQ(font.style, kFontWeightBold);
   std::string file = "old.tps";
   EXPECT_TRUE(
-      tk_->SaveFileDialog("Select file to export to", file, "Data files|*.tps|All files|*.*"));
+      tk_->SaveFileDialog("Select file to export to", file, "Data files|*.tps|All files|*.*",
+                          Toolkit::ExistingFile::kTake));
   EXPECT_EQ(file, "out.tps");
   EXPECT_FALSE(tk_->OpenFileDialog("Select file to import from", file, "All files|*.*"));
   EXPECT_EQ(file, "out.tps");

@@ -8,6 +8,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QTimer>
+#include <filesystem>
+#include <fstream>
 
 #include "tests/ui_qt/qt_fixture.h"
 
@@ -139,7 +141,8 @@ TEST_F(DialogsTest, FileDialogsCarryTitleAndFilters) {
     static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept takes the selected file
   });
   std::string file = "start.tps";
-  ASSERT_TRUE(toolkit_->SaveFileDialog("Select file to export to", file, "Data files|*.tps|All files|*.*"));
+  ASSERT_TRUE(toolkit_->SaveFileDialog("Select file to export to", file, "Data files|*.tps|All files|*.*",
+                                       Toolkit::ExistingFile::kTake));
   EXPECT_EQ(title, "Select file to export to");
   EXPECT_EQ(filters, (QStringList{"Data files (*.tps)", "All files (*.*)"}));
   EXPECT_EQ(file, "/tmp/export.tps");
@@ -148,6 +151,37 @@ TEST_F(DialogsTest, FileDialogsCarryTitleAndFilters) {
   std::string unchanged = "keep.tps";
   EXPECT_FALSE(toolkit_->OpenFileDialog("Open", unchanged, "All files|*.*"));
   EXPECT_EQ(unchanged, "keep.tps");
+}
+
+// Picking a file that exists: a dialog that only names the file (the export
+// file, started afresh or added to later) takes it; one whose file is then
+// written over asks first. Asked on an export file, "Do you want to replace
+// it?" told a user about to add to it that it would be replaced.
+TEST_F(DialogsTest, SaveDialogAsksAboutAFileThatExistsOnlyWhenItIsWrittenOver) {
+  const std::string existing = (std::filesystem::temp_directory_path() / "velmor-dialogs-existing.tps").string();
+  { std::ofstream(existing) << "designs"; }
+  bool asked = false;
+  for (const auto& [mode, asks] : {std::pair{Toolkit::ExistingFile::kTake, false},
+                                   std::pair{Toolkit::ExistingFile::kAskToReplace, true}}) {
+    asked = false;
+    WhenOpen<QFileDialog>([&](QFileDialog* dialog) {
+      dialog->selectFile(QString::fromStdString(existing));
+      // The dialog's question, if it asks one, is open within accept.
+      QTimer::singleShot(0, [&asked] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+          asked = true;
+          box->button(QMessageBox::Yes)->click();
+        }
+      });
+      static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept, with its check of the file
+    });
+    std::string file = "start.tps";
+    ASSERT_TRUE(toolkit_->SaveFileDialog("Select file to export to", file, "All files|*.*", mode));
+    EXPECT_EQ(asked, asks);
+    EXPECT_EQ(std::filesystem::path(file).filename(), std::filesystem::path(existing).filename());
+  }
+  QCoreApplication::processEvents();  // a question timer left from the first round
+  std::filesystem::remove(existing);
 }
 
 }  // namespace

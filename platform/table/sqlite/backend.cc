@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <map>
 
 #include "platform/table/backend.h"
@@ -103,6 +104,17 @@ Error CheckFile(const std::string& path, bool readOnly) {
   return {};
 }
 
+// A file not there yet is made in its directory; SQLite tells a directory
+// that refuses it only as a file it did not find.
+Error CheckCreatable(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) == 0 || errno != ENOENT) return {};
+  const std::string directory = std::filesystem::path(path).parent_path().string();
+  if (access(directory.empty() ? "." : directory.c_str(), W_OK | X_OK) == 0) return {};
+  if (errno == EACCES || errno == EROFS || errno == EPERM) return MakeError(kAccessDenied);
+  return {};
+}
+
 class Row final : public RowSource {
  public:
   explicit Row(sqlite3_stmt* statement) : statement_(statement) {}
@@ -137,6 +149,7 @@ class FileBackend final : public Backend {
   }
 
   Error Create() override {
+    if (Error error = CheckCreatable(path_); error.code != 0) return error;
     if (Error error = Acquire(true); error.code != 0) return error;
     return CreateTable(*connection_, def_);
   }

@@ -343,11 +343,13 @@ std::string QtToolkit::ClipboardData(const std::string& mimeType) const {
 
 std::string QtToolkit::ClipboardText() const { return QGuiApplication::clipboard()->text().toStdString(); }
 
-bool QtToolkit::SaveFileDialog(std::string_view title, std::string& fileName, std::string_view filters) {
+bool QtToolkit::SaveFileDialog(std::string_view title, std::string& fileName, std::string_view filters,
+                               ExistingFile existing) {
   QFileDialog dialog(ParentWidget(*this), Q(title), QString::fromStdString(fileName),
                      QString::fromStdString(QtFileFilter(filters)));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
+  if (existing == ExistingFile::kTake) dialog.setOption(QFileDialog::DontConfirmOverwrite);
   return RunFileDialog(*this, dialog, fileName, [this](QDialog& d) { return RunModal(d, Modal::kSaveFile); });
 }
 

@@ -64,8 +64,8 @@ class QtToolkit : public Toolkit {
   bool FontDialog(std::string_view title, FontSpec& font) override;
   bool OpenFileDialog(std::string_view title, std::string& fileName,
                       std::string_view filters) override;
-  bool SaveFileDialog(std::string_view title, std::string& fileName,
-                      std::string_view filters) override;
+  bool SaveFileDialog(std::string_view title, std::string& fileName, std::string_view filters,
+                      ExistingFile existing) override;
   void SetClipboard(const std::string& mimeType, const std::string& data,
                     const std::string& text) override;
   std::string ClipboardData(const std::string& mimeType) const override;

@@ -190,11 +190,13 @@ bool ScriptedQtToolkit::OpenFileDialog(std::string_view title, std::string& file
   return accepted;
 }
 
-bool ScriptedQtToolkit::SaveFileDialog(std::string_view title, std::string& fileName, std::string_view filters) {
+bool ScriptedQtToolkit::SaveFileDialog(std::string_view title, std::string& fileName, std::string_view filters,
+                                       ExistingFile existing) {
   const std::string initial = fileName;
   file_ = DecideFile();
-  const bool accepted = QtToolkit::SaveFileDialog(title, fileName, filters);
-  RecordFile("save", title, filters, initial, accepted ? std::optional<std::string>(fileName) : std::nullopt);
+  const bool accepted = QtToolkit::SaveFileDialog(title, fileName, filters, existing);
+  RecordFile("save", title, filters, initial, accepted ? std::optional<std::string>(fileName) : std::nullopt,
+             existing == ExistingFile::kAskToReplace);
   return accepted;
 }
 

@@ -41,7 +41,8 @@ class ScriptedQtToolkit : public QtToolkit, public ScriptInterpreter {
   bool ColorDialog(std::string_view title, int& color) override;
   bool FontDialog(std::string_view title, FontSpec& font) override;
   bool OpenFileDialog(std::string_view title, std::string& fileName, std::string_view filters) override;
-  bool SaveFileDialog(std::string_view title, std::string& fileName, std::string_view filters) override;
+  bool SaveFileDialog(std::string_view title, std::string& fileName, std::string_view filters,
+                      ExistingFile existing) override;
 
   void Idle(QtWindow& window) override;
   void Closed(QtWindow* window) override;
