@@ -100,7 +100,9 @@ void HeadlessWindow::UnregisterKey(int control, int key) {
 
 bool HeadlessWindow::KeyRegistered(int control, int key, bool preAlert) const {
   const auto& keys = preAlert ? preAlerted_ : alerted_;
-  return keys.count({control, key}) || keys.count({kWindow, key});
+  if (keys.count({control, key})) return true;
+  const Control* field = Find(control);
+  return keys.count({kWindow, key}) && !(field && FieldKeepsKey(field->kind, key));
 }
 
 Event HeadlessWindow::MouseEvent(EventKind kind, int control, int key) const {

@@ -313,4 +313,9 @@ bool IsFocusable(ControlKind kind) {
   }
 }
 
+bool FieldKeepsKey(ControlKind kind, int key) {
+  return (kind == ControlKind::kEntry || kind == ControlKind::kSpin) &&
+         (key == kKeyLeft || key == kKeyRight || key == kKeyDelete);
+}
+
 }  // namespace velmor::ui

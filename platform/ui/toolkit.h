@@ -140,6 +140,10 @@ std::optional<Prop> PropFromName(std::string_view name);  // case-insensitive
 std::optional<ControlKind> ControlKindFromName(std::string_view name);  // case-insensitive
 // Kinds of control that take the focus: the Tab stops.
 bool IsFocusable(ControlKind kind);
+// A key registered on the whole window that a field with the focus keeps
+// for its own editing (the cursor keys and Delete of an entry or spin); a
+// key registered on the field itself still arrives as an alerted key.
+bool FieldKeepsKey(ControlKind kind, int key);
 
 enum Justify : int { kJustifyNone = 0, kJustifyLeft = 1, kJustifyCentre = 2, kJustifyRight = 3 };
 

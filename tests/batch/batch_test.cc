@@ -145,6 +145,24 @@ TEST_F(Batch, FailedJobsLeaveNothingAndTheOthersPrintAsOneAtATime) {
   }
 }
 
+// A directory given as the jobs file read as no jobs and ended with exit code
+// 0; one given as a job's data ended the job with the C++ library's words.
+TEST_F(Batch, PrintToolRefusesADirectoryForJobsOrData) {
+  ASSERT_TRUE(velmor::test_support::MakeSampleStore(dir_ / "store"));
+  fs::create_directories(dir_ / "jobs");
+  std::ofstream(dir_ / "jobs.jsonl") << R"({"type": 1, "data": "jobs", "output": "x.pdf"})" "\n";
+  const std::string tool = "cd '" + dir_.string() + "' && QT_QPA_PLATFORM=offscreen '" + kTools +
+                           "velmor-print/velmor-print' --store store --batch ";
+  int code = 0;
+  std::string err = Shell(tool + "jobs 2>&1", &code);
+  EXPECT_EQ(code, 3) << err;
+  EXPECT_NE(err.find("/jobs: Is a directory\n"), std::string::npos) << err;
+  err = Shell(tool + "jobs.jsonl 2>&1", &code);
+  EXPECT_EQ(code, 4) << err;
+  EXPECT_NE(err.find("line 1: cannot read the data file "), std::string::npos) << err;
+  EXPECT_NE(err.find("jobs: Is a directory\n"), std::string::npos) << err;
+}
+
 // velmor-print --batch on the sample store with the failures a month's run
 // meets: a missing design, a data error, an unwritable output, a broken line
 // and an output two lines name.

@@ -299,7 +299,11 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"unknown design", "--type 1 --design 99", nullptr, 2, "has no design 99"},
         Failure{"design field the type lacks", "--type 3 --design broken", nullptr, 2,
                 "asks for field COLOUR, which report type Delivery note does not offer"},
-        Failure{"missing data file", "--type 1 --data none.json", nullptr, 3, "cannot read"},
+        Failure{"missing data file", "--type 1 --data none.json", nullptr, 3,
+                "none.json: No such file or directory"},
+        // A directory ended the program with an uncaught exception.
+        Failure{"data file is a directory", "--type 1 --data store", nullptr, 3,
+                "store: Is a directory"},
         Failure{"bad JSON", "--type 1 --data data.json", "{\"records\": [", 3, "not valid JSON"},
         Failure{"unknown field", "--type 1 --data data.json",
                 R"({"records": [{"detail": 2, "values": {"Colour": "red"}}]})", 3,

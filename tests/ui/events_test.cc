@@ -394,6 +394,19 @@ TEST_F(EventsTest, TabStopsOnTheTabBarAndOnceInEachGroupOfRadios) {
                                             "Selected 9", "Selected 7", "Selected 4", "Selected 1", "CloseWindow"}));
 }
 
+// The window's Left, Right and Delete are left to an entry or spin that has
+// the focus (its cursor and Delete); registered on the field they arrive.
+TEST_F(EventsTest, AFieldKeepsTheCursorKeysAndDeleteTheWindowRegistered) {
+  auto window = tk_->OpenWindow(Dialog("W", {MakeControl(ControlKind::kSpin, 1, "?Step", 0, 0, 100, 100),
+                                             MakeControl(ControlKind::kEntry, 2, "?Name", 0, 200, 100, 100),
+                                             MakeControl(ControlKind::kButton, 3, "?Ok", 0, 400, 100, 100, "OK")}));
+  for (int key : {kKeyLeft, kKeyRight, kKeyDelete}) window->RegisterKey(kWindow, key);
+  window->RegisterKey(2, kKeyDelete);
+  ASSERT_TRUE(tk_->Queue("key Left ?Step\nkey Delete ?Step\nkey Right ?Name\nkey Delete ?Name\nkey Left ?Ok\n"));
+  auto seen = Loop(*window);
+  EXPECT_EQ(seen, (std::vector<std::string>{"OpenWindow", "AlertKey 2 Delete", "AlertKey 3 Left", "CloseWindow"}));
+}
+
 TEST_F(EventsTest, MouseReportingScrollingAndWindowEvents) {
   auto def = Dialog("W", {MakeControl(ControlKind::kRegion, 1, "?Hot", 0, 0, 100, 100),
                           MakeControl(ControlKind::kBox, 2, "?Quiet", 200, 0, 100, 100),

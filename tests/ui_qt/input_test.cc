@@ -358,6 +358,33 @@ TEST_F(InputTest, PostedEventsComeFirstAndCloseEndsTheLoop) {
 namespace velmor::ui::qt {
 namespace {
 
+// Regression: the designer registers the arrow keys and Delete on its
+// window for the page, and so took them from the Step box too: the cursor
+// could not move in it and Delete deleted nothing.
+TEST_F(InputTest, AFieldKeepsTheCursorKeysAndDeleteTheWindowRegistered) {
+  WindowDef def = Dialog(Unit::kDialogUnits, 200, 100);
+  def.controls.push_back(Def(ControlKind::kSpin, 1, 5, 5, 60, 12).With(Prop::kValue, 40));
+  def.controls.push_back(Def(ControlKind::kButton, 2, 5, 25, 40, 14, "OK"));
+  auto window = Open(def);
+  for (int key : {kKeyLeft, kKeyRight, kKeyDelete}) window->RegisterKey(kWindow, key);
+  window->TopLevel()->activateWindow();
+  QCoreApplication::processEvents();
+  window->Select(1);
+  Key(*window, Qt::Key_End);
+  Key(*window, Qt::Key_Left);
+  Key(*window, Qt::Key_Delete);
+  Key(*window, Qt::Key_5, Qt::NoModifier, "5");
+  EXPECT_EQ(static_cast<RangeSpin*>(window->WidgetOf(1))->editor()->text().toStdString(), "45");
+  EXPECT_TRUE(Drain(*window).empty());
+  // Elsewhere the window's keys still arrive.
+  window->Select(2);
+  Key(*window, Qt::Key_Left);
+  auto events = Drain(*window);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].kind, EventKind::kAlertKey);
+  EXPECT_EQ(events[0].key, kKeyLeft);
+}
+
 // Regression: Save layout As gave the proposed name the focus with the
 // cursor at its end, so a new name typed was added to the old one.
 TEST_F(InputTest, AnEntryTheProgramChoosesHasItsTextSelected) {

@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -157,8 +159,11 @@ report::Status Feed(const Job& job, const std::string& baseDir, report::Report& 
 
 int RunBatch(Host& host, const BatchRequest& request) {
   std::ifstream in(request.jobsPath);
-  if (!in) {
-    std::cerr << "velmor-print: cannot read the jobs file " << request.jobsPath << "\n";
+  std::error_code error;
+  // A directory opens, then reads as no line at all.
+  if (!in || std::filesystem::is_directory(request.jobsPath, error)) {
+    std::cerr << "velmor-print: cannot read the jobs file " << request.jobsPath
+              << (in ? std::string(": ") + std::strerror(EISDIR) : std::string()) << "\n";
     return 3;
   }
   Preparer preparer(host, request);

@@ -2,8 +2,10 @@
 
 #include <QByteArray>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -421,9 +423,12 @@ namespace {
 struct DataStream {
   std::vector<char> buffer = std::vector<char>(1 << 20);
   std::ifstream in;
+  std::string why;  // ": " and the system's reason when the file did not open
   explicit DataStream(const std::string& path) {
     in.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    errno = 0;
     in.open(path, std::ios::binary);
+    if (!in && errno != 0) why = std::string(": ") + std::strerror(errno);
   }
 };
 
@@ -435,11 +440,17 @@ std::string DataReader::Open(const std::string& path) {
   std::error_code error;
   if (!std::filesystem::is_regular_file(path, error)) {
     // Read once, by ForEachRecord; refusing here what cannot be read.
-    if (!std::filesystem::exists(path, error)) return "cannot read the data file " + path;
+    if (!std::filesystem::exists(path, error)) {
+      return "cannot read the data file " + path + ": " + std::strerror(ENOENT);
+    }
+    // A directory opens, then fails its first read with an exception.
+    if (std::filesystem::is_directory(path, error)) {
+      return "cannot read the data file " + path + ": " + std::strerror(EISDIR);
+    }
     return {};
   }
   DataStream stream(path);
-  if (!stream.in) return "cannot read the data file " + path;
+  if (!stream.in) return "cannot read the data file " + path + stream.why;
   std::string problem = Pass(stream.in, nullptr, false);
   if (!problem.empty()) return problem;
   checked_ = true;
@@ -448,7 +459,7 @@ std::string DataReader::Open(const std::string& path) {
 
 std::string DataReader::ForEachRecord(const RecordHandler& onRecord) {
   DataStream stream(path_);
-  if (!stream.in) return "cannot read the data file " + path_;
+  if (!stream.in) return "cannot read the data file " + path_ + stream.why;
   return Pass(stream.in, onRecord, !checked_);
 }
 

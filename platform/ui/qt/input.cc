@@ -290,7 +290,9 @@ bool QtWindow::FilterKey(QKeyEvent* event) {
   const int key = KeyCodeOf(event->key(), event->modifiers(), event->text());
   if (key == kKeyNone) return false;
   const int control = FocusedControl();
-  const auto preAlert = Registered(control, key);
+  const Control* field = Find(control);
+  const auto preAlert = field && FieldKeepsKey(field->def.kind, key) ? RegisteredOn(control, key)
+                                                                      : Registered(control, key);
   if (!preAlert) return key == kKeyEnter && EnterAccepts(control, event);
   // The key code already says Ctrl or Shift (CtrlRight, ShiftTab); a key
   // event carries no modifier bits of its own, as on the headless toolkit.

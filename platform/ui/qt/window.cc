@@ -294,8 +294,13 @@ void QtWindow::RegisterKey(int control, int key, bool preAlert) { keys_[{control
 void QtWindow::UnregisterKey(int control, int key) { keys_.erase({control, key}); }
 
 std::optional<bool> QtWindow::Registered(int control, int key) const {
-  if (auto found = keys_.find({control, key}); found != keys_.end()) return found->second;
+  if (auto found = RegisteredOn(control, key)) return found;
   if (auto found = keys_.find({0, key}); found != keys_.end()) return found->second;
+  return std::nullopt;
+}
+
+std::optional<bool> QtWindow::RegisteredOn(int control, int key) const {
+  if (auto found = keys_.find({control, key}); found != keys_.end()) return found->second;
   return std::nullopt;
 }
 

@@ -194,6 +194,7 @@ class QtWindow : public Window {
   void ReplayPending(bool consumed);
   QPoint ToUnits(QPointF windowPos) const;  // top-level pixels -> window unit on the client
   std::optional<bool> Registered(int control, int key) const;  // preAlert flag
+  std::optional<bool> RegisteredOn(int control, int key) const;  // on the control itself only
 
   QtToolkit& toolkit_;
   std::string name_;
