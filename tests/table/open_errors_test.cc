@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <set>
 
 #include "fixture.h"
 
@@ -208,6 +209,32 @@ TEST_F(OpenErrors, CreatingInADirectoryThatRefusesItIsAccessDenied) {
   });
   EXPECT_EQ(status, kAccessDenied);
   EXPECT_FALSE(std::filesystem::exists("locked/out.tps"));
+}
+
+// Values another program stored with another type than their field's (a
+// name as a blob, a number as text): the record buffer cannot hold them as
+// stored, so a read by key could not step past such a record by its values.
+// A read in any order goes on or stops with an error; it never gives the
+// same record twice, which made a reader loop without end.
+TEST_F(OpenErrors, ValuesOfAnotherTypeNeverMakeAReadRepeatARecord) {
+  MakeStore();
+  RawSql("VELMOR1.TPS",
+         "UPDATE \"Layouts\" SET \"DESIGNNAME\" = CAST(\"DESIGNNAME\" AS BLOB) WHERE \"DESIGNNUMBER\" IN (5, 6);"
+         "UPDATE \"Layouts\" SET \"TYPENUMBER\" = 'seven' WHERE \"DESIGNNUMBER\" = 7");
+  Table designs(DesignDef());
+  ASSERT_EQ(designs.Open(), 0) << designs.ErrorText();
+  for (int key : {kByNumber, kByTypeName, kByName}) {
+    for (bool forward : {true, false}) {
+      SCOPED_TRACE("key " + std::to_string(key) + (forward ? " forward" : " backward"));
+      ASSERT_EQ(designs.SetKey(key), 0);
+      std::set<int32_t> seen;
+      int code = 0;
+      for (int read = 0; read <= 300 && (code = forward ? designs.Next() : designs.Previous()) == 0; ++read) {
+        ASSERT_TRUE(seen.insert(designs.GetLong(kNumber)).second) << "design " << designs.GetLong(kNumber) << " again";
+      }
+      EXPECT_NE(code, 0) << "the read ended";
+    }
+  }
 }
 
 }  // namespace

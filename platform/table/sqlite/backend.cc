@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 
@@ -112,6 +113,35 @@ Error CheckCreatable(const std::string& path) {
   const std::string directory = std::filesystem::path(path).parent_path().string();
   if (access(directory.empty() ? "." : directory.c_str(), W_OK | X_OK) == 0) return {};
   if (errno == EACCES || errno == EROFS || errno == EPERM) return MakeError(kAccessDenied);
+  return {};
+}
+
+// A value that another program stored with another type or size than its
+// field's (a name as a blob, a number as text or beyond its range) cannot
+// come back as it is stored: a read by key could not step past its record
+// and would give it again and again.
+Error ForeignValue(sqlite3_stmt* statement, const TableDef& def) {
+  for (size_t i = 0; i < def.fields.size(); ++i) {
+    const FieldDef& field = def.fields[i];
+    const int column = static_cast<int>(i) + 1;
+    const int type = sqlite3_column_type(statement, column);
+    bool fits = false;
+    if (field.type == FieldType::kString) {
+      fits = type == SQLITE_TEXT && sqlite3_column_bytes(statement, column) <= static_cast<int>(field.size);
+    } else if (type == SQLITE_INTEGER) {
+      const int64_t value = sqlite3_column_int64(statement, column);
+      switch (field.type) {
+        case FieldType::kLong: fits = value >= INT32_MIN && value <= INT32_MAX; break;
+        case FieldType::kShort: fits = value >= INT16_MIN && value <= INT16_MAX; break;
+        case FieldType::kByte: fits = value >= 0 && value <= UINT8_MAX; break;
+        case FieldType::kString: break;
+      }
+    }
+    if (!fits) {
+      return MakeError(kLayoutMismatch, "record " + std::to_string(sqlite3_column_int64(statement, 0)) +
+                                            " holds a value of another type or size in " + field.name);
+    }
+  }
   return {};
 }
 
@@ -224,6 +254,7 @@ class FileBackend final : public Backend {
       int rc = sqlite3_step(statement);
       if (rc == SQLITE_DONE) return {};
       if (rc != SQLITE_ROW) return StepError(rc, "read");
+      if (Error foreign = ForeignValue(statement, def_); foreign.code != 0) return foreign;
       if (!sink(Row(statement))) return {};
     }
   }
@@ -248,6 +279,7 @@ class FileBackend final : public Backend {
     int rc = sqlite3_step(statement);
     if (rc == SQLITE_DONE) return MakeError(kRecordNotFound);
     if (rc != SQLITE_ROW) return StepError(rc, "get");
+    if (Error foreign = ForeignValue(statement, def_); foreign.code != 0) return foreign;
     sink(Row(statement));
     return {};
   }
@@ -263,6 +295,7 @@ class FileBackend final : public Backend {
     int rc = sqlite3_step(statement);
     if (rc == SQLITE_DONE) return MakeError(kRecordNotFound);
     if (rc != SQLITE_ROW) return StepError(rc, "fetch");
+    if (Error foreign = ForeignValue(statement, def_); foreign.code != 0) return foreign;
     sink(Row(statement));
     return {};
   }
