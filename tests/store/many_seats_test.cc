@@ -208,6 +208,19 @@ TEST_F(ManySeats, DesksStartingAtOnceOnAnEmptyServerAllOpenTheStore) {
   }
 }
 
+// A desk whose create waits behind another desk's for longer than the busy
+// timeout still creates its table.
+TEST_F(ManySeats, ACreateWaitsItsTurnBehindAnotherDesksCreate) {
+  std::thread other([&] {
+    EXPECT_EQ(server_.Run("SELECT pg_advisory_xact_lock(hashtext(current_schema())), pg_sleep(2.5)"), "");
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  StoreTable<Layouts> layouts;
+  EXPECT_EQ(layouts.Create(), 0) << layouts.ErrorText();
+  other.join();
+  EXPECT_EQ(layouts.Open(), 0) << layouts.ErrorText();
+}
+
 // A server of its own, stopped and started while a client has the store open.
 TEST_F(ManySeats, AServerThatGoesAwayIsAClearErrorAndWorksAgainWhenBack) {
   const std::string script = VELMOR_SOURCE_DIR "/scripts/test-server.sh";

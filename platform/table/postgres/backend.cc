@@ -172,7 +172,12 @@ class ServerBackend final : public Backend {
     if (Error error = Acquire(); error.code != 0) return error;
     return InTransaction([&]() -> Error {
       // Two desks creating the tables of one store (schema) at once take turns.
-      Error locked = session_->Exec("SELECT pg_advisory_xact_lock(hashtext(current_schema()))", "create");
+      // Desks started together queue here for a table each, which on a busy
+      // server takes longer than the busy timeout: waiting is better than a
+      // first start that fails with a lock nobody holds for long.
+      constexpr int kTurnWaitMs = 30000;
+      Error locked = session_->Run("SELECT pg_advisory_xact_lock(hashtext(current_schema()))", {}, nullptr, "create",
+                                   false, false, kTurnWaitMs);
       if (locked.code != 0) return locked;
       for (const char* sql : {kLayoutTable, kFoldFunction}) {
         if (Error error = session_->Exec(sql, "create"); error.code != 0) return error;
