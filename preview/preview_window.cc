@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <string>
 #include <string_view>
 
@@ -119,6 +120,11 @@ std::string Busy(const std::function<std::string()>& work) {
   return work();
 }
 
+// The keys of the designer's zoom, and Esc to close as a dialog does.
+constexpr std::pair<int, int> kKeys[] = {
+    {ui::CtrlKey('+'), kZoomIn}, {ui::CtrlKey('='), kZoomIn}, {ui::CtrlKey('-'), kZoomOut}, {ui::kKeyEsc, kClose},
+};
+
 class PreviewWindow {
  public:
   explicit PreviewWindow(PreviewRequest request) : request_(std::move(request)) {}
@@ -126,12 +132,17 @@ class PreviewWindow {
   void Run() {
     window_ = ui::CurrentToolkit().OpenWindow(Definition());
     if (!window_) return;
+    for (const auto& [key, command] : kKeys) window_->RegisterKey(ui::kWindow, key);
     Render(request_);
     while (std::optional<ui::Event> event = window_->Accept()) {
       if (event->kind == ui::EventKind::kCloseWindow || event->kind == ui::EventKind::kCloseDown) {
         window_->Close();
       } else if (event->kind == ui::EventKind::kAccepted) {
         Command(event->control);
+      } else if (event->kind == ui::EventKind::kAlertKey) {
+        for (const auto& [key, command] : kKeys) {
+          if (key == event->key) Command(command);
+        }
       }
     }
     window_.reset();

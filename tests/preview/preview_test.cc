@@ -175,10 +175,15 @@ TEST_F(PreviewTest, TheWindowPagesZoomsAndTellsThatNothingLiesOffThePaperOnTheHe
                               "expect ?Page Width \"10332\"\n"
                               "press ?ZoomOut\npress ?ZoomOut\n"
                               "expect ?Page Width \"6199\"\n"
-                              "press ?Close\n"));
+                              // The designer's zoom keys, and Esc closes.
+                              "key Ctrl+\nexpect ?Page Width \"8266\"\n"
+                              "key Ctrl=\nexpect ?Page Width \"10332\"\n"
+                              "key Ctrl-\nexpect ?Page Width \"8266\"\n"
+                              "key Esc\n"));
   RunPreviewWindow(request_);
   EXPECT_FALSE(toolkit_->Failed()) << toolkit_->TraceText();
   EXPECT_EQ(toolkit_->PendingSteps(), 0u) << toolkit_->TraceText();
+  EXPECT_NE(toolkit_->TraceText().find("close PRINTPREVIEW"), std::string::npos) << toolkit_->TraceText();
 }
 
 // A designer killed while its preview was open left the page images behind,
