@@ -336,9 +336,8 @@ void Dialog::ChooseFont() {
   // prints in the report's default font, bold among it: shown as the
   // window's regular font instead, "Regular" chosen there left the style
   // unset, and the report printed bold.
-  ui::FontSpec font{values_.fontName.empty() ? std::string(store::kPrintedFontName) : values_.fontName,
-                    values_.fontSize != 0 ? values_.fontSize : store::kPrintedFontSize,
-                    values_.fontStyle != 0 ? values_.fontStyle : store::kPrintedFontStyle, values_.fontColor};
+  const store::PrintedFont printed = store::FontAsPrinted(values_.fontName, values_.fontStyle, values_.fontSize);
+  ui::FontSpec font{printed.name, printed.size, printed.style, values_.fontColor};
   if (!ui::CurrentToolkit().FontDialog(kFontDialogTitle, font)) return;
   // The record's font name holds 64 bytes, cut at a whole UTF-8 character.
   values_.fontName = font.name.substr(0, table::Utf8FitLength(font.name, kFontNameBytes));

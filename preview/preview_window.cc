@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <utility>
 #include <string>
@@ -111,7 +110,8 @@ class PageDir {
 
 // The wait cursor while the report engine prints: a large data file takes
 // a while. Taken back before any message is shown.
-std::string Busy(const std::function<std::string()>& work) {
+template <typename Work>
+auto Busy(Work work) {
   struct WaitCursor {
     WaitCursor() { ui::CurrentToolkit().SetCursor(ui::kCursorWait); }
     ~WaitCursor() { ui::CurrentToolkit().SetCursor(ui::kCursorNormal); }
@@ -183,11 +183,7 @@ class PreviewWindow {
   // False when `request` could not be printed; the pages shown before, if
   // any, then stay, and so does what Save as PDF and Print print.
   bool Render(const PreviewRequest& request) {
-    PreviewResult result;
-    Busy([&] {
-      result = RenderPreview(request, pages_.path(), kDpi);
-      return std::string();
-    });
+    PreviewResult result = Busy([&] { return RenderPreview(request, pages_.path(), kDpi); });
     const bool printed = result.problem.empty();
     if (!printed) {
       Report(result.problem);

@@ -61,10 +61,10 @@ void Prepare(report::Report* report, int32_t& counter, std::span<char> request) 
     report->SetY(settings->detailTop);
     report->SetWidth(settings->detailWidth);
     report->SetHeight(settings->detailHeight);
-    report->SetFontName(settings->fontName.empty() ? std::string(store::kPrintedFontName)
-                                                   : settings->fontName);
-    report->SetFontStyle(settings->fontStyle != 0 ? settings->fontStyle : store::kPrintedFontStyle);
-    report->SetFontSize(settings->fontSize != 0 ? settings->fontSize : store::kPrintedFontSize);
+    const store::PrintedFont font = store::FontAsPrinted(settings->fontName, settings->fontStyle, settings->fontSize);
+    report->SetFontName(font.name);
+    report->SetFontStyle(font.style);
+    report->SetFontSize(font.size);
     report->SetFontColour(settings->fontColour);
   }
   Blank(request);

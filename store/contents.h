@@ -66,6 +66,18 @@ inline constexpr std::string_view kPrintedFontName = "Arial";
 inline constexpr int16_t kPrintedFontStyle = 700;
 inline constexpr int16_t kPrintedFontSize = 10;
 
+// The font a report of these settings prints in: each part not set (blank,
+// 0) is the printed default's.
+struct PrintedFont {
+  std::string name;
+  int16_t style;
+  int16_t size;
+};
+inline PrintedFont FontAsPrinted(const std::string& name, int16_t style, int16_t size) {
+  return {name.empty() ? std::string(kPrintedFontName) : name, style != 0 ? style : kPrintedFontStyle,
+          size != 0 ? size : kPrintedFontSize};
+}
+
 // "A": 98 bytes used.
 struct ReportSettings {
   std::string unitCode = "1";         // "M" millimetres; anything else thousandths of an inch
