@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Sets up and runs the main job: builds the sample store in out/ and shows
 # what it holds.
 set -euo pipefail

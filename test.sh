@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Sets up and runs the tests.
 set -euo pipefail
 cd "$(dirname "$0")"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Sourced by the benchmark scripts: makes the sample store, with its images,
 # in the current directory.   sample_store BUILD_DIR SOURCE_DIR
 sample_store() {

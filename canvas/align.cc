@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Alignment and sizing of the secondary selections to the selected control.
 // All in window positions, so controls of different bands line up as they
 // appear on the page.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Building, clearing and unit conversion of the layout model, with its
 // queries and setters.
 #include "canvas/layout_canvas.h"

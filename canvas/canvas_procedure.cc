@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The procedure "canvas"; see canvas/canvas_procedure.h.
 #include "canvas/canvas_procedure.h"
 

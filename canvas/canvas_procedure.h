@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The procedure "canvas" (registered for velmor-headless and
 // velmor-designer): opens a stored design of a store on a canvas window,
 // applies the commands given as arguments, then runs the window until it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // CanvasWindow: the canvas's view of the designer window, a thin layer over
 // the window toolkit that reads every attribute before writing it and writes
 // only when the value differs (positions and sizes: by more than a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Cut, copy, paste and duplicate of the selected controls, through the
 // clipboard as control records in JSON.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The report properties command.
 #include "canvas/layout_canvas.h"
 #include "dialogs/report_properties.h"

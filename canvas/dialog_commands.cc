@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The band and control commands that go through a dialog: insert band,
 // band properties, placing a new control and control properties.
 #include <algorithm>

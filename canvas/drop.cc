@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Where a moved control lands: into the band it was dropped on, or back
 // inside its own.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A stable plain-text description of a canvas and its window controls, for
 // traces and regression checks: the settings, the paper, the detail area,
 // every band and control with its control number, kind, design and window

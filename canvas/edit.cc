@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Deleting bands and controls and the start of a control placement.
 #include <algorithm>
 

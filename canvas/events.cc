@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The canvas's event handler: hit test, clicks and Ctrl+clicks, drags of
 // the selection handles, keyboard moves and sizes, and the Tab walk.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The edit history: steps of the design's records with the selection on
 // either side, undo and redo.
 #include <iterator>

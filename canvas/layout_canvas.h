@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // LayoutCanvas: the one design open in the designer window, as a model and
 // as the window controls that draw it on that window.
 //

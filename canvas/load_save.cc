@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // New designs, and loading and saving a design as contents records.
 #include <list>
 #include <variant>

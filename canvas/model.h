@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The records of the layout model: the geometry every drawn thing owns
 // (Element), the bands of a design (BandEntry), their controls
 // (ControlEntry) and the selection marks around one element (HandleBox),

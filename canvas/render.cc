@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Drawing the model on the window: placing elements, the lay-out of the
 // whole design, and the window controls of design controls.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Sample text of a Field control: what the canvas shows in place of the host's
 // value, derived from the control's picture (its text).
 //

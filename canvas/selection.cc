@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The selection: its handle boxes, the status text, the reset of the
 // interaction state, and the view switch.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "canvas/store_io.h"
 
 #include "store/design.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The canvas's access to the store: the detail bands of the report type in
 // the LTypes record buffer and the contents records of the design in the
 // Layouts record buffer. The tables are expected open (the designer opens

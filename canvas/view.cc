@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Zoom of the page (the window draws the design's units larger or smaller;
 // the canvas only keeps its handles at their screen size and fits the page),
 // the grid on the paper and snapping drags to it, and the band names in the

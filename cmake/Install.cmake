@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # What `cmake --install` puts in place: libvelmor.so, the public headers, the
 # programs, a CMake package (find_package(Velmor) -> Velmor::velmor) and a
 # pkg-config file; CPack makes a Debian package of the same.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # velmor_library(NAME <name> [DEPS targets...])
 # A static, position-independent archive from every .cc file in the calling
 # folder (not below it), with the repository root on the include path so that

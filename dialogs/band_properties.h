@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // BandProporties: the modal dialog (window BANDPROPORTIES) for where one band
 // is printed and how it behaves at page breaks.
 //

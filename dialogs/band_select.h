@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // SelectBand: the modal dialog (window SELECTBAND) that picks one name out of
 // a "|"-separated list of band names.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A browse list: a list box that shows one page of a table's rows, read on
 // demand through an ordered, optionally filtered view.
 //

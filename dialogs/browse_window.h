@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Pieces the selection dialogs share: control definitions with catalogue
 // texts, and the event loop step that re-reads a list's highlighted record
 // before a button acts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ControlProporties: the modal dialog (window CONTROLPROPORTIES) for every
 // property of one control: type, field, text or picture or image file,
 // justification, colours, rounding, font, position and size.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The window definition of CONTROLPROPORTIES and the names the dialog and its
 // definition share: control numbers, control types, the type and
 // justification texts. Internal to dialogs/control_properties.cc.

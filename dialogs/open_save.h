@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // DesignSaveAs: the modal dialog (window DESIGNSAVEAS) that opens a stored
 // design or names the open design, with the report types on the right, the
 // designs of the highlighted type on the left, the design name above and a

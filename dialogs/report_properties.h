@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ReportProporties: the modal dialog (window REPORTPROPORTIES) for the paper,
 // unit, orientation, detail area and default font of the open design.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The values through which a caller and a modal procedure talk: the shared
 // request and response codes and the report, band and control property
 // records.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // SelectReportType: the modal dialog (window SELECTREPORTTYPE) in which the
 // user chooses the report type of a new design from a browse list over
 // LTypes in name order, with a locator entry.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Small pieces the exchange procedures share: catalogue texts and the way a
 // table-layer error is put into a message.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ExportDesigns: the dialog (window EXPORTDESIGNS) that writes tagged designs
 // with all their contents records into an export file, the tables
 // "<path>\!E_Design" and "<path>\!E_Content" of a file the user names.

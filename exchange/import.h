@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ImportDesigns: the dialog (window IMPORTDESIGNS) that copies designs, one
 // at a time and with all their contents records, from an export file into
 // the store. The file is chosen first with the open-file dialog; cancelling

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The two browse lists of the export and import dialogs: all report types by
 // name on the right, and on the left the designs of the highlighted report
 // type, from a table of the Layouts layout (the store's Layouts or an export

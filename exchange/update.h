@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // UpdateDatabase: carries the new-reports file RPTNEW1.TPS into the store
 // VELMOR1.TPS, replacing the records of LTypes, FonTypes, BonTypes and
 // AllFields with those of the file's tables of the same names. A backup

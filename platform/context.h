@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The library context: the one place where the library's global state lives
 // (table record buffers, open counters, the request and response codes, the
 // property records of the dialogs, the text catalogue, the current toolkit).

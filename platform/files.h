@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Plain files: copy, remove, list. Errors are values carrying the operating
 // system's errno and message.
 //

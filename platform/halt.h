@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Ending the application with an exit code and a text.
 //
 // The library runs inside the host's process, so a halt ends the host too.

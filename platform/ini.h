@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading configuration (INI) files: sections in square brackets, one
 // "key = value" line per entry.
 //

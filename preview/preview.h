@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The print preview of the design open in the designer.
 //
 // RenderPreview applies the design's records as they are now (saved or not)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The procedure "preview" (velmor-headless, velmor-designer): the print
 // preview of a stored design, as the designer shows it, for pictures and
 // checks from the command line.

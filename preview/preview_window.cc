@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The window PRINTPREVIEW: page images in an image control on a scrolling
 // page area, the commands in its tool bar, the page and what lies off the
 // paper in its status bar.

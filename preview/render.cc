@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The open design through the runtime and the report engine, as velmor-print
 // prints a stored one.
 #include <QGuiApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The runtime's view of the store: the design number the host made current
 // in R_Design, and the Contents table read in R_C:DESIGNNUMBERKEY order
 // (design number, record type, kind) from a design's first record.

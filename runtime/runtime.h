@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Applying a stored design to a host's report: the C++ entry behind the
 // exported RDREADTOREPORT, and a trace hook that sees every call.
 //

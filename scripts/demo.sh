@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # The main job on an already built tree: makes the sample store in out/ when
 # there is none (a store already there is kept as it is, with every design
 # and file made in out/), lists what the store holds and prints every sample

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Installs the Debian packages the build needs when they are missing, then
 # configures and builds into build/ (or $VELMOR_BUILD_DIR).
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # A throw-away PostgreSQL server for the tests.
 #
 #   test-server.sh start FILE [WATCH_PID]   initdb into a new temporary

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The designer's start, event loop, context menus and command states; the
 // commands on whole designs are in file_commands.cc.
 #include "shell/designer.h"

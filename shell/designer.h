@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One run of the designer: the state of a THEREPORTDESIGNER call, its main
 // window's event loop, the command states, context menus, the
 // unsaved-changes prompt and the commands on whole designs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // THEREPORTDESIGNER, the designer's exported entry, THEREPORTDESIGNEROPEN,
 // the same with a stored design opened at once, and their registration as
 // the window procedures "THEREPORTDESIGNER" and "designer".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The File commands on whole designs: New, Open, Save as, Save, Delete, and
 // the steps they share.
 #include <cstdint>

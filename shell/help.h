@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The designer's help: the user guide built into the library, with the
 // section each window's help topic opens.
 #pragma once

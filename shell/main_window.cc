@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The main window's definition; see shell/main_window.h.
 #include "shell/main_window.h"
 

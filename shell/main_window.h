@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The designer's main window THEREPORTDESIGNER: its control numbers and its
 // definition with every text, tool tip and icon taken from the catalogue.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The designer's hooks and the library procedures they default to.
 #include "shell/services.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The procedures the designer calls on whole designs and on the store, as
 // replaceable hooks: report type selection, the open and save-as dialog,
 // import, export and the new-reports update.

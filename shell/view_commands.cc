@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The View menu: zoom of the page and its keys, the grid and snap (the
 // user's settings, remembered by the toolkit).
 #include "preview/preview.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Little-endian integers and blank-padded UTF-8 strings at byte offsets of a
 // record buffer, as the store's record layouts hold them.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The three layouts of a contents record's 500-byte data area (R_C:THEDATA):
 // the report-settings record "A", the band record "B" and the control record
 // "C", and the whole contents record as the design reader and writer see it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Copying a whole store between a store file and a server store, and the
 // update's backup of the store wherever it lives.
 //

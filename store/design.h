@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Writing and reading a design's contents records, and the numbering rule of
 // new designs.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The host's view of the exported tables, forwarding to the library's own
 // table objects in the library context.
 #include "velmor/tables.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The meaning of the two keep-together counts of a band, fixed once for the
 // whole system.
 //

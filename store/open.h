@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Acquiring the seven store tables together, as the designer does when its
 // window opens and closes: BonTypes, Contents, Layouts, AllFields, FonTypes,
 // PaperFor, LTypes, each through its open counter and the checked open (which

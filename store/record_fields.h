@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The named fields of the contents record layouts, for readers and writers
 // of records as named values (JSON in velmor-store and on the clipboard).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The tables of the store VELMOR1.TPS, of the new-reports file RPTNEW1.TPS and
 // of export files: their record layouts, keys and the table objects (with
 // their open counters) that every procedure of the library shares.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The text catalogue: every replaceable text the designer shows (menus,
 // tooltips, dialog labels, messages), each a named entry with a default text
 // and a fixed length, overridable in section `ReportDesigner` of `velmors.ini`

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The checked open of every table and the open counters.
 //
 // CheckedOpen opens a table shared for reading and writing and returns only

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The standard file-error warnings: numbered message boxes that describe the
 // last error of the table layer.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What velmor-headless and velmor-designer --script share: reading a script
 // ("-" = standard input) and setting a scripted toolkit up to run it with
 // its trace on standard output and a halt ending the run with its code.

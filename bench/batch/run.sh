@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # Batch printing: N one-page invoices of the sample design to N PDFs with
 # velmor-print --batch, with --jobs 1 and with one worker per core, side by
 # side, against the bare QPdfWriter floor writing N one-page PDFs in one

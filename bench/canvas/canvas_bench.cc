@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Lay-out, load and save of large designs.
 //
 //   QT_QPA_PLATFORM=offscreen bench_canvas [--benchmark_filter=...]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Formatting throughput: printed values per second for the common kinds, with
 // the picture read once (as the engine does per control) or every time.
 #include <benchmark/benchmark.h>

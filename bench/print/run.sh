@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # velmor-print with many data records: the sample customer list, one
 # customer a record, printed to PDF. Memory must stay flat whatever the count:
 # the data file is read one record at a time.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The Performance Anchor Report printed by the engine: A4 portrait, 10 mm
 // margins, a 14 mm page header with a 14 pt bold title and a rule, 6 mm
 // details with four 9 pt fields (42 a page), a 10 mm footer with the page

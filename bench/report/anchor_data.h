@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The records of the Performance Anchor Report, shared by the engine's run
 // and the floor so that both print the same texts.
 #pragma once

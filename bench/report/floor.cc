@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The floor of the Performance Anchor Report: the same pages drawn directly
 // with QPdfWriter and QPainter, texts formatted beforehand, no report object.
 //

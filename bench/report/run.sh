@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # Times the Performance Anchor Report: the floor (QPdfWriter alone) and the
 # engine with ready texts and with pictures, at the given record counts.
 #   bench/report/run.sh BUILD_DIR [RECORDS...]     (default 1000 10000 100000)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // bench_stores [--benchmark_filter=...]: the same operations on a store file
 // (/0) and on a PostgreSQL server on this machine (/1), side by side: get by
 // key and a page of 20 from the middle at 1,000 and 1,000,000 rows, saving

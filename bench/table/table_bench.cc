@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // bench_table [--benchmark_filter=...]
 //
 // Files go to $VELMOR_BENCH_DIR (default /tmp/velmor-bench-table) and are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // bench_update_kill [ROUNDS] [CONTENTS FIELDS]: kills a designer start with
 // the new-reports update at random moments (SIGKILL, uniform over one whole
 // start; every second round the next start too), starts the designer again

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Any bytes as contents records: the input is cut into records of a record
 // type byte, a kind byte and up to 500 data bytes (the rest blank); the first
 // byte gives the length of the band list. Checks that decoding gives valid

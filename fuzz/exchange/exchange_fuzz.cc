@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Any bytes as an export file chosen for import: the file goes through the
 // import's check (exact schema, value types, read only) and, when it passes,
 // every design and its contents are read as the import reads them. Checks

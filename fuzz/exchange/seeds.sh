@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Writes seed export files for fuzz_exchange into DIR: a sound export file of
 # the sample designs and crafted variants of it, with small pages so that
 # mutations reach every part. Usage: fuzz/exchange/seeds.sh BUILD DIR

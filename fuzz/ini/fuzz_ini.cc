@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Feeds arbitrary bytes to the INI parser as a configuration file and looks
 // up every catalogue key in it, cutting each value as the catalogue does.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Any bytes must read as some picture and print without reading out of bounds
 // or breaking the length promises.
 #include <cstddef>

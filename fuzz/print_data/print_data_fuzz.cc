@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Any bytes as a data file of velmor-print, read as a stream. Checks that
 // every record handed on names a detail of the type and only fields it
 // offers, with at most one value of each kind a field may take, and that a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Marks the symbols that libvelmor.so exports; everything else is hidden.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The report engine a host prints with: the report object that
 // RDREADTOREPORT arranges (velmor/report/report.h) and the printer that
 // paginates it to PDF, PNG or a printer (velmor/report/printer.h), and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The two tables the library shares with its host: R_Types (the report
 // types, table LTypes of the store) and R_Design (the designs, table
 // Layouts). Host and library use one record buffer per table: the host

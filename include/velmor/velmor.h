@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What a host includes to use libvelmor.so: the two exported procedures, and
 // THEREPORTDESIGNEROPEN, the designer opened on a chosen design.
 // The exported tables R_Types and R_Design are in <velmor/tables.h>, the

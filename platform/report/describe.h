@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A readable listing of a report as it stands: unit, orientation, print
 // area, default font, paper, then each band with the attributes set on it and
 // each of its controls with number, kind, bound field and every attribute

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Laying out one band of a report for one printing: resolving each visible
 // control's font, size, text, image and check state from the report's
 // attributes and the field values current now. Internal to the engine.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Page outputs of the printer: a PDF file, PNG files, or nothing. Internal to
 // the engine. Every output writes to temporary files beside its targets and
 // moves them into place only in Commit; Discard (also run by the destructor

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Painting laid-out bands with a QPainter at a device resolution. Internal to
 // the engine. A PagePainter lives for one page: it remembers what it painted
 // so that a control with a white background is filled only where it would

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Display pictures: reading a picture text ("@N-12.2", "@D6", "@T4", "@S20",
 // "@P(###)###-####P") and printing values through it.
 //

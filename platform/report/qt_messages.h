@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Qt's own notices that a user of our programs would read as errors.
 // Internal to the engine and its programs.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Printing to a print queue through QtPrintSupport (CUPS on Linux).
 #include <QPageLayout>
 #include <QPageSize>

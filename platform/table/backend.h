@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What a Table asks of the store behind it. The Table keeps the record
 // buffer, the read sequence, the hold bookkeeping and the error; a back end
 // only runs statements: SQLite on a data file (sqlite/), PostgreSQL on a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Where a sequence of Next/Previous stands in one key order (or in table
 // order, key -1). Reads never keep a statement open between calls:
 // each read seeks from the key values and rowid of the record read last, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Error codes and texts of the table layer, in the runtime's numbering.
 //
 // Every table operation leaves one Error: code 0 means done. For 90 (an error

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Fault injection for tests: every table file is opened through a thin SQLite
 // VFS that wraps the default one, so a test can make the n-th write from now
 // fail with an I/O error (errno EIO by default), as a full or failing disk

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Where the store lives: the setting that puts it on a server.
 #include <cstdlib>
 

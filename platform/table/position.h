@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The opaque record position of views: a text naming a record in one key
 // order by its key values and rowid, so that a view can reposition on it
 // even after the record itself was deleted.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading and writing records of an open table: the read sequence and the
 // record buffer, on whichever back end the table lives.
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Byte-exact access to fixed record layouts.
 //
 // A record is a plain byte buffer. LONG (int32) and SHORT (int16) are stored

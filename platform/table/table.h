@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Keyed tables: one interface over two stores. By default a multi-table
 // file is one SQLite database (sqlite/); the store VELMOR1.TPS may instead
 // live on a PostgreSQL server (postgres/), named by StoreConnection(). Both

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The numbers of a window's controls in creation order. A designer window
 // holds tens of thousands of controls and destroys them one by one, so a
 // removal must not cost a pass over all of them: adding and removing take

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The headless back end of the window toolkit: every window and control in
 // memory, deterministic text metrics, and all input (events, message-box
 // answers, pop-up choices, standard-dialog results) from a script.

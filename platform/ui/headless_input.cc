@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Input of a headless window: the event loop and what each script step does.
 #include <algorithm>
 #include <cctype>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The script statements that act on the active headless window: each one
 // becomes events in memory, handed out one by one by Accept().
 #include <algorithm>

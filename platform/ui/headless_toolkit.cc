@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The headless toolkit: window stack, message boxes, pop-ups and standard
 // dialogs, answered from the script.
 #include <algorithm>

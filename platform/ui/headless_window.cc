@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Controls and attributes of a headless window.
 #include "platform/ui/headless_window.h"
 

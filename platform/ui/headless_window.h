@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A window of the headless toolkit. Created only by HeadlessToolkit::
 // OpenWindow; tests reach it through HeadlessToolkit::FindWindow or
 // ActiveWindow to read state the Window interface does not show (visibility

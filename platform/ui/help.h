@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the standard help actions of a window show: one Markdown document
 // and, per window help topic, the heading of its section.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Message boxes, the one piece of the window toolkit that every layer may
 // need (the standard warnings of the checked open among them).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Named procedures that velmor-headless (and other drivers) can run.
 //
 // A library registers each window procedure that makes sense on its own

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The sample window: one control of every kind the toolkit offers, with a
 // small event loop that reports what the user did in the status bar. It is
 // registered as procedure "sample" and serves to compare the back ends

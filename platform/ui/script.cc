@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The script interpreter: queue, trace, the statements that need no window,
 // the checks of the window statements and the answers.
 #include "platform/ui/script.h"

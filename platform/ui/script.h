@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The script language of docs/headless-script.md, above the toolkit
 // interface: parsing, the queue of statements, the trace, the statements
 // that need no window, the checks of every window statement, the decoding

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The window toolkit: windows built from window definitions, their controls
 // and attributes, a pull-style event loop, message boxes, pop-up menus, beep,
 // cursors and the standard colour, font and file dialogs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Batch printing on a pool of workers: every output whole or absent, each
 // failure reported for its own job, the same pages as one job at a time.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A fresh library context in a temporary working directory, the headless
 // toolkit with halts turned into exceptions, and rows for the store's
 // LTypes and Layouts tables.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Alignment and sizing of a multiple selection to the selected control.
 #include "editing_fixture.h"
 

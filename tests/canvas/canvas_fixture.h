@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A fresh library with a store in a temporary directory, one report type
 // with a few detail bands, a headless designer window and a canvas on it.
 #pragma once

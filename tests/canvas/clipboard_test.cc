@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Cut, copy, paste and duplicate: where pasted controls land, what a band
 // refuses, the unit of another design, and clipboards from elsewhere.
 #include <iterator>

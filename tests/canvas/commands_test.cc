@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The report properties command and the "canvas" procedure.
 #include <sstream>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The order of a band's controls: edits that change no order keep both the
 // list (what is saved) and the drawing order of the window controls in step.
 #include <algorithm>

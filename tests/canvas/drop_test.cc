@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A control moved over another band goes into it when the band offers its
 // field; otherwise, and when dropped beside every band, it comes back
 // inside its own band.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Inserting, deleting and editing bands and controls through their dialogs.
 #include "editing_fixture.h"
 #include "support/catalogue.h"

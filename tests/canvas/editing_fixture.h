@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A loaded design for the editing tests, and a driver that feeds a headless
 // script to the canvas's event handler the way the designer window does.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Selection by mouse and keyboard, handle drags and keyboard moves, driven
 // through the event handler on the headless window.
 #include "editing_fixture.h"

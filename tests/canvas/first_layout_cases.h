@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The first lay-out after a load and after a unit switch against the second
 // one of the unchanged design, on whichever back end the fixture opens.
 //

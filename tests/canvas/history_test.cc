@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The edit history: every kind of change undone and redone, compared record
 // by record with the design before and after, the selection and the changed
 // flag with it; arrow runs as one step; the saved point; the step limit.

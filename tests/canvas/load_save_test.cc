@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // New designs, loading a stored design and saving it back.
 #include "canvas_fixture.h"
 #include "platform/table/fault.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The layout model: building for a report type, unit changes, queries.
 #include "canvas_fixture.h"
 

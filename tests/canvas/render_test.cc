@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Drawing the design on the window: band sizes and positions, the views,
 // control properties and modes, and writing only what differs.
 #include "canvas_fixture.h"

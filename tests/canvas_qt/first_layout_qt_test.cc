@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The canvas on the Qt back end (offscreen), where default sizes come from
 // real font metrics.
 #include "../canvas/first_layout_cases.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The clipboard between two designer processes on one X display: one copies
 // the "INVOICE" heading of the sample invoice and stays up to serve it, the
 // other (velmor-designer on a script) pastes it into a design of another

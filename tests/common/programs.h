@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // For tests that run the real programs: reading a file whole, quoting a
 // word for the shell, and running a command line.
 #pragma once

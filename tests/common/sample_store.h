@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The sample store (samples/store.json) built by velmor-store in `dir`, with
 // the logo its designs name, for tests that run the programs on it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Base fixture for tests that run the library as a designer would: a fresh
 // library context in its own empty working directory, the headless toolkit
 // current, and halts thrown as platform::HaltRequested instead of ending the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A server store for a test: a schema of its own on the throw-away server
 // that the test run started (scripts/test-server.sh, as the CTest fixture
 // "server"), made the store of this process and of every child it starts

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The demo host on the sample store: reading R_Types and R_Design, the
 // RDREADTOREPORT call protocol, printing with sample data (checked with
 // pdfinfo and pdftotext) and the preview window's page navigation.

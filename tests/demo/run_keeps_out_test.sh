@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # The main job once deleted out/ on every run, and every design made there.
 # Two runs on one directory: the second keeps the store, its changed design
 # and a file of the user's, and prints the samples beside them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Export files made by someone else: built from a sound export file with
 // SQLite itself, then given to import and export. None may run its own SQL,
 // hang, end the application, be written to, or bring in a half design.

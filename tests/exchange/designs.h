@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A small store for the export and import tests: two report types, three
 // designs with contents records added out of sequence order.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A fresh library in an empty working directory on the headless toolkit,
 // with halts turned into exceptions, and helpers that write rows into the
 // store and other table files and read whole files back for comparison.

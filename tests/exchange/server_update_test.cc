@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The new-reports update on a server store: the update file stays a file on
 // the desk, the backup is taken and restored on the server.
 #include "exchange/update.h"

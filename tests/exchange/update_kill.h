@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Kill rounds of the new-reports update: a designer (velmor-headless running
 // THEREPORTDESIGNER) starts on a store with an update file and is killed with
 // SIGKILL at a random moment of its backup and copy; then the designer starts

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "tests/exchange/update_kill.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # Installs the build into a temporary prefix, checks that every public header
 # compiles on its own, builds a host outside the tree through find_package and
 # through pkg-config, prints an invoice with each on the sample store and

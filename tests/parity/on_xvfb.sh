@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Runs a command on the xcb platform of a private Xvfb, which picks a free
 # display itself (no race with other servers started at the same time) and
 # is stopped however the command ends.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The comparison of a headless trace with a Qt trace of the same script.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One script, both toolkits: every script of tests/parity/corpus and of
 // samples/scripts runs through velmor-headless and through
 // velmor-designer --script (the Qt toolkit, real input) on two copies of the

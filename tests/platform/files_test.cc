@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading a file someone else named: only regular files, never blocking,
 // bounded in size and, when asked, confined to one directory.
 #include <gtest/gtest.h>

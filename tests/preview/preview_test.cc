@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The print preview on the sample store: the pages equal velmor-print's for
 // the same design and data; a design changed on the canvas previews as it
 // is, without a write to the store; what lies off the paper is listed; the

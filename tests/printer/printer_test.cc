@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Printing to a real CUPS queue: a private cupsd (private-cupsd.sh) with a
 // cups-pdf queue, so that what reaches the queue comes back as a PDF to read.
 // Where cupsd cannot be started the tests are skipped with the reason.

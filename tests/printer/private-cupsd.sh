@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # Runs a private cupsd in the foreground for tests, everything under DIR: its
 # configuration, spool, logs and a cups-pdf queue "velmor-pdf" whose PDFs land
 # in DIR/out. It listens on DIR/cups.sock only. cups-pdf reads its settings

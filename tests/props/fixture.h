@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A fresh library context on the headless toolkit in a scratch directory,
 // and a script driver for one dialog window: Then() queues steps, Inspect()
 // runs a check on the open window at that point, Expect*() after the run

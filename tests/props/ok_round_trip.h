@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Controls whose properties must come back from the control dialog exactly
 // as they went in when OK is pressed without an edit: values a spin's range
 // or an entry's picture would cut, on whichever toolkit runs the dialog.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // velmor-print's data reader: records one at a time, nesting refused, short
 // messages.
 #ifdef VELMOR_HAVE_PRINT_TOOL

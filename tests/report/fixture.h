@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A small report built in code for the engine tests: A4 portrait in
 // millimetres, print area (10, 20, 190 x 257), a page header, a page footer
 // with a page-number field, and details made on demand.

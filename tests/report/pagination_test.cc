@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Pagination read from the page tree the printer hands out (no files).
 #include <gtest/gtest.h>
 

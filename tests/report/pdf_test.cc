@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Printed output read back with poppler's tools: text where it was placed,
 // page count and size, embedded fonts, and no half-written files.
 #include <gtest/gtest.h>

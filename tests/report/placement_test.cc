@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What lies off the paper or the print area is named before printing.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // velmor-print end to end: the sample store, the sample data files, and the
 // failures that must end with a message, a non-zero exit and no output.
 #ifdef VELMOR_HAVE_PRINT_TOOL

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The report object: what it accepts, what it refuses, and reading back.
 #include "platform/report/report.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Band calls: which band record applies, and what it sets.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Control creation: kinds, attributes, numbering and the field request.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A design applied from records in memory (one not saved yet) gives the
 // report the same records give once stored, and the store is left alone.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Action 1 and the open counter of the contents table.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A store in a temporary working directory, a host report with the five
 // bands of a report type, and a host that drives RDREADTOREPORT's call
 // protocol.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The designer regression script: samples/scripts/designer.vhs run by
 // velmor-headless on a freshly loaded sample store gives the checked-in
 // trace, and the move it makes is what the store holds afterwards.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A fresh library with a store of two report types and two designs in a
 // temporary directory, the designer's dialogs replaced by scripted stand-ins
 // that keep their calling convention, and helpers to run THEREPORTDESIGNER

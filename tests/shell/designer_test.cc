@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The designer's window: start and end, command states, the unsaved-changes
 // prompt on closing, context menus and the Step box.
 #include <gmock/gmock.h>

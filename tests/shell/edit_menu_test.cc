@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The Edit menu, its tool bar buttons and the designer's shortcut keys, as
 // a user reaches them: menu items, buttons and keys in the main window.
 #include "designer_fixture.h"

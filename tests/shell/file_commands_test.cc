@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The File commands: what New, Open, Save as, Save and Delete do to the
 // store, the record buffers, the title and the enabled commands.
 #include <gmock/gmock.h>

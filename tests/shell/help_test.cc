@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The built-in user guide and the sections the help topics open.
 #include <gtest/gtest.h>
 

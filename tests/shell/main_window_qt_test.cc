@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The designer's main window as the Qt toolkit draws it.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Whole sessions on the library's own selection dialogs: what a user does
 // with File New, Save as and Open reaches the store.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The View menu on the headless toolkit: zoom steps, bounds, fitting, the
 // handles at their screen size, and the zoom in the window's trace.
 #include "tests/shell/designer_fixture.h"

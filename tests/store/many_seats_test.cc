@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Many seats on one server store: eight processes saving at once, a
 // printing host beside a saving designer, and a server that goes away under
 // its clients and comes back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The record layouts and keys of every table, written out field by field, and
 // the typed accessors checked against the same offsets.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // velmor-store against a server store: where the store lives, every command
 // on it, copying a whole store between a file and a server both ways, and
 // what a client is told when the server cannot be reached.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // velmor-store end to end, on the sample store.
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A fresh library in an empty temporary working directory, with halts turned
 // into HaltRequested exceptions and message boxes answered from a script.
 #pragma once

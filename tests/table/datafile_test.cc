@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Copying data files for backup and restore.
 #include <sqlite3.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Two small definitions shaped like the store's tables, shared by the table
 // tests and their peer process.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Plain file operations: copy, remove, list.
 #include <cerrno>
 #include <cstring>

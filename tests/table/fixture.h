@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Shared fixture of the table tests: each test runs in a fresh temporary
 // directory (the working directory, so that runtime names resolve there) with
 // two small definitions shaped like the store's tables. A StoreTest runs once

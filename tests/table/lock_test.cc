@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Holds, deny-write opens and lock recovery against a second process. A
 // data file is held whole; a server store holds the one record.
 #include <signal.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What open, create and build keys report for missing, damaged, foreign and
 // unreachable files, and that build keys repairs what it can.
 #include <sqlite3.h>

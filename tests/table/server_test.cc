@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What open, create and build keys report on a server store, and what a
 // client is told when the server cannot be reached.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Keyed access on one table: orders, positioning, both ends, exact gets,
 // duplicates and writes.
 #include <string>

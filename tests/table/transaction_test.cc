@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Transactions on a file and failing writes: a change either lands whole or
 // leaves the file as it was, and the file stays readable.
 #include <vector>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Views: filtered key order, paging by positions, repositioning on records
 // that changed or went away.
 #include <vector>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Event loop, scripted input and answers of the headless toolkit.
 #include <gtest/gtest.h>
 

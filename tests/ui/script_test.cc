@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The script language end to end: the sample script and its checked-in trace,
 // through the library and through the velmor-headless program.
 

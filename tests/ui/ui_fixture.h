@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Shared by the toolkit tests: a fresh headless toolkit per test and a
 // small window definition helper.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Windows, controls and attributes of the headless toolkit.
 #include <gtest/gtest.h>
 

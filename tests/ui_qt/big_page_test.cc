@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A page of tens of thousands of controls on the Qt back end.
 #include <QCoreApplication>
 #include <QPixmap>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The canvas on a Qt designer window at 96 dpi: a store and a report type as
 // the headless canvas tests have them, the window on the Qt back end, and
 // mouse input at pixel positions fed through the canvas's event handler the

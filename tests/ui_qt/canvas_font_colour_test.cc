@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The colour a text control is drawn in on the Qt back end, under a design
 // whose default font is coloured: what the printed report shows.
 #include <QPalette>

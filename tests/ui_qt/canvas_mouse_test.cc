@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The canvas's mouse editing on the Qt back end, clicked at pixel positions:
 // what a user with a real screen hits, where pixel rounding moves every
 // mouse position a few units off what is drawn.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The canvas zoomed on the Qt back end: the page drawn larger or smaller,
 // its text at the zoomed size, and the mouse hitting and dragging what is
 // drawn under it at every zoom.

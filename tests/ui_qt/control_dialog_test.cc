@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The control properties dialog on the Qt back end: what the real widgets
 // do to the values the dialog puts into them.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Image controls of the Qt back end read their file as the printer does.
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A fresh library context with the Qt back end at 96 dpi, and helpers that
 // feed a window mouse and key input the way the window system does (sent to
 // its QWindow, before any widget sees it).

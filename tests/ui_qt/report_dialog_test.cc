@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The report properties dialog on the Qt back end: its font as the real
 // font dialog shows it and hands it back.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The user's settings on the Qt back end: kept in memory unless the options
 // name a place, and then read back by a later toolkit as a later run would.
 #include <QSettings>

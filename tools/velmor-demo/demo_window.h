@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The demo's main window: the report types of the store with their designs
 // (standard design marked), "Design…" (runs the designer on the chosen
 // design; the list and a preview on show are renewed when it returns),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The demo host's side of the library: what it reads of R_Types and
 // R_Design, the reports it knows (paper, details, sample data), the
 // RDREADTOREPORT call protocol and printing a design with sample data.

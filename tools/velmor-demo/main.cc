@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // velmor-demo: a small host application on libvelmor.so. Run it in a
 // directory with a store (out/ after ./run.sh):
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The procedure "icons": a main window whose tool bar shows every icon the
 // Qt back end draws, with the name as tool tip and below it as text, for a
 // person to look at.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // velmor-designer: runs the report designer (the procedure registered as
 // THEREPORTDESIGNER), or another registered window procedure, on the Qt
 // back end.

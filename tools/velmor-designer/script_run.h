@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // velmor-designer --script FILE [--dir D]: the statements of FILE ("-" =
 // standard input) run on the Qt back end as real input; the trace, the exit
 // status and the halt line are those of velmor-headless.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // velmor-headless [--dir DIRECTORY] [--list] SCRIPT
 //
 // Runs the statements of SCRIPT ("-" = standard input) on the headless

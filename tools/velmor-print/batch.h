@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // velmor-print --batch JOBS.jsonl: many reports in one run. Each line of the
 // jobs file is one job, a JSON object:
 //   {"type": T, "design": D, "data": FILE or {inline data}, "output": FILE,

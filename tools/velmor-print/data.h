@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The data file of velmor-print (see docs/print-data.md): report-level values
 // and a list of records, each naming its detail and giving field values by
 // field name. Every value is checked against the report type: the field must

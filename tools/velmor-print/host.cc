@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "tools/velmor-print/host.h"
 
 #include <cctype>

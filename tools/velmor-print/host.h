@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What velmor-print does as the host application: finds a report type and a
 // design in the store, builds the report object of the type (page form, page
 // header, page footer, one detail per BonTypes row), sets the paper from the

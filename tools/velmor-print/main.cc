@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // velmor-print: prints a stored design with data from a JSON file.
 //
 //   velmor-print --type T [--design D] [--store DIR] [--data FILE]

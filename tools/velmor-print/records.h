@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Feeding a data file's records to a printer: before each record the report's
 // values are reset to the file's report values, then the record's own set.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // velmor-store: administration of the design store VELMOR1.TPS in the current
 // directory (or of another table file of the same kind, see --file).
 //

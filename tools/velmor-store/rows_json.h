@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Table rows as JSON objects, for velmor-store.
 //
 // A row is an object whose keys are the table's field names without prefix

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Printing many reports in one run on a pool of worker threads.
 //
 // A job prints its own copy of a prepared report (one the host built and let

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Printing a report: pagination and painting to PDF or PNG pages.
 //
 // A Printer prints one run of a report: Begin, then PrintDetail once per data

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The report object a host prints with: page, unit, orientation, print area,
 // default font, the host's bands (page form, page header, page footer and
 // numbered details) and the controls created inside them, with every

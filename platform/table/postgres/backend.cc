@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The PostgreSQL back end: a table of a server store.
 //
 // Each keyed table is a table of the database's current schema with a

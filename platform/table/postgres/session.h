@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One libpq session per server store per process, shared by every Table of
 // the store, and the transaction state that belongs to it (the same rules as
 // a data file's connection: a write transaction runs exactly while a hold, a

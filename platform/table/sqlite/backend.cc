@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The SQLite back end: a table of a data file.
 #include <sqlite3.h>
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One SQLite connection per data file per process, shared by every Table of
 // that file, and the transaction state that belongs to the file.
 //

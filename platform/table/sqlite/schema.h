@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // How a TableDef becomes SQLite tables and indexes, and how a file's tables
 // are checked against it. Every SQL text is built from the definition alone
 // (names quoted as identifiers); values only ever travel as bound parameters.

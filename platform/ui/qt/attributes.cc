@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Attribute writes and reads of the controls of a QtWindow. A read gives
 // what the widget really shows where the widget knows it (check state,
 // highlighted row, value, geometry); otherwise the value last written.

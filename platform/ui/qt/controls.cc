@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Controls of a QtWindow: creation, placement, attributes and the signals
 // that become toolkit events.
 #include <QButtonGroup>

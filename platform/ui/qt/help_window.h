@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The help window of the Qt back end: the registered help document with a
 // list of its sections and a search box, opened at the section a help
 // action asks for.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The toolbar and button icons of the Qt back end, drawn with QPainter.
 //
 // Icons are named as the window definitions name them ("FILSAVE.ICO",

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Mouse and keys of a QtWindow turned into toolkit events.
 //
 // A pull loop cannot ask the procedure while Qt is inside a press, so a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Watches a QtWindow's input: mouse and keys at its top-level QWindow,
 // before Qt hands them to a widget, and entering, leaving and focus at the
 // control widgets. The decisions are the window's (input.cc).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The Qt 6 Widgets back end of the window toolkit.
 //
 //   velmor::ui::qt::InstallQtToolkit(argc, argv);  // before any window opens

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The scripted Qt toolkit: the window stack, the trace, and the answers
 // given to real message boxes, pop-up menus and standard dialogs.
 #include "platform/ui/qt/script.h"

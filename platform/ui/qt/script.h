@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Scripts on the Qt back end: the interpreter of platform/ui/script.h over
 // real windows. Each window statement becomes real input to the real
 // widgets (mouse and key events sent to the window's QWindow, as the window

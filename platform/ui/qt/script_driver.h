@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The driver of one window of the scripted Qt toolkit (platform/ui/qt/
 // script.h): script statements as real input, state read from the widgets.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Script statements as real input to the widgets of a QtWindow.
 #include <QAbstractItemView>
 #include <QApplication>

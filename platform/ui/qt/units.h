@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Conversion between a window's coordinate unit and screen pixels.
 //
 // A window measures in thousandths of an inch, millimetres or dialog units

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The widgets of the Qt back end that Qt does not offer as they are: shapes
 // (box, line, region) painted from colour values, an image that shows its
 // file name when the file cannot be read, a spin box that lets out-of-range

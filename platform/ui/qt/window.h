@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A window of the Qt back end: a QDialog (or, for a main window, a
 // QMainWindow with menu bar, tool bar and status bar) whose controls are
 // widgets placed absolutely on a client area.

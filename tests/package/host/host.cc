@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A host outside the tree: prints one invoice with the standard design of
 // the store's "Invoice" report type through the installed libvelmor.so.
 //

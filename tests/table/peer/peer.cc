@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // table_peer <step>...: runs each step on the designs table of VELMOR1.TPS in
 // the working directory and prints "<step> <code>" after it, so a test in
 // another process can watch. Steps:
