@@ -2,14 +2,24 @@
 # velmor_library(NAME <name> [DEPS targets...])
 # A static, position-independent archive from every .cc file in the calling
 # folder (not below it), with the repository root on the include path so that
-# headers are included as "store/contents.h".
+# headers are included as "store/contents.h". Its symbols keep default
+# visibility: libvelmor.so's version script decides which are public and which
+# only its own programs may link (library/velmor.map).
 function(velmor_library)
   cmake_parse_arguments(ARG "" "NAME" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cc)
   add_library(velmor_${ARG_NAME} STATIC ${sources})
+  velmor_internal_visibility(velmor_${ARG_NAME})
   add_library(Velmor::${ARG_NAME} ALIAS velmor_${ARG_NAME})
   target_include_directories(velmor_${ARG_NAME} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include)
   target_link_libraries(velmor_${ARG_NAME} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# Code linked whole into libvelmor.so that the programs call: exported (the
+# version script puts it under VELMOR_PRIVATE), and inline functions too, so
+# that a program and the library never hold two copies of a static local.
+function(velmor_internal_visibility target)
+  set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET default VISIBILITY_INLINES_HIDDEN OFF)
 endfunction()
 
 # velmor_test(NAME <name> [SERVER] DEPS targets...)

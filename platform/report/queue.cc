@@ -6,6 +6,7 @@
 #include <QPrinterInfo>
 
 #include "platform/report/output.h"
+#include "platform/report/print_server.h"
 
 namespace velmor::report {
 
@@ -47,8 +48,13 @@ class QueueOutput : public PageOutput {
                             ? QPrinterInfo::defaultPrinter()
                             : QPrinterInfo::printerInfo(QString::fromStdString(options.printer));
     if (info.isNull()) {
-      *error = options.printer.empty() ? "the system has no default printer"
-                                       : "there is no printer " + options.printer;
+      // Qt knows no queue at all while the server is down.
+      if (std::string problem = PrintServerProblem(); !problem.empty()) {
+        *error = problem;
+      } else {
+        *error = options.printer.empty() ? "the system has no default printer"
+                                         : "there is no printer " + options.printer;
+      }
       return false;
     }
     name_ = info.printerName().toStdString();
@@ -102,7 +108,8 @@ class QueueOutput : public PageOutput {
       return false;
     }
     if (!painter_.end() || printer_->printerState() == QPrinter::Error) {
-      *error = "the printer " + name_ + " did not take the job";
+      const std::string problem = PrintServerProblem();
+      *error = "the printer " + name_ + " did not take the job" + (problem.empty() ? "" : ": " + problem);
       return false;
     }
     committed_ = true;

@@ -310,4 +310,31 @@ TEST_F(PrinterQueue, PrintToolSendsTheSampleCustomerListToTheQueue) {
   EXPECT_TRUE(WordIsTurned(out[0], 1, "region"));
 }
 
+// With the print server down Qt lists no printers and knows no queue: the
+// program says the server cannot be reached instead of listing nothing or
+// calling the queue unknown. A local socket nobody listens on and a closed
+// port.
+TEST(PrintServerDown, ListingAndPrintingSaySo) {
+  std::string pattern = (fs::temp_directory_path() / "velmor-nocups-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const fs::path dir = pattern;
+  ASSERT_TRUE(velmor::test_support::MakeSampleStore(dir / "store"));
+  const std::string print = "'" + kBinary + "/tools/velmor-print/velmor-print'";
+  for (const std::string server : {(dir / "cups.sock").string(), std::string("127.0.0.1:1")}) {
+    const std::string env = "CUPS_SERVER='" + server + "' ";
+    int code = 0;
+    std::string out = Shell(env + print + " --list-printers 2>&1", &code);
+    EXPECT_EQ(code, 4) << server << ": " << out;
+    EXPECT_NE(out.find("the print server " + server + " cannot be reached"), std::string::npos) << out;
+    out = Shell("cd '" + dir.string() + "' && " + env + print + " --store store --type 1 --printer " +
+                    kQueue + " 2>&1",
+                &code);
+    EXPECT_EQ(code, 4) << server << ": " << out;
+    EXPECT_NE(out.find("the print server " + server + " cannot be reached"), std::string::npos) << out;
+    EXPECT_EQ(out.find("there is no printer"), std::string::npos) << out;
+  }
+  std::error_code ignored;
+  fs::remove_all(dir, ignored);
+}
+
 }  // namespace

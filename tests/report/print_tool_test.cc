@@ -258,6 +258,9 @@ TEST_F(PrintTool, LeavesNoTemporaryOutputWhenStoppedOrKilled) {
   fs::remove(feed);
 }
 
+// What every program ends with for a command line it does not understand.
+constexpr int kUsage = 64;
+
 struct Failure {
   const char* name;
   const char* arguments;
@@ -286,13 +289,13 @@ TEST_P(PrintToolFailure, EndsWithAMessageAndNoOutput) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PrintToolFailure,
     ::testing::Values(
-        Failure{"no type", "", nullptr, 1, "--type is required"},
-        Failure{"copies without a printer", "--type 1 --copies 2", nullptr, 1, "need --printer"},
+        Failure{"no type", "", nullptr, kUsage, "--type is required"},
+        Failure{"copies without a printer", "--type 1 --copies 2", nullptr, kUsage, "need --printer"},
         Failure{"page range beyond the report", "--type 1 --data " VELMOR_SOURCE_DIR
                 "/samples/data/invoice.json --pages 3-", nullptr, 4,
                 "the report has 2 page(s); none lies in the page range 3-"},
         // 2^32 + 150 once passed as 150.
-        Failure{"dpi beyond int", "--type 1 --dpi 4294967446", nullptr, 1, "--dpi must be"},
+        Failure{"dpi beyond int", "--type 1 --dpi 4294967446", nullptr, kUsage, "--dpi must be"},
         Failure{"no store", "--store nowhere --type 1", nullptr, 2, "does not exist"},
         // A damaged store once ended the program with exit code 0.
         Failure{"damaged store", "--store damaged --type 1", nullptr, 2, "Invalid File!"},

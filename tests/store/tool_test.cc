@@ -150,7 +150,7 @@ TEST_F(VelmorStoreTool, RejectedRowLoadsNothingAndFails) {
   EXPECT_EQ(VelmorStore("dump LTypes").out, "");
   EXPECT_EQ(VelmorStore("dump Layouts").out, "");
   EXPECT_EQ(VelmorStore("dump Nonsense").exitCode, 1);
-  EXPECT_EQ(VelmorStore("frobnicate").exitCode, 1);
+  EXPECT_EQ(VelmorStore("frobnicate").exitCode, 64);  // a command line not understood
 }
 
 // A store cut short ends every command with the library's message and exit

@@ -15,7 +15,10 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "tools/cli/cli.h"
 #include "tools/velmor-demo/demo_window.h"
 
 namespace {
@@ -29,26 +32,32 @@ QString DefaultDataDir() {
   return QStringLiteral("samples/data");
 }
 
-constexpr const char* kUsage =
-    "usage: velmor-demo [--data-dir DIR] [--select TYPE [--design N]] [--preview]\n"
-    "                   [--page N] [--screenshot FILE.png]\n";
+const velmor::tools::HelpText kHelp = {
+    "velmor-demo",
+    "A small host application: design, preview and print sample reports.",
+    {"[--data-dir=DIR] [--select=TYPE [--design=N]] [--preview] [--page=N] [--screenshot=FILE.png]"},
+    {"Run it in a directory with a design store (VELMOR1.TPS), or with VELMOR_STORE naming a server "
+     "store."},
+    {{"--data-dir DIR", "the folder of the sample data files (default: samples/data here or above)"},
+     {"--select TYPE", "select the report type TYPE (number or name)"},
+     {"--design N", "with --select: select design N of that type"},
+     {"--preview", "open the print preview of the selection"},
+     {"--page N", "with --preview: show page N"},
+     {"--screenshot FILE.png", "save the window as FILE.png once it is shown, then end"}},
+    {{0, "done"}, {4, "the screenshot could not be saved"}},
+    {{"VELMOR_STORE", "a PostgreSQL connection string: the server store to use"},
+     {"QT_QPA_PLATFORM", "the Qt platform plugin (xcb, wayland, offscreen)"}},
+};
 
-int Usage(const char* why) {
-  std::fprintf(stderr, "velmor-demo: %s\n%s", why, kUsage);
-  return 1;
-}
+int Usage(const char* why) { return velmor::tools::UsageError("velmor-demo", why); }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int originalArgc, char** originalArgv) {
+  velmor::tools::CommandLine commandLine(originalArgc, originalArgv);
   // Before the application, which needs a display.
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-  }
-  QApplication app(argc, argv);
+  if (auto answered = velmor::tools::AnswerHelpOrVersion(commandLine.arguments(), kHelp)) return *answered;
+  QApplication app(commandLine.argc(), commandLine.argv());
   QString dataDir = DefaultDataDir(), select, screenshot;
   int design = 0, page = 1;
   bool preview = false;
@@ -59,7 +68,7 @@ int main(int argc, char** argv) {
     if (flag == "--preview") {
       preview = true;
     } else if (!hasValue) {
-      return Usage("an option is missing or needs a value");
+      return Usage(qPrintable(flag + QStringLiteral(" is unknown or needs a value")));
     } else if (flag == "--data-dir") {
       dataDir = args[++i];
     } else if (flag == "--select") {
@@ -71,7 +80,7 @@ int main(int argc, char** argv) {
     } else if (flag == "--screenshot") {
       screenshot = args[++i];
     } else {
-      return Usage("unknown option");
+      return Usage(qPrintable(QStringLiteral("unknown option ") + flag));
     }
   }
 

@@ -33,6 +33,7 @@
 #include "platform/ui/qt/qt_toolkit.h"
 #include "platform/ui/qt/window.h"
 #include "script_run.h"
+#include "tools/cli/cli.h"
 
 namespace {
 
@@ -47,20 +48,36 @@ struct Arguments {
   double dpi = 0;
   bool list = false;
   std::string settings;  // INI file of the user's settings; empty: the application's
-  bool help = false;
 };
 
-constexpr const char* kUsage =
-    "usage: velmor-designer [--zoom Z] [--settings FILE.ini]   (the designer on the store here)\n"
-    "       velmor-designer --procedure NAME [--arg A]... [--screenshot FILE.png]\n"
-    "                       [--set CONTROL:PROP=VALUE]... [--zoom Z] [--settings FILE.ini]\n"
-    "       velmor-designer --script FILE [--dir D] [--zoom Z] [--dpi N] [--settings FILE.ini]\n"
-    "       velmor-designer --list\n";
+const velmor::tools::HelpText kHelp = {
+    "velmor-designer",
+    "The report designer, on the design store of the current directory.",
+    {"[--zoom=Z] [--settings=FILE.ini]",
+     "--procedure=NAME [--arg=A]... [--screenshot=FILE.png] [--set=CONTROL:PROP=VALUE]...",
+     "--script=FILE [--dir=D] [--zoom=Z] [--dpi=N] [--settings=FILE.ini]", "--list"},
+    {"Without options it opens the designer on VELMOR1.TPS in the current directory, or on the server "
+     "store that VELMOR_STORE or velmors.ini names. With --script the statements of FILE (the language "
+     "of velmor-headless) run as real input on the real windows and the trace is printed.",
+     "Qt's own options (-platform, -display and the like) are passed to Qt."},
+    {{"--zoom Z", "scale the windows by Z (0.1 to 10)"},
+     {"--settings FILE.ini", "keep the user's settings (grid, snap) in FILE.ini"},
+     {"--procedure NAME", "run the window procedure NAME instead of the designer"},
+     {"--arg A", "an argument for the procedure (repeatable)"},
+     {"--screenshot FILE.png", "save the first window that waits for input as FILE.png, then close"},
+     {"--set CONTROL:PROP=VALUE", "set an attribute of that window before the picture (repeatable)"},
+     {"--script FILE", "run the statements of FILE (\"-\" = standard input) as real input"},
+     {"--dir D", "with --script: change to D first"},
+     {"--dpi N", "with --script: convert units at N dots per inch (24 to 1200)"},
+     {"--list", "name the registered procedures"}},
+    {{0, "done"},
+     {1, "a script failed, or the screenshot could not be saved"},
+     {2, "the script or the directory cannot be used, or the designer is missing"}},
+    {{"VELMOR_STORE", "a PostgreSQL connection string: the server store to design on"},
+     {"QT_QPA_PLATFORM", "the Qt platform plugin (xcb, wayland, offscreen)"}},
+};
 
-int Usage(const char* why) {
-  std::fprintf(stderr, "velmor-designer: %s\n%s", why, kUsage);
-  return 2;
-}
+int Usage(const std::string& why) { return velmor::tools::UsageError("velmor-designer", why); }
 
 bool Parse(int argc, char** argv, Arguments& out, std::string& error) {
   for (int i = 1; i < argc; ++i) {
@@ -106,8 +123,6 @@ bool Parse(int argc, char** argv, Arguments& out, std::string& error) {
       if (!value(out.settings)) return false;
     } else if (flag == "--list") {
       out.list = true;
-    } else if (flag == "--help" || flag == "-h") {
-      out.help = true;
     } else if (flag.rfind("-", 0) == 0 && flag.rfind("-platform", 0) != 0) {
       error = "unknown option " + flag;
       return false;
@@ -180,14 +195,14 @@ void UseSettings(const Arguments& arguments, velmor::ui::qt::Options& options, b
   }
 }
 
-int main(int argc, char** argv) {
+int main(int originalArgc, char** originalArgv) {
+  velmor::tools::CommandLine commandLine(originalArgc, originalArgv);
+  if (auto answered = velmor::tools::AnswerHelpOrVersion(commandLine.arguments(), kHelp)) return *answered;
+  int& argc = commandLine.argc();
+  char** argv = commandLine.argv();
   Arguments arguments;
   std::string error;
-  if (!Parse(argc, argv, arguments, error)) return Usage(error.c_str());
-  if (arguments.help) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
+  if (!Parse(argc, argv, arguments, error)) return Usage(error);
   if (arguments.list) {
     for (const std::string& name : velmor::ui::ProcedureNames()) std::printf("%s\n", name.c_str());
     return 0;
@@ -214,7 +229,7 @@ int main(int argc, char** argv) {
   if (!procedure) {
     std::string why = "no procedure named " + arguments.procedure + "; known:";
     for (const std::string& name : velmor::ui::ProcedureNames()) why += " " + name;
-    return Usage(why.c_str());
+    return Usage(why);
   }
   velmor::ui::qt::Options options;
   options.zoom = arguments.zoom;

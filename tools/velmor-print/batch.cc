@@ -172,6 +172,7 @@ int RunBatch(Host& host, const BatchRequest& request) {
 
   const bool terminal = ::isatty(STDERR_FILENO) == 1;
   size_t finished = 0, failed = 0;
+  nlohmann::ordered_json failures = nlohmann::ordered_json::array();
   auto lastProgress = std::chrono::steady_clock::now();
   auto clearProgress = [&] {
     if (terminal) std::cerr << "\r\033[K";
@@ -186,6 +187,7 @@ int RunBatch(Host& host, const BatchRequest& request) {
       }
       if (!result.status) {
         std::cerr << "velmor-print: line " << line << ": " << result.status.message << "\n";
+        if (request.json) failures.push_back({{"line", line}, {"message", result.status.message}});
       }
     }
     auto now = std::chrono::steady_clock::now();
@@ -229,6 +231,13 @@ int RunBatch(Host& host, const BatchRequest& request) {
       });
   clearProgress();
   const size_t failedJobs = finished - summary.done;
+  if (request.json) {
+    nlohmann::ordered_json out = {{"jobs", finished},        {"done", summary.done},
+                                  {"failed", failedJobs},    {"pages", summary.pages},
+                                  {"seconds", summary.seconds}, {"failures", failures}};
+    std::cout << out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << std::endl;
+    return failedJobs == 0 ? 0 : 4;
+  }
   char line[160];
   std::snprintf(line, sizeof line, "velmor-print: %zu jobs done, %zu failed, %ld pages, %.2f s\n",
                 summary.done, failedJobs, summary.pages, summary.seconds);

@@ -27,10 +27,14 @@ struct BatchRequest {
   int dpi = 150;
   std::string imagesWithin;
   std::optional<std::pair<double, double>> paperMm;
+  bool json = false;  // the summary as JSON on standard output
 };
 
 // Prints every job; a summary line and one line per failed job go to
-// standard error, and a progress line when it is a terminal. The exit code:
+// standard error, and a progress line when it is a terminal. With `json`
+// the summary is one JSON object on standard output instead of the line:
+// {"jobs", "done", "failed", "pages", "seconds", "failures": [{"line",
+// "message"}]}. The exit code:
 // 0 when every job succeeded, 3 when the jobs file cannot be read, 4 when
 // any job failed.
 int RunBatch(Host& host, const BatchRequest& request);

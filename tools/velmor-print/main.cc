@@ -27,9 +27,7 @@
 // With a server store set (VELMOR_STORE, or velmors.ini in DIR) the store is
 // that server's instead.
 //
-// Exit codes: 0 done; 1 usage; 2 store damaged or unreadable, or report
-// type, design or field not found; 3 data file unreadable or data that does
-// not fit; 4 printing or writing failed.
+// Exit codes: see kHelp.
 #include <unistd.h>
 
 #include <QGuiApplication>
@@ -40,14 +38,18 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/halt.h"
 #include "platform/table/table.h"
 #include "platform/report/describe.h"
+#include "platform/report/print_server.h"
 #include "platform/report/printer.h"
 #include "platform/report/qt_messages.h"
+#include "tools/cli/cli.h"
 #include "tools/velmor-print/batch.h"
 #include "tools/velmor-print/data.h"
 #include "tools/velmor-print/host.h"
@@ -59,7 +61,7 @@ namespace fs = std::filesystem;
 namespace report = velmor::report;
 namespace print = velmor::print;
 
-constexpr int kUsage = 1, kNotFound = 2, kBadData = 3, kPrintFailed = 4;
+constexpr int kNotFound = 2, kBadData = 3, kPrintFailed = 4;
 
 struct Options {
   std::string store = ".";
@@ -78,21 +80,53 @@ struct Options {
   int firstPage = 0, lastPage = 0;
   std::string batch;  // the jobs file
   int workers = 0;    // --jobs; 0 = one per core
+  bool listPrinters = false;
+  bool json = false;  // --list-printers and the batch summary as JSON
 };
 
-int Usage(const std::string& problem) {
-  if (!problem.empty()) std::cerr << "velmor-print: " << problem << "\n";
-  std::cerr << "usage: velmor-print --type T [--design D] [--store DIR] [--data FILE]\n"
-               "                    [--output FILE] [--format pdf|png] [--dpi N]\n"
-               "                    [--paper A3|A4|A5|Letter|Legal|WxH] [--images-within DIR]\n"
-               "                    [--explain]\n"
-               "                    [--printer NAME|-] [--copies N] [--duplex long|short]\n"
-               "                    [--pages FROM-TO]\n"
-               "       velmor-print --batch JOBS.jsonl [--jobs N] [--store DIR] [--dpi N]\n"
-               "                    [--paper P] [--images-within DIR]\n"
-               "       velmor-print --list-printers\n";
-  return kUsage;
-}
+const velmor::tools::HelpText kHelp = {
+    "velmor-print",
+    "Prints a stored design with data from a JSON file, as a host would.",
+    {"--type=T [--design=D] [--store=DIR] [--data=FILE] [--output=FILE] [--format=pdf|png] [--dpi=N]",
+     "--type=T [--design=D] [--store=DIR] [--data=FILE] --printer=NAME|- [--copies=N] [--duplex=long|short]",
+     "--type=T [--design=D] [--store=DIR] --explain",
+     "--batch=JOBS.jsonl [--jobs=N] [--store=DIR] [--dpi=N] [--paper=P] [--json]",
+     "--list-printers [--json]"},
+    {"Builds the report of the store's report type T (number or name), applies design D (number or "
+     "name; the type's standard design when left out), prints every record of the data file and writes "
+     "a PDF or PNG pages, or sends the report to a print queue. Output appears only when the whole print "
+     "succeeded. The store is VELMOR1.TPS in DIR, which is also the working directory for images named "
+     "in the design, or the server store that VELMOR_STORE or velmors.ini in DIR names.",
+     "The data and jobs formats are described in print-data.md of the documentation."},
+    {{"--type T", "the report type, by number or name"},
+     {"--design D", "the design, by number or name (default: the type's standard design)"},
+     {"--store DIR", "the directory of the store (default: the current directory)"},
+     {"--data FILE", "the JSON data file"},
+     {"--output FILE", "the file to write; PNG pages replace %d by the page number"},
+     {"--format pdf|png", "the output format (default: from the output's extension)"},
+     {"--dpi N", "PNG resolution, 10 to 1200 (default 150)"},
+     {"--paper P", "A3, A4, A5, Letter, Legal or WIDTHxHEIGHT in mm instead of the design's paper"},
+     {"--images-within DIR", "read image files only from inside DIR"},
+     {"--explain", "list every RDREADTOREPORT call and the report as the design left it"},
+     {"--printer NAME|-", "send the report to the print queue NAME (\"-\": the default queue)"},
+     {"--copies N", "with --printer: copies, 1 to 999"},
+     {"--duplex long|short", "with --printer: print on both sides"},
+     {"--pages FROM-TO", "print only these pages (FROM-TO, FROM- or N)"},
+     {"--batch JOBS.jsonl", "print every job of a jobs file"},
+     {"--jobs N", "with --batch: workers, 1 to 1024 (default: one per core)"},
+     {"--list-printers", "name the print queues"},
+     {"--json", "--list-printers and the --batch summary as JSON on standard output"}},
+    {{0, "done"},
+     {2, "the store is damaged, unreadable or cannot be reached, or the report type, design or a field "
+         "is not found"},
+     {3, "the data file or jobs file is unreadable, or its data does not fit"},
+     {4, "printing or writing failed, a batch job failed, or the print server cannot be reached"}},
+    {{"VELMOR_STORE", "a PostgreSQL connection string: the server store to print from"},
+     {"CUPS_SERVER", "the CUPS server that holds the print queues"},
+     {"QT_QPA_PLATFORM", "the Qt platform plugin (default here: offscreen)"}},
+};
+
+int Usage(const std::string& problem) { return velmor::tools::UsageError("velmor-print", problem); }
 
 int Fail(int code, const std::string& text) {
   std::cerr << "velmor-print: " << text << "\n";
@@ -118,10 +152,26 @@ std::optional<std::pair<double, double>> PaperSize(const std::string& name, std:
   return std::nullopt;
 }
 
-int ListPrinters(int argc, char** argv) {
+int ListPrinters(int argc, char** argv, bool json) {
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  // An empty list would not tell a server that is down from one without queues.
+  if (std::string problem = report::internal::PrintServerProblem(); !problem.empty()) {
+    return Fail(kPrintFailed, problem);
+  }
   QGuiApplication application(argc, argv);
-  for (const report::PrinterInfo& printer : report::ListPrinters()) {
+  const std::vector<report::PrinterInfo> printers = report::ListPrinters();
+  if (json) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const report::PrinterInfo& printer : printers) {
+      list.push_back({{"name", printer.name}, {"description", printer.description},
+                      {"default", printer.isDefault}, {"duplex", printer.duplex}});
+    }
+    std::cout << nlohmann::ordered_json{{"printers", list}}.dump(2, ' ', false,
+                                                                 nlohmann::ordered_json::error_handler_t::replace)
+              << "\n";
+    return 0;
+  }
+  for (const report::PrinterInfo& printer : printers) {
     std::cout << printer.name << (printer.isDefault ? " (default)" : "")
               << (printer.duplex ? " two-sided" : "")
               << (printer.description.empty() ? "" : ": " + printer.description) << "\n";
@@ -187,7 +237,9 @@ int Run(int argc, char** argv) {
     else if (arg == "--printer")
       ok = value(&options.printer);
     else if (arg == "--list-printers")
-      return ListPrinters(argc, argv);
+      options.listPrinters = true;
+    else if (arg == "--json")
+      options.json = true;
     else if (arg == "--batch")
       ok = value(&options.batch);
     else if (arg == "--jobs") {
@@ -231,14 +283,13 @@ int Run(int argc, char** argv) {
         return Usage("--dpi must be a number from 10 to 1200");
       }
       options.dpi = static_cast<int>(number);
-    } else if (arg == "--help" || arg == "-h") {
-      Usage("");
-      return 0;
     } else {
       return Usage("unknown argument " + arg);
     }
     if (!ok) return Usage(arg + " needs a value");
   }
+  if (options.listPrinters) return ListPrinters(argc, argv, options.json);
+  if (options.json && options.batch.empty()) return Usage("--json goes with --list-printers or --batch");
   if (!options.batch.empty()) {
     if (!options.type.empty() || !options.design.empty() || !options.data.empty() ||
         !options.output.empty() || !options.printer.empty() || options.explain) {
@@ -309,6 +360,7 @@ int Run(int argc, char** argv) {
     request.dpi = options.dpi;
     request.imagesWithin = imagesWithin;
     request.paperMm = paper;
+    request.json = options.json;
     return print::RunBatch(host, request);
   }
   print::ReportType type;
@@ -391,5 +443,7 @@ int main(int argc, char** argv) {
     report::RemoveTemporaryOutputs();  // std::exit runs no destructor of a printer
     std::exit(kNotFound);
   });
-  return Run(argc, argv);
+  velmor::tools::CommandLine commandLine(argc, argv);
+  if (auto answered = velmor::tools::AnswerHelpOrVersion(commandLine.arguments(), kHelp)) return *answered;
+  return Run(commandLine.argc(), commandLine.argv());
 }

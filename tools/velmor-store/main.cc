@@ -16,8 +16,7 @@
 // that VELMOR_STORE or velmors.ini names. FROM and TO: a directory holding
 // VELMOR1.TPS, or a PostgreSQL connection string; copy refuses a target that
 // holds records unless --replace. The JSON format is described in
-// docs/store-json.md. Exit code 0 on success, 1 on a usage or data error, 2
-// when a table could not be opened, 3 when check found the file damaged.
+// docs/store-json.md. Exit codes: see kHelp.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -33,6 +32,7 @@
 #include "store/design.h"
 #include "store/tables.h"
 #include "support/checked_open.h"
+#include "tools/cli/cli.h"
 #include "tools/velmor-store/rows_json.h"
 
 namespace {
@@ -90,6 +90,8 @@ int Fail(const std::string& text) {
   std::cerr << "velmor-store: " << text << "\n";
   return 1;
 }
+
+int Usage(const std::string& problem) { return velmor::tools::UsageError("velmor-store", problem); }
 
 // Opens the table like the library does; a failure ends the program with 2.
 void OpenChecked(Table& table) { support::CheckedOpen(table); }
@@ -245,7 +247,10 @@ int Check(const FileTables& file) {
   return 0;
 }
 
-int List(const FileTables& file) {
+// As text, or with --json as one document:
+// {"types": [{"number", "name", "details": [...], "designs": [{"number",
+// "name", "records", "standard", "readError"?}]}]}.
+int List(const FileTables& file, bool asJson) {
   if (!file.store) return Fail("list shows the designs of the store VELMOR1.TPS only, not of " + file.path);
   if (!Exists(file)) return 2;
   store::StoreTables& s = store::Store();
@@ -256,35 +261,49 @@ int List(const FileTables& file) {
   auto type = s.lTypes.RECORD();
   auto design = s.layouts.RECORD();
   s.lTypes.SetKey(store::LTypes::TypeNumberKey);
-  int types = 0;
+  json types = json::array();
   while (s.lTypes.Next() == 0) {
-    ++types;
     int32_t typeNumber = type.TYPENUMBER();
-    std::cout << "Report type " << typeNumber << ": " << type.TYPENAME() << "\n";
-    std::string details;
+    json entry = {{"number", typeNumber}, {"name", type.TYPENAME()}, {"details", json::array()},
+                  {"designs", json::array()}};
     s.bonTypes.Clear();
     s.bonTypes.RECORD().SetTYPENUMBER(typeNumber);
     s.bonTypes.SetKeyAt(store::BonTypes::TYPENUMBERKEY);
     while (s.bonTypes.Next() == 0 && s.bonTypes.RECORD().TYPENUMBER() == typeNumber) {
-      details += (details.empty() ? "" : ", ") + s.bonTypes.RECORD().DETAILNAME();
+      entry["details"].push_back(s.bonTypes.RECORD().DETAILNAME());
     }
-    std::cout << "  details: " << (details.empty() ? "(none)" : details) << "\n";
     s.layouts.Clear();
     design.SetTYPENUMBER(typeNumber);
     s.layouts.SetKeyAt(store::Layouts::TypeKey);
-    int designs = 0;
     while (s.layouts.Next() == 0 && design.TYPENUMBER() == typeNumber) {
-      ++designs;
       std::vector<store::ContentRecord> records;
       velmor::table::Error error = store::ReadDesign(s.contents, design.DESIGNNUMBER(), records);
-      std::cout << "  design " << design.DESIGNNUMBER() << ": " << design.DESIGNNAME() << " ("
-                << records.size() << " records"
-                << (design.DESIGNNUMBER() == type.STANDARDDESIGN() ? ", standard" : "")
-                << (error.code ? ", read error: " + error.text : "") << ")\n";
+      json item = {{"number", design.DESIGNNUMBER()}, {"name", design.DESIGNNAME()},
+                   {"records", records.size()}, {"standard", design.DESIGNNUMBER() == type.STANDARDDESIGN()}};
+      if (error.code) item["readError"] = error.text;
+      entry["designs"].push_back(std::move(item));
     }
-    if (designs == 0) std::cout << "  no designs\n";
+    types.push_back(std::move(entry));
   }
-  if (types == 0) std::cout << "no report types\n";
+  if (asJson) {
+    std::cout << json{{"types", types}}.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
+    return 0;
+  }
+  for (const json& entry : types) {
+    std::cout << "Report type " << entry["number"].get<int32_t>() << ": " << entry["name"].get<std::string>()
+              << "\n";
+    std::string details;
+    for (const json& detail : entry["details"]) details += (details.empty() ? "" : ", ") + detail.get<std::string>();
+    std::cout << "  details: " << (details.empty() ? "(none)" : details) << "\n";
+    for (const json& item : entry["designs"]) {
+      std::cout << "  design " << item["number"].get<int32_t>() << ": " << item["name"].get<std::string>() << " ("
+                << item["records"].get<size_t>() << " records" << (item["standard"].get<bool>() ? ", standard" : "")
+                << (item.contains("readError") ? ", read error: " + item["readError"].get<std::string>() : "")
+                << ")\n";
+    }
+    if (entry["designs"].empty()) std::cout << "  no designs\n";
+  }
+  if (types.empty()) std::cout << "no report types\n";
   return 0;
 }
 
@@ -295,14 +314,14 @@ int Copy(const std::vector<std::string>& args) {
     if (args[i] == "--from" && i + 1 < args.size()) from = args[++i];
     else if (args[i] == "--to" && i + 1 < args.size()) to = args[++i];
     else if (args[i] == "--replace") replace = true;
-    else return Fail("copy: unknown argument " + args[i]);
+    else return Usage("copy: unknown argument " + args[i]);
   }
-  if (from.empty() || to.empty()) return Fail("copy needs --from and --to");
+  if (from.empty() || to.empty()) return Usage("copy needs --from and --to");
   std::string problem;
   store::StoreLocation source = store::StoreLocation::Parse(from, &problem);
-  if (!problem.empty()) return Fail("--from: " + problem);
+  if (!problem.empty()) return Usage("--from: " + problem);
   store::StoreLocation target = store::StoreLocation::Parse(to, &problem);
-  if (!problem.empty()) return Fail("--to: " + problem);
+  if (!problem.empty()) return Usage("--to: " + problem);
   velmor::table::Error error = store::CopyStore(source, target, replace, [](const std::string& name, int64_t rows) {
     std::cout << name << ": " << rows << " rows\n";
   });
@@ -317,15 +336,29 @@ int Copy(const std::vector<std::string>& args) {
   return 0;
 }
 
-int Usage() {
-  std::cerr << "usage: velmor-store [--file FILE] create | load FILE.json | load TABLE ROWS.jsonl\n"
-               "       | dump TABLE | check | list (the store only)\n"
-               "       velmor-store copy --from FROM --to TO [--replace]\n"
-               "  works on VELMOR1.TPS in the current directory, or on the server store that VELMOR_STORE\n"
-               "  or velmors.ini names; FILE may be RptNew1 or an export file\n";
-  return 1;
-}
-
+const velmor::tools::HelpText kHelp = {
+    "velmor-store",
+    "Creates, loads, dumps, checks, lists and copies the design store.",
+    {"[--file=FILE] create", "[--file=FILE] load FILE.json", "[--file=FILE] load TABLE ROWS.jsonl",
+     "[--file=FILE] dump TABLE", "[--file=FILE] check", "list [--json]",
+     "copy --from=FROM --to=TO [--replace]"},
+    {"Works on the store VELMOR1.TPS in the current directory, or on the server store that VELMOR_STORE "
+     "or velmors.ini names. create makes every missing table; load adds rows from a JSON file (all or "
+     "nothing); dump writes a table's rows as JSON, one a line; check runs a full integrity check; list "
+     "names the report types and their designs; copy copies a whole store.",
+     "FROM and TO are a directory holding VELMOR1.TPS or a PostgreSQL connection string."},
+    {{"--file FILE", "Velmor1 (the store, default), RptNew1 (the new-reports file) or an export file"},
+     {"--json", "list: one JSON document instead of text"},
+     {"--from FROM", "copy: the store to copy"},
+     {"--to TO", "copy: where to copy it"},
+     {"--replace", "copy: replace the records a target already holds"}},
+    {{0, "done"},
+     {1, "a data error: a row that does not fit, an unknown table, a file that is not JSON"},
+     {2, "the store cannot be opened or reached"},
+     {3, "check found the file damaged"}},
+    {{"VELMOR_STORE", "a PostgreSQL connection string: the server store to work on"},
+     {"PGPASSFILE", "where libpq finds the password of a server store"}},
+};
 
 int Dispatch(std::vector<std::string> args) {
   std::string file = "Velmor1";
@@ -333,7 +366,7 @@ int Dispatch(std::vector<std::string> args) {
     file = args[1];
     args.erase(args.begin(), args.begin() + 2);
   }
-  if (args.empty()) return Usage();
+  if (args.empty()) return Usage("a command is required (create, load, dump, check, list or copy)");
   const std::string& command = args[0];
   if (command == "copy") return Copy(args);
   FileTables tables = TablesOf(file);
@@ -342,8 +375,12 @@ int Dispatch(std::vector<std::string> args) {
   if (command == "load" && args.size() == 3) return LoadLines(tables, args[1], args[2]);
   if (command == "dump" && args.size() == 2) return Dump(tables, args[1]);
   if (command == "check" && args.size() == 1) return Check(tables);
-  if (command == "list" && args.size() == 1) return List(tables);
-  return Usage();
+  if (command == "list" && args.size() == 1) return List(tables, false);
+  if (command == "list" && args.size() == 2 && args[1] == "--json") return List(tables, true);
+  for (const char* known : {"create", "load", "dump", "check", "list"}) {
+    if (command == known) return Usage("wrong arguments for " + command);
+  }
+  return Usage("unknown command " + command);
 }
 
 }  // namespace
@@ -353,5 +390,7 @@ int main(int argc, char** argv) {
     std::cerr << "velmor-store: " << text << "\n";
     std::exit(2);
   });
-  return Dispatch(std::vector<std::string>(argv + 1, argv + argc));
+  std::vector<std::string> arguments = velmor::tools::SplitArguments(argc, argv);
+  if (auto answered = velmor::tools::AnswerHelpOrVersion(arguments, kHelp)) return *answered;
+  return Dispatch(std::vector<std::string>(arguments.begin() + 1, arguments.end()));
 }

@@ -116,46 +116,48 @@ struct ControlAttributes {
   bool hidden = true;                 // created controls start hidden
 };
 
+// Created by Report::CreateControl; the report owns it.
 class VELMOR_EXPORT Control {
  public:
-  Control(int32_t number, ControlKind kind, int32_t bandNumber)
-      : number_(number), kind_(kind), bandNumber_(bandNumber) {}
+  Control(int32_t number, ControlKind kind, int32_t bandNumber);
+  Control(const Control& other);
+  Control& operator=(const Control& other);
+  ~Control();
 
-  int32_t number() const { return number_; }
-  ControlKind kind() const { return kind_; }
-  int32_t bandNumber() const { return bandNumber_; }
-  const ControlAttributes& attributes() const { return attributes_; }
+  int32_t number() const;
+  ControlKind kind() const;
+  int32_t bandNumber() const;
+  const ControlAttributes& attributes() const;
 
-  void SetX(int32_t x) { attributes_.x = x; }
-  void SetY(int32_t y) { attributes_.y = y; }
-  void SetWidth(int32_t width) { attributes_.width = width; }
-  void SetHeight(int32_t height) { attributes_.height = height; }
-  void SetText(std::string text) { attributes_.text = std::move(text); }
-  void SetFontName(std::string name) { attributes_.font.name = std::move(name); }
-  void SetFontSize(int points) { attributes_.font.size = points; }
-  void SetFontStyle(int style) { attributes_.font.style = style; }
-  void SetFontColour(int32_t colour) { attributes_.font.colour = colour; }
-  void SetJustify(Justify justify) { attributes_.justify = justify; }
-  void SetTransparent(bool on = true) { attributes_.transparent = on; }
-  void SetLineColour(int32_t colour) { attributes_.lineColour = colour; }
-  void SetFillColour(int32_t colour) { attributes_.fillColour = colour; }
-  void SetRoundCorners(bool on = true) { attributes_.roundCorners = on; }
-  void SetBoxed(bool on = true) { attributes_.boxed = on; }
-  void SetPageNumber(bool on = true) { attributes_.pageNumber = on; }
-  void SetResize(bool on = true) { attributes_.resize = on; }
-  void SetHidden(bool hidden) { attributes_.hidden = hidden; }
+  void SetX(int32_t x);
+  void SetY(int32_t y);
+  void SetWidth(int32_t width);
+  void SetHeight(int32_t height);
+  void SetText(std::string text);
+  void SetFontName(std::string name);
+  void SetFontSize(int points);
+  void SetFontStyle(int style);
+  void SetFontColour(int32_t colour);
+  void SetJustify(Justify justify);
+  void SetTransparent(bool on = true);
+  void SetLineColour(int32_t colour);
+  void SetFillColour(int32_t colour);
+  void SetRoundCorners(bool on = true);
+  void SetBoxed(bool on = true);
+  void SetPageNumber(bool on = true);
+  void SetResize(bool on = true);
+  void SetHidden(bool hidden);
 
   // The field whose current value this control prints (field, image, check
   // box, text); empty = none. Stored upper-cased.
-  const std::string& fieldName() const { return fieldName_; }
+  const std::string& fieldName() const;
   void Bind(std::string_view fieldName);
 
  private:
-  int32_t number_;
-  ControlKind kind_;
-  int32_t bandNumber_;
-  ControlAttributes attributes_;
-  std::string fieldName_;
+  // The data lies behind a pointer so that it can grow without changing
+  // the class a host compiled against.
+  struct Data;
+  std::unique_ptr<Data> data_;
 };
 
 struct BandAttributes {
@@ -169,36 +171,36 @@ struct BandAttributes {
   std::optional<int> keepWithNext;   // on one page with the n details printed after it
 };
 
+// Added by Report::AddBand; the report owns it.
 class VELMOR_EXPORT Band {
  public:
-  Band(int32_t number, BandKind kind, int detailNumber)
-      : number_(number), kind_(kind), detailNumber_(detailNumber) {}
+  Band(int32_t number, BandKind kind, int detailNumber);
+  Band(const Band& other);
+  Band& operator=(const Band& other);
+  ~Band();
 
-  int32_t number() const { return number_; }
-  BandKind kind() const { return kind_; }
-  int detailNumber() const { return detailNumber_; }  // 1, 2, … for details; 0 otherwise
-  const BandAttributes& attributes() const { return attributes_; }
+  int32_t number() const;
+  BandKind kind() const;
+  int detailNumber() const;  // 1, 2, … for details; 0 otherwise
+  const BandAttributes& attributes() const;
   // Numbers of the controls created in the band, in creation order.
-  const std::vector<int32_t>& controls() const { return controls_; }
+  const std::vector<int32_t>& controls() const;
 
-  void SetX(int32_t x) { attributes_.x = x; }
-  void SetY(int32_t y) { attributes_.y = y; }
-  void SetWidth(int32_t width) { attributes_.width = width; }
-  void SetHeight(int32_t height) { attributes_.height = height; }
-  void SetHidden(bool hidden) { attributes_.hidden = hidden; }
-  void SetAbsolute(bool on = true) { attributes_.absolute = on; }
-  void SetPageBefore(bool on = true) { attributes_.pageBefore = on; }
-  void SetPageAfter(bool on = true) { attributes_.pageAfter = on; }
-  void SetKeepWithPrior(int count) { attributes_.keepWithPrior = count; }
-  void SetKeepWithNext(int count) { attributes_.keepWithNext = count; }
+  void SetX(int32_t x);
+  void SetY(int32_t y);
+  void SetWidth(int32_t width);
+  void SetHeight(int32_t height);
+  void SetHidden(bool hidden);
+  void SetAbsolute(bool on = true);
+  void SetPageBefore(bool on = true);
+  void SetPageAfter(bool on = true);
+  void SetKeepWithPrior(int count);
+  void SetKeepWithNext(int count);
 
  private:
   friend class Report;
-  int32_t number_;
-  BandKind kind_;
-  int detailNumber_;
-  BandAttributes attributes_;
-  std::vector<int32_t> controls_;
+  struct Data;
+  std::unique_ptr<Data> data_;
 };
 
 struct ReportAttributes {
@@ -211,7 +213,8 @@ struct ReportAttributes {
 
 class VELMOR_EXPORT Report {
  public:
-  Report() = default;
+  Report();
+  ~Report();
   Report(const Report&) = delete;
   Report& operator=(const Report&) = delete;
 
@@ -223,8 +226,8 @@ class VELMOR_EXPORT Report {
   // Paper size in millimetres as portrait (width ≤ height); default A4.
   // Landscape swaps the two when printing.
   void SetPaperSize(double widthMm, double heightMm);
-  double paperWidthMm() const { return paperWidthMm_; }
-  double paperHeightMm() const { return paperHeightMm_; }
+  double paperWidthMm() const;
+  double paperHeightMm() const;
 
   // Adds a band under the host's control number. Returns nullptr when the
   // number is already a band's, or a page form/header/footer already exists,
@@ -232,25 +235,25 @@ class VELMOR_EXPORT Report {
   Band* AddBand(BandKind kind, int32_t number, int detailNumber = 0);
 
   // --- what a design sets (the runtime) -----------------------------------
-  void SetUnit(Unit unit) { attributes_.unit = unit; }
-  void SetLandscape(bool on = true) { attributes_.landscape = on; }
-  void SetX(int32_t x) { attributes_.x = x; }
-  void SetY(int32_t y) { attributes_.y = y; }
-  void SetWidth(int32_t width) { attributes_.width = width; }
-  void SetHeight(int32_t height) { attributes_.height = height; }
-  void SetFontName(std::string name) { attributes_.font.name = std::move(name); }
-  void SetFontSize(int points) { attributes_.font.size = points; }
-  void SetFontStyle(int style) { attributes_.font.style = style; }
-  void SetFontColour(int32_t colour) { attributes_.font.colour = colour; }
+  void SetUnit(Unit unit);
+  void SetLandscape(bool on = true);
+  void SetX(int32_t x);
+  void SetY(int32_t y);
+  void SetWidth(int32_t width);
+  void SetHeight(int32_t height);
+  void SetFontName(std::string name);
+  void SetFontSize(int points);
+  void SetFontStyle(int style);
+  void SetFontColour(int32_t colour);
 
   // Creates a hidden control in a band. Returns nullptr when the band is
   // unknown or the control number is taken.
   Control* CreateControl(ControlKind kind, int32_t number, int32_t bandNumber);
 
   // --- read back ------------------------------------------------------------
-  const ReportAttributes& attributes() const { return attributes_; }
-  Unit unit() const { return attributes_.unit.value_or(Unit::kThousandths); }
-  bool landscape() const { return attributes_.landscape.value_or(false); }
+  const ReportAttributes& attributes() const;
+  Unit unit() const;
+  bool landscape() const;
   // The print area in the report unit; unset values default to the whole page.
   int32_t X() const;
   int32_t Y() const;
@@ -264,14 +267,14 @@ class VELMOR_EXPORT Report {
   Control* FindControl(int32_t number);
   const Control* FindControl(int32_t number) const;
   // Bands in the order they were added.
-  const std::vector<std::unique_ptr<Band>>& bands() const { return bands_; }
+  const std::vector<std::unique_ptr<Band>>& bands() const;
 
   // --- field values -----------------------------------------------------------
   // Binds a control to a field name; false when the control is unknown.
   bool BindControl(int32_t controlNumber, std::string_view fieldName);
   // The current value of a field name (upper-cased; case does not matter).
   void SetValue(std::string_view fieldName, Value value);
-  void ClearValues() { values_.clear(); }
+  void ClearValues();
   // nullptr when the field has no value.
   const Value* FindValue(std::string_view fieldName) const;
 
@@ -280,12 +283,8 @@ class VELMOR_EXPORT Report {
   double FromThousandths(double thousandths) const;
 
  private:
-  double paperWidthMm_ = 210.0;
-  double paperHeightMm_ = 297.0;
-  ReportAttributes attributes_;
-  std::vector<std::unique_ptr<Band>> bands_;
-  std::map<int32_t, std::unique_ptr<Control>> controls_;
-  std::map<std::string, Value, std::less<>> values_;
+  struct Data;
+  std::unique_ptr<Data> data_;
 };
 
 // Upper-cases ASCII letters; other bytes are kept (UTF-8 safe).
