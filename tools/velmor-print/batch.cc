@@ -118,11 +118,9 @@ Job ReadJob(const std::string& text, size_t lineNumber, const BatchRequest& requ
     job.problem = "line " + std::to_string(earlier->second) + " writes " + output + " already";
     return job;
   }
-  if (format.empty()) {
-    format = report::UpperField(fs::path(output).extension().string()) == ".PNG" ? "png" : "pdf";
-  }
-  if (format != "pdf" && format != "png") {
-    job.problem = "\"format\" must be pdf or png";
+  report::OutputFormat outputFormat = report::FormatForPath(output);
+  if (!format.empty() && !report::ParseOutputFormat(format, &outputFormat)) {
+    job.problem = "\"format\" must be " + kFormatNames;
     return job;
   }
   job.prepared = preparer.Get(typeName, designName);
@@ -130,7 +128,7 @@ Job ReadJob(const std::string& text, size_t lineNumber, const BatchRequest& requ
     job.problem = job.prepared->problem;
     return job;
   }
-  job.options.format = format == "png" ? report::OutputFormat::kPng : report::OutputFormat::kPdf;
+  job.options.format = outputFormat;
   job.options.path = outputPath;
   job.options.pngDpi = request.dpi;
   job.options.imagesWithin = request.imagesWithin;
