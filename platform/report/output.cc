@@ -177,7 +177,7 @@ class PngOutput : public PageOutput {
 
 }  // namespace
 
-std::unique_ptr<PageOutput> MakeOutput(const PrintOptions& options, const Report& report,
+std::unique_ptr<PageOutput> MakeOutput(const PrintOptions& options, [[maybe_unused]] const Report& report,
                                        std::vector<std::string>* warnings, std::string* error) {
   if (options.format != OutputFormat::kPrinter && options.format != OutputFormat::kNone &&
       options.path.empty()) {

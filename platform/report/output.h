@@ -61,6 +61,11 @@ bool EnsureGuiApplication(std::string* error);
 // cut short); the output may add to them until Commit.
 std::unique_ptr<PageOutput> MakeOutput(const PrintOptions& options, const Report& report,
                                        std::vector<std::string>* warnings, std::string* error);
+// Removes at once the temporary files that processes which run no more
+// left in `directory` (outputs otherwise look for them every few seconds):
+// for a job taken over from a worker that died a moment ago.
+void RemoveStaleTemporaries(const std::string& directory);
+
 // The back ends of their own files.
 std::unique_ptr<PageOutput> MakeQueueOutput(const PrintOptions& options,
                                             std::vector<std::string>* warnings,
