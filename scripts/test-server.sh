@@ -49,6 +49,9 @@ case "${1:-}" in
       stop_dir "$dir"
       exit 1
     fi
+    # One role must give its password, for the tests of a refused password;
+    # every other role is trusted.
+    as_server sed -i '1i local all velmor_password_check scram-sha-256' "$dir/data/pg_hba.conf"
     if ! start_server "$dir"; then
       cat "$dir/server.log" >&2
       stop_dir "$dir"

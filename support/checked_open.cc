@@ -39,6 +39,9 @@ void CheckedOpen(table::Table& table) {
       break;
   }
   if (!Opened(code)) {
+    // A server that will not serve the desk is no disk error: say what the
+    // server said.
+    if (table::LastError().refusal != table::ServerRefusal::kNone) ServerRefused(table::LastError());
     StandardWarning(kWarningFileAccess, name);
     platform::Halt(0, "Disk Error");
   }

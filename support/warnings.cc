@@ -53,6 +53,27 @@ std::string ErrorDescription(const table::Error& error) {
   return std::string(table::ClipRight(text)) + tail;
 }
 
+void ServerRefused(const table::Error& error) {
+  std::string why;
+  switch (error.refusal) {
+    case table::ServerRefusal::kPassword:
+      why = "The server of the design store refused the password.";
+      break;
+    case table::ServerRefusal::kNoDatabase:
+      why = "The server has no such database for the design store.";
+      break;
+    case table::ServerRefusal::kRole:
+      why = "The server of the design store does not let this user in.";
+      break;
+    case table::ServerRefusal::kUnreachable:
+    case table::ServerRefusal::kNone:
+      why = "The server of the design store cannot be reached.";
+      break;
+  }
+  Show(why + "  " + error.fileErrorText, "Server Error");
+  platform::Halt(0, "Server Error");
+}
+
 int32_t StandardWarning(int number, const std::string& name) {
   std::string desc = ErrorDescription(table::LastError());
   std::string clippedName(table::ClipRight(name));

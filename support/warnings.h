@@ -33,6 +33,12 @@ std::string ErrorDescription(const table::Error& error);
 
 // `name` is the table's full file name (e.g. "Velmor1\!Contents"); warning 36
 // takes none.
+// The server of a server store would not serve the desk (down, the
+// password, the database, the role): says so with the server's whole
+// message, caption "Server Error", and ends the application as an open that
+// fails does.
+[[noreturn]] void ServerRefused(const table::Error& error);
+
 int32_t StandardWarning(int number, const std::string& name = {});
 
 }  // namespace velmor::support

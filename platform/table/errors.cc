@@ -46,6 +46,20 @@ Error MakeError(int code, const std::string& detail) {
   return error;
 }
 
+ServerRefusal ClassifyServerRefusal(const std::string& message) {
+  auto has = [&message](const char* text) { return message.find(text) != std::string::npos; };
+  if (has("password authentication failed") || has("no password supplied") || has("password is required")) {
+    return ServerRefusal::kPassword;
+  }
+  if (has("database \"") && has("does not exist")) return ServerRefusal::kNoDatabase;
+  if ((has("role \"") && (has("does not exist") || has("is not permitted to log in"))) ||
+      has("permission denied for database") || has("no pg_hba.conf entry") ||
+      has("too many connections for role")) {
+    return ServerRefusal::kRole;
+  }
+  return ServerRefusal::kUnreachable;
+}
+
 Error MakeFileSystemError(int errnoValue, const std::string& detail) {
   Error error;
   error.code = kFileSystemError;

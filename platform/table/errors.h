@@ -28,12 +28,20 @@ enum ErrorCode : int {
   kFileSystemError = 90,
 };
 
+// Why the server of a server store would not serve the desk; kNone for a
+// file and for every error that is not about the connection.
+enum class ServerRefusal { kNone, kUnreachable, kPassword, kNoDatabase, kRole };
+
 struct Error {
   int code = kNoError;
   std::string text;           // "" for 0
   int fileErrorCode = 0;      // errno, for 90
-  std::string fileErrorText;  // strerror(errno), for 90
+  std::string fileErrorText;  // strerror(errno), for 90; the server's whole message for a refusal
+  ServerRefusal refusal = ServerRefusal::kNone;
 };
+
+// What libpq's message on a failed connection says went wrong.
+ServerRefusal ClassifyServerRefusal(const std::string& message);
 
 // The fixed text of a code; "Unknown error" for a code not in the table.
 const char* ErrorTextOf(int code);

@@ -166,7 +166,11 @@ TEST_F(PrintTool, SaysNothingAboutTheRuntimeDirectory) {
   EXPECT_NE(err_.find("page(s) to"), std::string::npos) << err_;
   std::ofstream(dir_ / "jobs.jsonl") << R"({"type": "3", "output": "batch.pdf"})" << "\n";
   for (const char* other : {"--list-printers", "--batch jobs.jsonl"}) {
-    EXPECT_EQ(Print(other, "env -u XDG_RUNTIME_DIR "), 0) << other << ": " << err_;
+    const int code = Print(other, "env -u XDG_RUNTIME_DIR ");
+    // Without a print server the listing fails, and says why.
+    EXPECT_TRUE(code == 0 || (std::string(other) == "--list-printers" && code == 4 &&
+                              err_.find("cannot be reached") != std::string::npos))
+        << other << ": " << code << " " << err_;
     EXPECT_EQ(err_.find("XDG_RUNTIME_DIR"), std::string::npos) << other << ": " << err_;
   }
 }

@@ -126,6 +126,56 @@ TEST_F(ServerTool, AnUnreachableServerIsAClearErrorWithoutThePassword) {
   EXPECT_NE(copy.exitCode, 0);
 }
 
+// A server that will not serve the desk is told in the server's words, not
+// as a disk error: down, no such database, an unknown role, a wrong
+// password. velmor-store and velmor-print end with the same code, and the
+// password never shows.
+TEST_F(ServerTool, ARefusingServerIsToldInItsOwnWordsWithOneExitCode) {
+  // The test server asks this role alone for its password.
+  ASSERT_EQ(server_.Run("DO $$BEGIN CREATE ROLE velmor_password_check LOGIN PASSWORD 'Right-0ne'; "
+                        "EXCEPTION WHEN duplicate_object THEN NULL; END$$"),
+            "");
+  struct Case {
+    const char* what;
+    std::string connection;
+    const char* said;    // ours
+    const char* server;  // libpq's or the server's
+  };
+  const std::string base = server_.base();
+  const Case cases[] = {
+      {"down", "host=/nonexistent/socket/dir port=1 user=velmor", "cannot be reached", "/nonexistent/socket/dir"},
+      {"no database", base + " dbname=velmor_no_such_db", "no such database",
+       "database \"velmor_no_such_db\" does not exist"},
+      {"unknown role", base + " user=velmor_no_such_role", "does not let this user in",
+       "role \"velmor_no_such_role\" does not exist"},
+      {"wrong password", base + " user=velmor_password_check password=Wr0ng-guess", "refused the password",
+       "password authentication failed"},
+  };
+  const std::string print = std::string(VELMOR_BINARY_DIR) + "/tools/velmor-print/velmor-print --type 1 --explain";
+  for (const Case& c : cases) {
+    setenv("VELMOR_STORE", c.connection.c_str(), 1);
+    ToolRun list = VelmorStore("list");
+    ToolRun printed;
+    {
+      FILE* pipe = popen((print + " 2>&1").c_str(), "r");
+      ASSERT_NE(pipe, nullptr);
+      char buffer[4096];
+      size_t n;
+      while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) printed.out.append(buffer, n);
+      int status = pclose(pipe);
+      printed.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    for (const ToolRun* run : {&list, &printed}) {
+      EXPECT_EQ(run->exitCode, 2) << c.what << ": " << run->out;
+      EXPECT_NE(run->out.find(c.said), std::string::npos) << c.what << ": " << run->out;
+      EXPECT_NE(run->out.find(c.server), std::string::npos) << c.what << ": " << run->out;
+      EXPECT_EQ(run->out.find("Disk Error"), std::string::npos) << c.what << ": " << run->out;
+      EXPECT_EQ(run->out.find("Wr0ng-guess"), std::string::npos) << c.what << ": " << run->out;
+    }
+  }
+  unsetenv("VELMOR_STORE");
+}
+
 TEST_F(ServerTool, CopyMovesAWholeStoreEitherWayAndRefusesAFullTarget) {
   ASSERT_EQ(VelmorStore("create").exitCode, 0);
   ASSERT_EQ(VelmorStore("load " + sample_).exitCode, 0);

@@ -76,7 +76,7 @@ TEST_F(ScriptTest, ProgramPrintsTheSameTraceAndReportsFailures) {
   std::filesystem::remove(script);
 
   EXPECT_EQ(RunProgram("/nonexistent/script.vhs").first, 2);
-  EXPECT_EQ(RunProgram("--bogus").first, 2);
+  EXPECT_EQ(RunProgram("--bogus").first, 64);  // a command line not understood
 }
 
 TEST_F(ScriptTest, FailedExpectationFailsTheRun) {

@@ -16,6 +16,10 @@ namespace velmor::tools {
 // understood (sysexits' EX_USAGE: no program uses it for anything else).
 inline constexpr int kExitUsage = 64;
 
+// Every program ends with this code when the design store cannot be used:
+// damaged, out of reach, or refused by its server.
+inline constexpr int kExitStore = 2;
+
 struct HelpOption {
   std::string names;  // "--store DIR", "-h, --help"
   std::string text;   // one line

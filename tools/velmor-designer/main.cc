@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/halt.h"
 #include "platform/ui/procedures.h"
 #include "platform/ui/qt/qt_toolkit.h"
 #include "platform/ui/qt/window.h"
@@ -72,7 +73,8 @@ const velmor::tools::HelpText kHelp = {
      {"--list", "name the registered procedures"}},
     {{0, "done"},
      {1, "a script failed, or the screenshot could not be saved"},
-     {2, "the script or the directory cannot be used, or the designer is missing"}},
+     {2, "the design store cannot be used (damaged, out of reach, refused by its server), or a "
+         "script or its directory cannot be used"}},
     {{"VELMOR_STORE", "a PostgreSQL connection string: the server store to design on"},
      {"QT_QPA_PLATFORM", "the Qt platform plugin (xcb, wayland, offscreen)"}},
 };
@@ -231,6 +233,11 @@ int main(int originalArgc, char** originalArgv) {
     for (const std::string& name : velmor::ui::ProcedureNames()) why += " " + name;
     return Usage(why);
   }
+  // A store that cannot be used ends the designer as it ends every program.
+  velmor::platform::SetHaltHandler([](int, const std::string& text) {
+    std::fprintf(stderr, "velmor-designer: %s\n", text.c_str());
+    std::exit(velmor::tools::kExitStore);
+  });
   velmor::ui::qt::Options options;
   options.zoom = arguments.zoom;
   options.dpi = arguments.dpi;

@@ -184,11 +184,11 @@ std::optional<std::pair<double, double>> PaperSize(const std::string& name, std:
 
 int ListPrinters(int argc, char** argv, bool json) {
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QGuiApplication application(argc, argv);
   // An empty list would not tell a server that is down from one without queues.
   if (std::string problem = report::internal::PrintServerProblem(); !problem.empty()) {
     return Fail(kPrintFailed, problem);
   }
-  QGuiApplication application(argc, argv);
   const std::vector<report::PrinterInfo> printers = report::ListPrinters();
   if (json) {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();

@@ -24,6 +24,24 @@ std::map<std::string, Entry>& Registry() {
   return *registry;
 }
 
+// libpq's whole message on one line: a failed connection's tells every
+// address tried and the server's answer.
+std::string WholeMessage(const char* message) {
+  std::string text;
+  for (const char* c = message != nullptr ? message : ""; *c != '\0'; ++c) {
+    if (*c == '\n' || *c == '\r' || *c == '\t') {
+      if (!text.empty() && text.back() != ' ') text += ' ';
+    } else {
+      text += *c;
+    }
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text.empty() ? "the server gave no reason" : text;
+}
+
+// A failed or lost connection: the server's whole message, and why.
+Error RefusalError(int errnoValue, const std::string& message, std::string_view context);
+
 // The first line of a server or libpq message.
 std::string FirstLine(const char* message) {
   std::string text = message != nullptr ? message : "";
@@ -38,6 +56,12 @@ Error ServerError(int errnoValue, const std::string& message, std::string_view c
   error.fileErrorText = message;
   error.text = std::string(ErrorTextOf(kFileSystemError)) + ": " + message;
   if (!context.empty()) error.text += ", " + std::string(context);
+  return error;
+}
+
+Error RefusalError(int errnoValue, const std::string& message, std::string_view context) {
+  Error error = ServerError(errnoValue, message, context);
+  error.refusal = ClassifyServerRefusal(message);
   return error;
 }
 
@@ -75,7 +99,7 @@ std::string Result::Text(int row, int column) const {
 
 Error ErrorFromServer(PGconn* conn, PGresult* result, std::string_view context) {
   if (conn == nullptr || PQstatus(conn) == CONNECTION_BAD) {
-    return ServerError(ECONNRESET, FirstLine(conn != nullptr ? PQerrorMessage(conn) : nullptr), context);
+    return RefusalError(ECONNRESET, WholeMessage(conn != nullptr ? PQerrorMessage(conn) : nullptr), context);
   }
   const char* state = result != nullptr ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
   const char* primary = result != nullptr ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
@@ -120,8 +144,8 @@ std::shared_ptr<Session> Session::Connect(const std::string& connection, Error* 
   PGconn* conn = PQconnectdb(connection.c_str());
   if (conn == nullptr || PQstatus(conn) != CONNECTION_OK) {
     // libpq's message names host and user, never the password.
-    *error = ServerError(ECONNREFUSED, FirstLine(conn != nullptr ? PQerrorMessage(conn) : "out of memory"),
-                         "connecting to the store");
+    *error = RefusalError(ECONNREFUSED, WholeMessage(conn != nullptr ? PQerrorMessage(conn) : "out of memory"),
+                          "connecting to the store");
     PQfinish(conn);
     return nullptr;
   }
