@@ -271,7 +271,7 @@ class VELMOR_EXPORT Report {
   bool BindControl(int32_t controlNumber, std::string_view fieldName);
   // The current value of a field name (upper-cased; case does not matter).
   void SetValue(std::string_view fieldName, Value value);
-  void ClearValues() { values_.clear(); }
+  void ClearValues();
   // nullptr when the field has no value.
   const Value* FindValue(std::string_view fieldName) const;
 
