@@ -2,7 +2,7 @@
 // velmor-print: prints a stored design with data from a JSON file.
 //
 //   velmor-print --type T [--design D] [--store DIR] [--data FILE]
-//                [--output FILE] [--format pdf|png|svg] [--dpi N]
+//                [--output FILE] [--format pdf|png|svg|html] [--dpi N]
 //                [--paper A3|A4|A5|Letter|Legal|WxH] [--images-within DIR]
 //                [--explain]
 //                [--printer NAME|-] [--copies N] [--duplex long|short] [--pages FROM-TO]
@@ -22,8 +22,9 @@
 // ("name-1.png", … or a name with %d). --explain lists every RDREADTOREPORT
 // call and the report as the design left it; without --output it prints
 // nothing else. --format (default from the output's extension, else PDF)
-// writes SVG pages named as PNG pages are. The store is VELMOR1.TPS in DIR
-// (default: the current directory), which is also the working directory for images named in the
+// writes SVG pages named as PNG pages are, or one HTML file. The store is
+// VELMOR1.TPS in DIR (default: the current directory), which is also the
+// working directory for images named in the
 // design. --images-within DIR reads image files only from inside DIR.
 // Output appears only when the whole print succeeded. --printer sends the
 // report to a print queue ("-": the system's default) instead of a file;
@@ -100,7 +101,7 @@ struct Options {
 int Usage(const std::string& problem) {
   if (!problem.empty()) std::cerr << "velmor-print: " << problem << "\n";
   std::cerr << "usage: velmor-print --type T [--design D] [--store DIR] [--data FILE]\n"
-               "                    [--output FILE] [--format pdf|png|svg] [--dpi N]\n"
+               "                    [--output FILE] [--format pdf|png|svg|html] [--dpi N]\n"
                "                    [--paper A3|A4|A5|Letter|Legal|WxH] [--images-within DIR]\n"
                "                    [--explain]\n"
                "                    [--printer NAME|-] [--copies N] [--duplex long|short]\n"

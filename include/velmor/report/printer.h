@@ -70,12 +70,15 @@ enum class OutputFormat {
   kNone,  // lay out only (page callback and counts), nothing written
   kPrinter,  // a print queue (CUPS on Linux); `printer` names it
   kSvg,   // one SVG per page, named as PNG pages are: vectors and real text
+  kHtml,  // one self-contained HTML file: every page a block of the paper's
+          // size, each control placed on it, text as text, images inline
 };
 
-// "pdf", "png", "svg" (any case) to a file format; false for any other name.
+// "pdf", "png", "svg", "html" (any case) to a file format; false for any
+// other name.
 VELMOR_EXPORT bool ParseOutputFormat(std::string_view name, OutputFormat* format);
-// The format a file name asks for by its extension; PDF when the extension
-// names none.
+// The format a file name asks for by its extension (".htm" is HTML); PDF
+// when the extension names none.
 VELMOR_EXPORT OutputFormat FormatForPath(std::string_view path);
 // "pdf", "png", …; "printer" and "none" for the others.
 VELMOR_EXPORT const char* OutputFormatName(OutputFormat format);
