@@ -25,7 +25,10 @@ extern "C" VELMOR_EXPORT int32_t VelmorSetStoreDirectory(const char* directory) 
   }
   std::error_code error;
   if (!std::filesystem::is_directory(directory, error)) return velmor::table::kFileNotFound;
-  velmor::table::ChooseStore(velmor::table::StorePlace{directory, ""});
+  // A relative name means the directory it names now, whatever the host's
+  // working directory becomes.
+  const std::filesystem::path absolute = std::filesystem::absolute(directory, error);
+  velmor::table::ChooseStore(velmor::table::StorePlace{error ? std::string(directory) : absolute.string(), ""});
   return velmor::table::kNoError;
 }
 

@@ -116,8 +116,9 @@ VELMOR_EXPORT int16_t RDREADTOREPORT(void* report, int16_t action, int16_t detai
  * this library, in place of the working directory, VELMOR_STORE and
  * velmors.ini. NULL or "" returns to those.
  *
- * Choose before the tables are first acquired: a table already open stays on
- * its store until its last use is released.
+ * A relative name is taken from the working directory at the time of the
+ * call. Choose before the tables are first acquired: a table already open
+ * stays on its store until its last use is released.
  * @return 0, or 2 when `directory` is not a directory (the choice is kept as
  *         it was).
  */

@@ -66,6 +66,10 @@ for wanted in EMBED-7 "Embed line 2"; do
   echo "$text" | grep -q "$wanted" || fail "\"$wanted\" is not in the applied invoice"
 done
 
+# A store named by a relative directory, the host then elsewhere.
+"$host" apply ../store "$work/relative.pdf" >"$work/relative.txt" || fail "a relative store: $(cat "$work/relative.txt")"
+pdftotext "$work/relative.pdf" - | grep -q EMBED-7 || fail "a relative store printed no invoice"
+
 # VELMOR_STORE names the directory just as well.
 VELMOR_STORE=$store "$host" apply - "$work/env.pdf" >"$work/env.txt" || fail "VELMOR_STORE=DIR: $(cat "$work/env.txt")"
 pdftotext "$work/env.pdf" - | grep -q EMBED-7 || fail "VELMOR_STORE=DIR printed no invoice"

@@ -5,10 +5,12 @@
 //
 //   embed-host halt-throw DAMAGED_DIR GOOD_DIR  a halt unwinds into the host, which goes on
 //   embed-host halt-default DAMAGED_DIR         no handler: the library ends the process
-//   embed-host apply STORE_DIR|- OUTPUT.pdf     ApplyDesign, no chdir, integer values
+//   embed-host apply STORE_DIR|- OUTPUT.pdf     ApplyDesign on a named store, integer values
 //   embed-host misuse STORE_DIR                 each misuse of RDREADTOREPORT warns
 //   embed-host missing EMPTY_DIR                a missing store is an error
 //   embed-host designer                         no application object, no display
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -79,6 +81,8 @@ int HaltDefault(const char* damaged) {
 int Apply(const char* store, const char* output) {
   // "-": the store is where VELMOR_STORE says.
   if (std::strcmp(store, "-") != 0 && VelmorSetStoreDirectory(store) != 0) return 2;
+  // A host may move on; a store named relative stays the one it named.
+  if (::chdir("/") != 0) return 2;
   report::Report invoice;
   AddInvoiceBands(invoice, 3);
   std::vector<std::string> fields;
