@@ -193,7 +193,6 @@ const ReportAttributes& Report::attributes() const { return data_->attributes; }
 Unit Report::unit() const { return data_->attributes.unit.value_or(Unit::kThousandths); }
 bool Report::landscape() const { return data_->attributes.landscape.value_or(false); }
 const std::vector<std::unique_ptr<Band>>& Report::bands() const { return data_->bands; }
-void Report::ClearValues() { data_->values.clear(); }
 
 void Report::SetPaperSize(double widthMm, double heightMm) {
   if (!(widthMm > 0) || !(heightMm > 0) || !std::isfinite(widthMm) || !std::isfinite(heightMm)) {
@@ -302,12 +301,57 @@ bool Report::BindControl(int32_t controlNumber, std::string_view fieldName) {
   return true;
 }
 
+namespace {
+
+// The upper-cased field name, in `buffer` when it is short: hosts set and
+// find the same few names for every record.
+class UpperName {
+ public:
+  explicit UpperName(std::string_view name) {
+    bool lower = false;
+    for (char c : name) lower |= static_cast<unsigned char>(c - 'a') < 26;
+    if (!lower) {
+      view_ = name;
+    } else if (name.size() <= sizeof buffer_) {
+      for (size_t i = 0; i < name.size(); ++i) {
+        char c = name[i];
+        buffer_[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+      }
+      view_ = std::string_view(buffer_, name.size());
+    } else {
+      long_ = UpperField(name);
+      view_ = long_;
+    }
+  }
+  UpperName(const UpperName&) = delete;
+  UpperName& operator=(const UpperName&) = delete;
+  std::string_view view() const { return view_; }
+
+ private:
+  char buffer_[64];
+  std::string long_;
+  std::string_view view_;
+};
+
+}  // namespace
+
 void Report::SetValue(std::string_view fieldName, Value value) {
-  data_->values[UpperField(fieldName)] = std::move(value);
+  UpperName name(fieldName);
+  auto found = data_->values.find(name.view());
+  if (found != data_->values.end()) {
+    found->second = std::move(value);
+  } else {
+    data_->values.emplace(std::string(name.view()), std::move(value));
+  }
+}
+
+// Names stay known with no value, so that the next record sets them in place.
+void Report::ClearValues() {
+  for (auto& [name, value] : data_->values) value = std::monostate{};
 }
 
 const Value* Report::FindValue(std::string_view fieldName) const {
-  auto found = data_->values.find(UpperField(fieldName));
+  auto found = data_->values.find(UpperName(fieldName).view());
   if (found == data_->values.end() || std::holds_alternative<std::monostate>(found->second)) {
     return nullptr;
   }

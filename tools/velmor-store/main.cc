@@ -66,7 +66,7 @@ FileTables TablesOf(const std::string& file) {
   std::string lower;
   for (char c : file) lower += char(std::tolower(static_cast<unsigned char>(c)));
   if (lower == "velmor1" || lower == "velmor1.tps") {
-    result.path = "VELMOR1.TPS";
+    result.path = velmor::table::StoreFilePath();
     result.store = true;
     store::StoreTables& s = store::Store();
     result.tables = {{"PaperFor", &s.paperFor}, {"LTypes", &s.lTypes},     {"Contents", &s.contents},
@@ -342,8 +342,8 @@ const velmor::tools::HelpText kHelp = {
     {"[--file=FILE] create", "[--file=FILE] load FILE.json", "[--file=FILE] load TABLE ROWS.jsonl",
      "[--file=FILE] dump TABLE", "[--file=FILE] check", "list [--json]",
      "copy --from=FROM --to=TO [--replace]"},
-    {"Works on the store VELMOR1.TPS in the current directory, or on the server store that VELMOR_STORE "
-     "or velmors.ini names. create makes every missing table; load adds rows from a JSON file (all or "
+    {"Works on the store VELMOR1.TPS in the current directory, or in the directory or on the server "
+     "store that VELMOR_STORE names (a server also through velmors.ini). create makes every missing table; load adds rows from a JSON file (all or "
      "nothing); dump writes a table's rows as JSON, one a line; check runs a full integrity check; list "
      "names the report types and their designs; copy copies a whole store.",
      "FROM and TO are a directory holding VELMOR1.TPS or a PostgreSQL connection string."},
@@ -356,7 +356,7 @@ const velmor::tools::HelpText kHelp = {
      {1, "a data error: a row that does not fit, an unknown table, a file that is not JSON"},
      {2, "the store cannot be opened or reached"},
      {3, "check found the file damaged"}},
-    {{"VELMOR_STORE", "a PostgreSQL connection string: the server store to work on"},
+    {{"VELMOR_STORE", "a directory or a PostgreSQL connection string: the store to work on"},
      {"PGPASSFILE", "where libpq finds the password of a server store"}},
 };
 
