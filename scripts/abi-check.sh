@@ -34,6 +34,28 @@ trap 'rm -rf "$work"' EXIT
 } >"$work/public.list"
 [ "$(wc -l <"$work/public.list")" -gt 1 ] || { echo "abi-check: $library exports no symbol of version VELMOR_0" >&2; exit 2; }
 
+# Everything the headers export is public: a function or class marked
+# VELMOR_EXPORT whose symbols fell to VELMOR_PRIVATE is missing from
+# library/velmor.map.
+tail -n +2 "$work/public.list" | sed 's/^  //' | c++filt >"$work/public.demangled"
+missing=0
+for name in $(grep -rhE '^ *VELMOR_EXPORT ' "$source/include/velmor" |
+                sed -nE 's/^ *VELMOR_EXPORT [^(]*[^A-Za-z0-9_]([A-Za-z_][A-Za-z0-9_]*)\(.*/\1/p' | sort -u); do
+  grep -qE "(^|[^A-Za-z0-9_])$name(\(|\[|$)" "$work/public.demangled" ||
+    { echo "abi-check: $name is declared VELMOR_EXPORT but is not public (VELMOR_0); name it in library/velmor.map" >&2; missing=1; }
+done
+# A class may export nothing of its own (inline members only), but what it
+# exports is public.
+readelf --dyn-syms -W "$library" | awk '$8 ~ /@@?VELMOR_PRIVATE$/ { sub(/@@?VELMOR_PRIVATE$/, "", $8); print $8 }' |
+  c++filt >"$work/private.demangled"
+for name in $(grep -rhoE 'class VELMOR_EXPORT [A-Za-z_][A-Za-z0-9_]*' "$source/include/velmor" | awk '{print $3}' | sort -u); do
+  if grep -E "^(velmor::)?([a-z]+::)?$name::[A-Za-z_~]" "$work/private.demangled" | grep -v "::Impl::" | grep -q .; then
+    echo "abi-check: members of class $name are not public (VELMOR_0); name the class in library/velmor.map" >&2
+    missing=1
+  fi
+done
+[ $missing -eq 0 ] || exit 1
+
 readelf -S "$library" | grep -q '\.debug_info' ||
   { echo "abi-check: $library has no debug information (build it as RelWithDebInfo or Debug)" >&2; exit 2; }
 abidw --no-corpus-path --no-comp-dir-path --no-show-locs --type-id-style hash \

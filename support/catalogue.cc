@@ -370,4 +370,39 @@ Catalogue& Texts() {
   return catalogue;
 }
 
+std::string CatalogueTemplate() {
+  std::string text =
+      "; The designer's texts. Translate the values and keep the keys; a key that\n"
+      "; is left out keeps its built-in text. A value longer than noted is cut.\n[";
+  text += kCatalogueSection;
+  text += "]\n";
+  const std::span<const CatalogueEntry> entries = CatalogueEntries();
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const CatalogueEntry& entry = entries[i];
+    const std::string key = entry.key;
+    std::vector<const CatalogueEntry*> same;
+    for (const CatalogueEntry& other : entries) {
+      if (key == other.key) same.push_back(&other);
+    }
+    if (same.front() != &entry) continue;
+    // Blanks at the ends of a value survive only in quotes.
+    auto value = [](const std::string& v) {
+      const bool quote = !v.empty() && (v.front() == ' ' || v.back() == ' ' || v.front() == '"');
+      return quote ? "\"" + v + "\"" : v;
+    };
+    text += "; at most " + std::to_string(entry.length) + " characters\n";
+    if (same.size() == 1) {
+      text += key + "=" + value(entry.defaultText) + "\n";
+      continue;
+    }
+    text += "; one value here replaces " + std::to_string(same.size()) + " built-in texts:";
+    for (const CatalogueEntry* other : same) {
+      text += std::string(other == same.front() ? " \"" : ", \"") + other->defaultText + "\" (" +
+              (other->place == Place::kCanvas ? "canvas" : "report properties") + ")";
+    }
+    text += "\n;" + key + "=" + value(entry.defaultText) + "\n";
+  }
+  return text;
+}
+
 }  // namespace velmor::support

@@ -81,6 +81,11 @@ void FillCatalogue();
 // if FillCatalogue has not run.
 Catalogue& Texts();
 
+// A velmors.ini with every key and its built-in text, to translate: read as
+// it is, it gives every entry its default. A key of two entries (two
+// defaults, one value in the file) is there as a comment.
+std::string CatalogueTemplate();
+
 // Cuts `text` to at most `length` UTF-8 characters (a byte that is not part
 // of a well-formed sequence counts as one character).
 std::string CutToLength(std::string_view text, size_t length);

@@ -71,7 +71,7 @@ void ServerRefused(const table::Error& error) {
       break;
   }
   Show(why + "  " + error.fileErrorText, "Server Error");
-  platform::Halt(0, "Server Error");
+  platform::Halt(platform::kHaltStatus, "Server Error");
 }
 
 int32_t StandardWarning(int number, const std::string& name) {

@@ -60,6 +60,37 @@ TEST_F(CatalogueTest, WithoutFileEveryEntryHasItsDefault) {
   }
 }
 
+// The template, read back as it is, changes no text: values with blanks at
+// their ends keep them, and a key of two entries stays a comment.
+TEST_F(CatalogueTest, TheTemplateReadAsItIsGivesEveryDefault) {
+  const std::string text = CatalogueTemplate();
+  WriteIni(text);
+  Catalogue catalogue;
+  catalogue.Fill(kCatalogueFile);
+  std::set<std::string> keys;
+  for (const CatalogueEntry& entry : CatalogueEntries()) {
+    std::string expected = entry.defaultText;
+    while (!expected.empty() && expected.back() == ' ') expected.pop_back();
+    EXPECT_EQ(catalogue.Text(entry.key, entry.place), expected) << entry.key;
+    keys.insert(entry.key);
+  }
+  // Every key is there to translate, as a line of its own.
+  for (const std::string& key : keys) {
+    EXPECT_TRUE(text.find("\n" + key + "=") != std::string::npos || text.find("\n;" + key + "=") != std::string::npos)
+        << key;
+  }
+  // A translated value takes effect.
+  std::string translated = text;
+  const size_t at = translated.find("\nDesignerMenuFiles=&File\n");
+  ASSERT_NE(at, std::string::npos);
+  translated.replace(at, std::string("\nDesignerMenuFiles=&File\n").size(), "\nDesignerMenuFiles=&Datei\n");
+  fs::remove(kCatalogueFile);
+  WriteIni(translated);
+  Catalogue german;
+  german.Fill(kCatalogueFile);
+  EXPECT_EQ(german.Text("DesignerMenuFiles"), "&Datei");
+}
+
 TEST_F(CatalogueTest, KeysAreUniqueExceptTheTwoDoubleEntries) {
   std::set<std::pair<std::string, Place>> seen;
   std::vector<std::string> doubles;

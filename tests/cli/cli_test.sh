@@ -117,5 +117,17 @@ status=$?
 jq -e '.jobs == 2 and .done == 1 and .failed == 1 and (.failures | length) == 1 and .failures[0].line == 2' \
   summary.json >/dev/null || fail "the batch summary: $(cat summary.json)"
 
+# velmor-store texts: the velmors.ini template, as docs/texts.md lists it;
+# a file that exists stays as it is.
+store_tool=$build/tools/velmor-store/velmor-store
+"$store_tool" texts >texts.ini || fail "velmor-store texts failed"
+grep -qx '\[ReportDesigner\]' texts.ini || fail "the template has no [ReportDesigner] section"
+awk '/^```ini$/ { inside = 1; next } /^```$/ { inside = 0 } inside' "$source/docs/texts.md" >texts.documented
+cmp -s texts.ini texts.documented || fail "docs/texts.md does not list what velmor-store texts writes: $(diff texts.documented texts.ini | head -5)"
+echo "mine" >mine.ini
+"$store_tool" texts --output=mine.ini >/dev/null 2>err && fail "texts --output wrote over an existing file"
+[ "$(cat mine.ini)" = "mine" ] || fail "texts --output changed an existing file"
+"$store_tool" texts --output new.ini >/dev/null && cmp -s new.ini texts.ini || fail "texts --output new.ini differs from standard output"
+
 [ $failures -eq 0 ] || { echo "$failures failure(s)" >&2; exit 1; }
 echo "five programs, their man pages, completion and JSON checked"

@@ -21,6 +21,7 @@ expect() {  # expect FILE TEXT: the line TEXT is in FILE
 }
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
+libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
 [ -s "$prefix/share/doc/velmor/api/index.html" ] || fail "the API reference is not installed"
 [ -s "$prefix/share/doc/velmor/velmor.qch" ] || fail "the API reference for Qt Creator is not installed"
 
@@ -33,11 +34,11 @@ cmake -S "$source/tests/embed/host" -B "$work/hosts" -G Ninja -DCMAKE_PREFIX_PAT
   -DREADME_HOST="$work/readme_host.cc" -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" >/dev/null
 cmake --build "$work/hosts" >/dev/null
 host=$work/hosts/embed-host
-export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
+export PKG_CONFIG_PATH="$prefix/$libdir/pkgconfig"
 # The library is C++: its runtime comes with it through the link line.
 cc -std=c99 -Wall -Werror $flags -c "$source/tests/embed/c_host.c" -o "$work/c_host.o" \
   $(pkg-config --cflags velmor)
-c++ $flags "$work/c_host.o" -o "$work/c-host" $(pkg-config --libs velmor) -Wl,-rpath,"$prefix/lib"
+c++ $flags "$work/c_host.o" -o "$work/c-host" $(pkg-config --libs velmor) -Wl,-rpath,"$prefix/$libdir"
 
 store=$work/store
 mkdir "$store" "$store/samples" "$work/empty" "$work/damaged"

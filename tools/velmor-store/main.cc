@@ -31,6 +31,7 @@
 #include "store/copy.h"
 #include "store/design.h"
 #include "store/tables.h"
+#include "support/catalogue.h"
 #include "support/checked_open.h"
 #include "tools/cli/cli.h"
 #include "tools/velmor-store/rows_json.h"
@@ -307,6 +308,28 @@ int List(const FileTables& file, bool asJson) {
   return 0;
 }
 
+// Every key of the text catalogue with its built-in text, as velmors.ini
+// takes it: a template to translate. Written to standard output, or to a
+// new file: one that exists is the user's and stays as it is.
+int Texts(const std::vector<std::string>& args) {
+  std::string output = "-";
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--output" && i + 1 < args.size()) output = args[++i];
+    else return Usage("texts: unknown argument " + args[i]);
+  }
+  const std::string text = velmor::support::CatalogueTemplate();
+  if (output == "-") {
+    std::cout << text;
+    return 0;
+  }
+  std::error_code error;
+  if (std::filesystem::exists(output, error)) return Fail(output + " exists; texts writes a new file only");
+  std::ofstream out(output, std::ios::binary);
+  if (!(out << text) || !out.flush()) return Fail("cannot write " + output);
+  std::cout << "wrote the texts to " << output << "\n";
+  return 0;
+}
+
 int Copy(const std::vector<std::string>& args) {
   std::string from, to;
   bool replace = false;
@@ -340,18 +363,20 @@ const velmor::tools::HelpText kHelp = {
     "velmor-store",
     "Creates, loads, dumps, checks, lists and copies the design store.",
     {"[--file=FILE] create", "[--file=FILE] load FILE.json", "[--file=FILE] load TABLE ROWS.jsonl",
-     "[--file=FILE] dump TABLE", "[--file=FILE] check", "list [--json]",
+     "[--file=FILE] dump TABLE", "[--file=FILE] check", "list [--json]", "texts [--output=FILE|-]",
      "copy --from=FROM --to=TO [--replace]"},
     {"Works on the store VELMOR1.TPS in the current directory, or in the directory or on the server "
      "store that VELMOR_STORE names (a server also through velmors.ini). create makes every missing table; load adds rows from a JSON file (all or "
      "nothing); dump writes a table's rows as JSON, one a line; check runs a full integrity check; list "
-     "names the report types and their designs; copy copies a whole store.",
+     "names the report types and their designs; copy copies a whole store; texts writes a velmors.ini "
+     "template with every text of the designer and its built-in value.",
      "FROM and TO are a directory holding VELMOR1.TPS or a PostgreSQL connection string."},
     {{"--file FILE", "Velmor1 (the store, default), RptNew1 (the new-reports file) or an export file"},
      {"--json", "list: one JSON document instead of text"},
      {"--from FROM", "copy: the store to copy"},
      {"--to TO", "copy: where to copy it"},
-     {"--replace", "copy: replace the records a target already holds"}},
+     {"--replace", "copy: replace the records a target already holds"},
+     {"--output FILE", "texts: write to FILE, a new file (\"-\", the default: standard output)"}},
     {{0, "done"},
      {1, "a data error: a row that does not fit, an unknown table, a file that is not JSON"},
      {2, "the store cannot be opened or reached"},
@@ -369,6 +394,7 @@ int Dispatch(std::vector<std::string> args) {
   if (args.empty()) return Usage("a command is required (create, load, dump, check, list or copy)");
   const std::string& command = args[0];
   if (command == "copy") return Copy(args);
+  if (command == "texts") return Texts(args);
   FileTables tables = TablesOf(file);
   if (command == "create" && args.size() == 1) return Create(tables);
   if (command == "load" && args.size() == 2) return Load(tables, args[1]);

@@ -18,6 +18,9 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -433,6 +436,7 @@ QtToolkit& InstallQtToolkit(int& argc, char** argv, Options options) {
     // Lives until the process ends: windows may open in any later call.
     new QApplication(argc, argv);
   }
+  InstallQtTranslations(QLocale());
   // Procedures decide when the program ends; a moment between two windows
   // with none open must not quit the nested event loops.
   QApplication::setQuitOnLastWindowClosed(false);
@@ -440,6 +444,24 @@ QtToolkit& InstallQtToolkit(int& argc, char** argv, Options options) {
   QtToolkit& ref = *toolkit;
   SetToolkit(toolkit);
   return ref;
+}
+
+bool InstallQtTranslations(const QLocale& locale) {
+  static QTranslator* installed = nullptr;  // the application's child
+  QCoreApplication* application = QCoreApplication::instance();
+  if (application == nullptr) return false;
+  auto translator = std::make_unique<QTranslator>();
+  if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    return false;
+  }
+  if (installed != nullptr) {
+    QCoreApplication::removeTranslator(installed);
+    delete installed;
+  }
+  installed = translator.release();
+  installed->setParent(application);
+  return QCoreApplication::installTranslator(installed);
 }
 
 bool CanOpenWindows() {

@@ -21,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+#include <QLocale>
 #include <QPoint>
 
 #include "platform/ui/qt/window_host.h"
@@ -127,6 +128,13 @@ bool CanOpenWindows();
 // (QT_QPA_PLATFORM, or Qt's default of X11 or Wayland): Qt ends the process
 // when it finds none. True while an application object exists.
 bool DisplayReachable();
+
+// Qt's own dialogs (file, colour, font, print) in the language the locale
+// asks for, from the system's Qt translations (Debian's
+// qt6-translations-l10n), once the application object exists;
+// InstallQtToolkit calls it with the user's locale. True when that
+// locale's translation is installed (in place of an earlier one).
+bool InstallQtTranslations(const QLocale& locale);
 
 // While it lives, closing the last window of a procedure does not end the
 // application (see InstallQtToolkit); then the host's own setting comes
