@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils xvfb xauth fonts-liberation2 fonts-dejavu-core time dpkg-dev file
   cups printer-driver-cups-pdf cups-filters ghostscript
+  libzint-dev zbar-tools dmtx-utils
 )
 missing=()
 for p in "${packages[@]}"; do
