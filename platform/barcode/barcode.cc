@@ -232,6 +232,7 @@ Encoded Encode(const Options& options, std::string_view value) {
     out.texts.push_back(std::move(t));
   }
   out.codeWidth = symbol->width;
+  out.linear = info->linear;
   out.swissCross = options.symbology == Symbology::kSwissQr;
   result.symbol = std::move(out);
   return result;
@@ -257,10 +258,29 @@ void DrawSymbol(QPainter& painter, const QRectF& rect, const Options& options,
   bool turned = rotation == 90 || rotation == 270;
   double boxWidth = turned ? rect.height() : rect.width();
   double boxHeight = turned ? rect.width() : rect.height();
+  double symbolHeight = 0, barsHeight = 0;
   double scale = std::min(boxWidth / symbol->width, boxHeight / symbol->height);
   if (pixelAligned && scale >= 1.0) scale = std::floor(scale);
-  double width = symbol->width * scale;
-  double height = symbol->height * scale;
+  // A linear code takes the whole width, and its bars grow to the box's
+  // height: only the bars' widths carry data.
+  double xScale = scale, barScale = scale;
+  if (symbol->linear) {
+    double barsBottom = 0;
+    for (const QRectF& bar : symbol->bars) barsBottom = std::max(barsBottom, bar.bottom());
+    xScale = boxWidth / symbol->width;
+    if (pixelAligned && xScale >= 1.0) xScale = std::floor(xScale);
+    scale = std::min(xScale, boxHeight / symbol->height);
+    double below = (symbol->height - barsBottom) * scale;
+    if (barsBottom > 0) barScale = std::max(scale, (boxHeight - below) / barsBottom);
+    symbolHeight = barsBottom * barScale + below;
+    barsHeight = barsBottom;
+  }
+  double width = symbol->width * xScale;
+  double height = symbol->linear ? symbolHeight : symbol->height * scale;
+  auto y = [&](double modules) {  // bars stretch; the text below keeps its size
+    if (!symbol->linear || modules <= barsHeight) return modules * barScale;
+    return barsHeight * barScale + (modules - barsHeight) * scale;
+  };
 
   painter.translate(rect.center());
   painter.rotate(rotation);
@@ -274,8 +294,9 @@ void DrawSymbol(QPainter& painter, const QRectF& rect, const Options& options,
   painter.drawRect(QRectF(origin, QSizeF(width, height)));
   painter.setBrush(colour);
   for (const QRectF& bar : symbol->bars) {
-    painter.drawRect(QRectF(origin.x() + bar.x() * scale, origin.y() + bar.y() * scale,
-                            bar.width() * scale, bar.height() * scale));
+    double top = y(bar.top());
+    painter.drawRect(QRectF(origin.x() + bar.x() * xScale, origin.y() + top, bar.width() * xScale,
+                            y(bar.bottom()) - top));
   }
   if (!symbol->texts.empty()) {
     painter.setPen(colour);
@@ -286,10 +307,10 @@ void DrawSymbol(QPainter& painter, const QRectF& rect, const Options& options,
       painter.setFont(font);
       QString string = QString::fromUtf8(text.text.data(), static_cast<int>(text.text.size()));
       double textWidth = painter.fontMetrics().horizontalAdvance(string);
-      double x = origin.x() + text.x * scale;
+      double x = origin.x() + text.x * xScale;
       if (text.align == 0) x -= textWidth / 2;
       if (text.align == 2) x -= textWidth;
-      painter.drawText(QPointF(x, origin.y() + text.y * scale), string);
+      painter.drawText(QPointF(x, origin.y() + y(text.y)), string);
     }
   }
   if (symbol->swissCross) {

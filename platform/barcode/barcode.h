@@ -76,6 +76,7 @@ struct Symbol {
     std::string text;     // UTF-8
   };
   std::vector<Text> texts;
+  bool linear = false;      // bars may be stretched to any height
   bool swissCross = false;  // draw the Swiss cross over the middle
 };
 

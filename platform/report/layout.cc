@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "platform/report/layout.h"
 
+#include "platform/report/barcodes.h"
+
 #include <QBuffer>
 #include <QFontMetricsF>
 #include <QImageReader>
@@ -268,6 +270,20 @@ LaidBand Layouter::Layout(const Band& band, int pageNumber) {
       case ControlKind::kBox:
       case ControlKind::kLine:
         break;
+      case ControlKind::kBarcode: {
+        std::string value = BarcodeValue(report_, *control);
+        item.text = QString::fromStdString(value);
+        barcode::Encoded encoded = barcode::Encode(BarcodeOptions(a), value);
+        if (encoded.symbol) {
+          item.barcode = std::make_shared<const barcode::Symbol>(std::move(*encoded.symbol));
+        } else {
+          Warn(*control, "barcode not printed: " + encoded.error);
+        }
+        QSizeF size = DefaultBarcodeSizeMm(a);
+        if (!w) w = size.width();
+        if (!h) h = size.height();
+        break;
+      }
     }
 
     if (item.style != nullptr) {

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/barcode/barcode.h"
 #include "platform/report/report.h"
 
 namespace velmor::report::internal {
@@ -40,6 +41,7 @@ struct Item {
   bool checked = false;
   bool pageNumber = false;  // text is the page number, filled when painted
   std::shared_ptr<const QImage> image;
+  std::shared_ptr<const barcode::Symbol> barcode;  // null: the value cannot be encoded
   const ControlStyle* style = nullptr;
 };
 
