@@ -10,34 +10,22 @@
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <string>
 
 #include "platform/barcode/payment.h"
+#include "tests/common/decoders.h"
 
 namespace velmor::barcode {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  if (!pipe) return out;
-  std::array<char, 4096> buffer{};
-  size_t n;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0) out.append(buffer.data(), n);
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-  return out;
-}
-
-bool Have(const char* program) {
-  return Shell(std::string("command -v ") + program + " >/dev/null 2>&1 && echo yes") == "yes";
-}
+using test_support::DmtxRead;
+using test_support::HaveProgram;
+using test_support::ShellOutput;
+using test_support::ZbarRead;
 
 class BarcodeTest : public ::testing::Test {
  protected:
@@ -90,13 +78,12 @@ class BarcodeTest : public ::testing::Test {
       Draw(painter, QRectF(10 * px, 10 * px, widthMm * px, heightMm * px), options, value, false);
     }
     std::string png = dir_ + "/page-" + std::to_string(count_);
-    Shell("pdftoppm -r 200 -png -singlefile " + file + " " + png);
+    ShellOutput("pdftoppm -r 200 -png -singlefile " + file + " " + png);
     return png + ".png";
   }
 
   static std::string Decode(Symbology symbology, const std::string& png) {
-    if (symbology == Symbology::kDataMatrix) return Shell("dmtxread -n " + png + " 2>/dev/null");
-    return Shell("zbarimg --quiet --raw -Sbinary " + png + " 2>/dev/null");
+    return symbology == Symbology::kDataMatrix ? DmtxRead(png) : ZbarRead(png);
   }
 
   static QGuiApplication* app_;
@@ -128,8 +115,8 @@ const Case kCases[] = {
 };
 
 TEST_F(BarcodeTest, ScannersReadEveryCodeAtEveryRotationAndResolution) {
-  ASSERT_TRUE(Have("zbarimg")) << "zbar-tools is not installed";
-  ASSERT_TRUE(Have("dmtxread")) << "dmtx-utils is not installed";
+  ASSERT_TRUE(HaveProgram("zbarimg")) << "zbar-tools is not installed";
+  ASSERT_TRUE(HaveProgram("dmtxread")) << "dmtx-utils is not installed";
   for (const Case& c : kCases) {
     for (int rotation : {0, 90, 180, 270}) {
       for (int dpi : {150, 300}) {
@@ -151,7 +138,7 @@ TEST_F(BarcodeTest, ScannersReadEveryCodeAtEveryRotationAndResolution) {
 }
 
 TEST_F(BarcodeTest, ScannersReadTheCodesOfAPdf) {
-  ASSERT_TRUE(Have("pdftoppm")) << "poppler-utils is not installed";
+  ASSERT_TRUE(HaveProgram("pdftoppm")) << "poppler-utils is not installed";
   for (const Case& c : kCases) {
     Options options;
     options.symbology = c.symbology;
