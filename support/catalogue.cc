@@ -96,6 +96,7 @@ constexpr std::array kEntries = std::to_array<CatalogueEntry>({
     {"ControlTypeField", "Field", 40},
     {"ControlTypeCheckbox", "Checkbox", 40},
     {"ControlTypeTextField", "TextField", 40},
+    {"ControlTypeBarcode", "Barcode", 40},
     // Buttons shared by the dialogs
     {"TextButtonOk", "OK", 40},
     {"TipButtonOk", "Accept", 40},

@@ -11,6 +11,7 @@
 #include <QString>
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <memory>
 
 #include "platform/barcode/payment.h"
@@ -333,6 +334,40 @@ void DrawSymbol(QPainter& painter, const QRectF& rect, const Options& options,
     painter.drawRect(QRectF(c.x() - arm / 2, c.y() - thick / 2, arm, thick));
   }
   painter.restore();
+}
+
+std::string ImageText(const Options& options, std::string_view value) {
+  int flags = (options.showText ? 0 : 1) | (options.quietZone ? 0 : 2) | (options.checkDigit ? 0 : 4);
+  return std::string(kImageTextPrefix) + std::to_string(static_cast<int>(options.symbology)) + ":" +
+         std::to_string(static_cast<int>(options.errorCorrection)) + ":" + std::to_string(flags) +
+         ":" + std::to_string(options.rotation) + ":" + std::to_string(options.barColour) + ":" +
+         std::string(value);
+}
+
+bool FromImageText(std::string_view text, Options* options, std::string* value) {
+  if (text.substr(0, kImageTextPrefix.size()) != kImageTextPrefix) return false;
+  text.remove_prefix(kImageTextPrefix.size());
+  int numbers[5];
+  for (int& number : numbers) {
+    size_t colon = text.find(':');
+    if (colon == std::string_view::npos) return false;
+    try {
+      number = std::stoi(std::string(text.substr(0, colon)));
+    } catch (const std::exception&) {
+      return false;
+    }
+    text.remove_prefix(colon + 1);
+  }
+  if (!IsSymbology(numbers[0]) || numbers[1] < 1 || numbers[1] > 4) return false;
+  options->symbology = static_cast<Symbology>(numbers[0]);
+  options->errorCorrection = static_cast<ErrorCorrection>(numbers[1]);
+  options->showText = (numbers[2] & 1) == 0;
+  options->quietZone = (numbers[2] & 2) == 0;
+  options->checkDigit = (numbers[2] & 4) == 0;
+  options->rotation = numbers[3];
+  options->barColour = numbers[4];
+  *value = std::string(text);
+  return true;
 }
 
 std::string Draw(QPainter& painter, const QRectF& rect, const Options& options,

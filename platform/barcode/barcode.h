@@ -100,4 +100,12 @@ std::string Draw(QPainter& painter, const QRectF& rect, const Options& options,
 void DrawSymbol(QPainter& painter, const QRectF& rect, const Options& options,
                 const Symbol* symbol, bool pixelAligned);
 
+// A window's image control shows a code when its text is of this form:
+// "barcode:SYMBOLOGY:LEVEL:FLAGS:ROTATION:COLOUR:VALUE" (FLAGS 1 no text,
+// 2 no quiet zone, 4 no check digit).
+inline constexpr std::string_view kImageTextPrefix = "barcode:";
+std::string ImageText(const Options& options, std::string_view value);
+// False when text is not of that form.
+bool FromImageText(std::string_view text, Options* options, std::string* value);
+
 }  // namespace velmor::barcode
