@@ -284,8 +284,28 @@ void LayoutCanvas::SizeBandControls(BandEntry& band) {
   for (ControlEntry& control : band.controls) {
     SyncControlWindow(control);
     Element& element = control.element;
-    SizeElement(element, element.width, element.height, 0, 0);
+    int32_t defaultWidth = 0, defaultHeight = 0;
+    if (control.kind == kBarcode) BarcodeDefaultSize(control, &defaultWidth, &defaultHeight);
+    SizeElement(element, element.width, element.height, defaultWidth, defaultHeight);
   }
+}
+
+// The size a barcode of default size prints in: 50 x 20 mm for a linear
+// code, 30 mm square for a 2D code, 46 mm for the Swiss QR-bill.
+void LayoutCanvas::BarcodeDefaultSize(const ControlEntry& control, int32_t* width,
+                                      int32_t* height) const {
+  store::ControlRecord record;
+  record.resize = control.resize;
+  record.roundCorners = control.roundCorners;
+  store::BarcodeSettings settings = store::BarcodeSettingsOf(record);
+  auto symbology = static_cast<barcode::Symbology>(settings.symbology);
+  double widthMm = barcode::IsLinear(symbology) ? 50 : 30;
+  double heightMm = barcode::IsLinear(symbology) ? 20 : 30;
+  if (symbology == barcode::Symbology::kSwissQr) widthMm = heightMm = 46;
+  if (settings.rotation == 90 || settings.rotation == 270) std::swap(widthMm, heightMm);
+  const double perMm = IsMillimetres(unitCode_) ? 1.0 : 1000.0 / 25.4;
+  *width = static_cast<int32_t>(widthMm * perMm + 0.5);
+  *height = static_cast<int32_t>(heightMm * perMm + 0.5);
 }
 
 bool LayoutCanvas::ApplyWindowFont() {
