@@ -234,7 +234,7 @@ void CreateControl(report::Report* report, int32_t bandNumber, uint8_t kind,
       if (!record.text.empty()) {
         control->SetText(record.text);
       } else {
-        PutFieldName(request, record.fieldName);
+        PutFieldName(request, record.fieldName, counter);
       }
       break;
     }
