@@ -128,15 +128,15 @@ ui::WindowDef ControlPropertiesWindow() {
   }
   c.push_back(Make(K::kGroup, kBarcodeGroup, "?BarcodeOptions", 16, 34, 268, 50, Text("TextsBarcodeOptions"),
                    kExtraTab).With(Prop::kBoxed, 1));
-  c.push_back(Make(K::kPrompt, kSymbologyPrompt, "?SymbologyPrompt", 22, 46, -1, -1, Text("TextsSymbology"),
+  c.push_back(Make(K::kPrompt, kSymbologyPrompt, "?SymbologyPrompt", 22, 46, 64, 9, Text("TextsSymbology"),
                    kBarcodeGroup));
   c.push_back(Make(K::kDropList, kSymbologyList, "?Symbology", 90, 44, 120, 12, "", kBarcodeGroup)
                   .With(Prop::kItems, symbologies));
-  c.push_back(Make(K::kPrompt, kLevelPrompt, "?ErrorCorrectionPrompt", 22, 62, -1, -1,
+  c.push_back(Make(K::kPrompt, kLevelPrompt, "?ErrorCorrectionPrompt", 22, 62, 64, 9,
                    Text("TextsErrorCorrection"), kBarcodeGroup));
   c.push_back(Make(K::kDropList, kLevelList, "?ErrorCorrection", 90, 60, 50, 12, "", kBarcodeGroup)
                   .With(Prop::kItems, std::string("L (7 %)|M (15 %)|Q (25 %)|H (30 %)")));
-  c.push_back(Make(K::kPrompt, kRotationPrompt, "?RotationPrompt", 150, 62, -1, -1, Text("TextsRotation"),
+  c.push_back(Make(K::kPrompt, kRotationPrompt, "?RotationPrompt", 150, 62, 46, 9, Text("TextsRotation"),
                    kBarcodeGroup));
   c.push_back(Make(K::kDropList, kRotationList, "?Rotation", 200, 60, 50, 12, "", kBarcodeGroup)
                   .With(Prop::kItems, std::string("0|90|180|270")));

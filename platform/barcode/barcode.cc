@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QFont>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPen>
 #include <QString>
 #include <algorithm>
@@ -293,12 +294,15 @@ void DrawSymbol(QPainter& painter, const QRectF& rect, const Options& options,
   painter.setPen(Qt::NoPen);
   painter.setBrush(Qt::white);
   painter.drawRect(QRectF(origin, QSizeF(width, height)));
-  painter.setBrush(colour);
+  // One path for all modules: one fill on the page, not one per module.
+  QPainterPath bars;
+  bars.setFillRule(Qt::WindingFill);
   for (const QRectF& bar : symbol->bars) {
     double top = y(bar.top());
-    painter.drawRect(QRectF(origin.x() + bar.x() * xScale, origin.y() + top, bar.width() * xScale,
-                            y(bar.bottom()) - top));
+    bars.addRect(QRectF(origin.x() + bar.x() * xScale, origin.y() + top, bar.width() * xScale,
+                        y(bar.bottom()) - top));
   }
+  painter.fillPath(bars, colour);
   if (!symbol->texts.empty()) {
     painter.setPen(colour);
     for (const Symbol::Text& text : symbol->texts) {
