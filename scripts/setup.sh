@@ -14,6 +14,7 @@ packages=(
   libxlsxwriter-dev qt6-svg-dev python3-openpyxl chromium librsvg2-bin
   lintian abigail-tools fakeroot help2man bash-completion jq qt6-translations-l10n
   doxygen qt6-documentation-tools sqlite3
+  libzint-dev zbar-tools dmtx-utils
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -45,11 +45,13 @@ const char* ControlKindName(ControlKind kind) {
       return "check box";
     case ControlKind::kText:
       return "text";
+    case ControlKind::kBarcode:
+      return "barcode";
   }
   return "control";
 }
 
-bool IsControlKind(int code) { return code >= 1 && code <= 8; }
+bool IsControlKind(int code) { return code >= 1 && code <= 9; }
 
 std::string UpperField(std::string_view name) {
   std::string upper(name);
@@ -128,6 +130,7 @@ void Control::SetRoundCorners(bool on) { data_->attributes.roundCorners = on; }
 void Control::SetBoxed(bool on) { data_->attributes.boxed = on; }
 void Control::SetPageNumber(bool on) { data_->attributes.pageNumber = on; }
 void Control::SetResize(bool on) { data_->attributes.resize = on; }
+void Control::SetBarcode(const BarcodeAttributes& barcode) { data_->attributes.barcode = barcode; }
 void Control::SetHidden(bool hidden) { data_->attributes.hidden = hidden; }
 const std::string& Control::fieldName() const { return data_->fieldName; }
 void Control::Bind(std::string_view fieldName) { data_->fieldName = UpperField(fieldName); }
