@@ -163,8 +163,8 @@ class VELMOR_EXPORT Control {
  public:
   /// Use Report::CreateControl.
   Control(int32_t number, ControlKind kind, int32_t bandNumber);
-  Control(const Control& other);
-  Control& operator=(const Control& other);
+  Control(const Control& other);             ///< the same number, kind, band, attributes and binding
+  Control& operator=(const Control& other);  ///< takes the number, kind, band, attributes and binding of `other`
   ~Control();
 
   int32_t number() const;  ///< the control's number
@@ -225,8 +225,8 @@ class VELMOR_EXPORT Band {
  public:
   /// Use Report::AddBand.
   Band(int32_t number, BandKind kind, int detailNumber);
-  Band(const Band& other);
-  Band& operator=(const Band& other);
+  Band(const Band& other);             ///< the same number, kind, attributes and controls
+  Band& operator=(const Band& other);  ///< takes the number, kind, attributes and controls of `other`
   ~Band();
 
   int32_t number() const;  ///< the host's control number of the band
