@@ -72,5 +72,7 @@ std::unique_ptr<PageOutput> MakeQueueOutput(const PrintOptions& options,
                                             std::string* error);
 std::unique_ptr<PageOutput> MakeSvgOutput(const PrintOptions& options, std::string* error);
 std::unique_ptr<PageOutput> MakeHtmlOutput(const PrintOptions& options, std::string* error);
+std::unique_ptr<PageOutput> MakeCsvOutput(const PrintOptions& options, const Report& report,
+                                          std::string* error);
 
 }  // namespace velmor::report::internal

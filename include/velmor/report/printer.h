@@ -72,16 +72,20 @@ enum class OutputFormat {
   kSvg,   // one SVG per page, named as PNG pages are: vectors and real text
   kHtml,  // one self-contained HTML file: every page a block of the paper's
           // size, each control placed on it, text as text, images inline
+  kCsv,   // the values of one detail band, a row per printed instance
 };
 
-// "pdf", "png", "svg", "html" (any case) to a file format; false for any
-// other name.
+// "pdf", "png", "svg", "html", "csv" (any case) to a file format; false for
+// any other name.
 VELMOR_EXPORT bool ParseOutputFormat(std::string_view name, OutputFormat* format);
 // The format a file name asks for by its extension (".htm" is HTML); PDF
 // when the extension names none.
 VELMOR_EXPORT OutputFormat FormatForPath(std::string_view path);
 // "pdf", "png", …; "printer" and "none" for the others.
 VELMOR_EXPORT const char* OutputFormatName(OutputFormat format);
+
+// CSV values: as printed through their pictures, or as the data holds them.
+enum class CsvValues { kPrinted, kRaw };
 
 // Two-sided printing; kOff prints one side.
 enum class Duplex { kOff, kLongEdge, kShortEdge };
@@ -119,6 +123,13 @@ struct PrintOptions {
   // (links followed); others print nothing and are named in warnings(). For
   // a service that prints designs and data from others.
   std::string imagesWithin;
+  // kCsv: RFC 4180 in UTF-8, rows ending CRLF, the first row the field names
+  // as bound. A text that a spreadsheet would run as a formula (one that
+  // begins with "=", "+", "-", "@", a tab or a carriage return and is not a
+  // number) is written with a leading "'".
+  char csvSeparator = ',';  // ',', ';' or a tab
+  CsvValues csvValues = CsvValues::kPrinted;
+  int32_t csvBand = 0;  // the detail band's host number; 0 = the one printed most
   // Called with each page as it is finished (before the next starts).
   std::function<void(const PageLayout&)> onPage;
 };
