@@ -211,6 +211,8 @@ std::unique_ptr<PageOutput> MakeOutput(const PrintOptions& options, const Report
       return MakeHtmlOutput(options, error);
     case OutputFormat::kCsv:
       return MakeCsvOutput(options, report, error);
+    case OutputFormat::kXlsx:
+      return MakeXlsxOutput(options, report, warnings, error);
   }
   *error = "unknown output format";
   return nullptr;

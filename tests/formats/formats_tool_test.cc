@@ -209,6 +209,41 @@ TEST_F(Formats, CsvOfTheSamplesHasARowPerPrintedLine) {
   EXPECT_EQ(job[0][0], "Paid");
 }
 
+// The samples as workbooks: one sheet with the first header and the last
+// footer once, typed cells, the logo; a sheet per page on request.
+TEST_F(Formats, XlsxOfTheSamplesKeepsLayoutAndTypes) {
+  for (const Sample& sample : kSamples) {
+    SCOPED_TRACE(sample.type);
+    const std::string name = std::string("xlsx-") + sample.data + ".xlsx";
+    ASSERT_EQ(PrintSample(sample, "--output " + name), 0) << err_;
+    EXPECT_EQ(err_.find("warning"), std::string::npos) << err_;
+    nlohmann::json book = velmor::test_support::ReadWith("read_xlsx.py", Quoted(Path(name)));
+    ASSERT_TRUE(book.is_object());
+    ASSERT_EQ(book["sheets"].size(), 1u);
+    EXPECT_GE(book["images"], 1);  // the logo
+    EXPECT_FALSE(book["sheets"][0]["merged"].empty());
+    const std::string pages = std::string("xlsx-pages-") + sample.data + ".xlsx";
+    ASSERT_EQ(PrintSample(sample, "--output " + pages + " --xlsx-sheets pages"), 0) << err_;
+    nlohmann::json paged = velmor::test_support::ReadWith("read_xlsx.py", Quoted(Path(pages)));
+    ASSERT_TRUE(paged.is_object());
+    EXPECT_EQ(paged["sheets"].size(), static_cast<size_t>(sample.pages));
+  }
+  nlohmann::json book =
+      velmor::test_support::ReadWith("read_xlsx.py", Quoted(Path("xlsx-invoice.json.xlsx")));
+  int invoiceNumbers = 0, amounts = 0;
+  bool date = false, total = false;
+  for (const auto& [at, cell] : book["sheets"][0]["cells"].items()) {
+    if (cell["value"] == "INV-24117") ++invoiceNumbers;
+    if (cell["type"] == "n" && cell["format"] == "#,##0.00") ++amounts;
+    if (cell["type"] == "d" && cell["value"] == "2026-12-18T00:00:00") date = cell["format"] == "dd\\.mm\\.yyyy";
+    if (cell["type"] == "n" && cell["value"] == 2307.18) total = true;
+  }
+  EXPECT_EQ(invoiceNumbers, 1);  // the header once
+  EXPECT_GE(amounts, 40 * 3);    // quantity, unit price and amount of each line
+  EXPECT_TRUE(date);
+  EXPECT_TRUE(total);
+}
+
 TEST_F(Formats, FormatComesFromTheOptionOrTheExtension) {
   ASSERT_EQ(Print("--type 3 --output note.svg"), 0) << err_;
   EXPECT_TRUE(fs::exists(Path("note-1.svg")));
@@ -230,6 +265,7 @@ TEST_F(Formats, NeverReplaceAnotherKindOfFile) {
       {"kept.svg", "kept-1.svg", "SVG"},
       {"kept.html", "kept.html", "HTML"},
       {"kept.txt --format csv", "kept.txt", "CSV"},  // a CSV is named .csv
+      {"kept.xlsx", "kept.xlsx", "XLSX"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.output);

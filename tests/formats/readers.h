@@ -12,7 +12,7 @@ namespace velmor::test_support {
 
 // The JSON a reader prints, or null when it failed.
 inline nlohmann::json ReadWith(const std::string& reader, const std::string& arguments) {
-  auto [status, output] = RunCommand("python3 " + Quoted(std::string(VELMOR_SOURCE_DIR) +
+  auto [status, output] = RunCommand("/usr/bin/python3 " + Quoted(std::string(VELMOR_SOURCE_DIR) +
                                                         "/tests/formats/" + reader) +
                                      " " + arguments);
   if (status != 0) return nullptr;

@@ -2,7 +2,7 @@
 // velmor-print --batch JOBS.jsonl: many reports in one run. Each line of the
 // jobs file is one job, a JSON object:
 //   {"type": T, "design": D, "data": FILE or {inline data}, "output": FILE,
-//    "format": "pdf"|"png"|"svg"|"html"|"csv", "csv-separator": ",",
+//    "format": "pdf"|"png"|"svg"|"html"|"xlsx"|"csv", "csv-separator": ",",
 //    "csv-values": "printed"|"raw", "csv-band": NAME, "xlsx-sheets": "report"|"pages"}
 // (all but "type" and "output" optional, as their options). The store is
 // read once per design on this thread; the jobs print on the engine's pool of

@@ -35,7 +35,10 @@ std::string ApplyFormatOptions(const FormatOptions& formats, const ReportType& t
   if (!csv && (!formats.csvSeparator.empty() || !formats.csvValues.empty() || !formats.csvBand.empty())) {
     return "--csv-separator, --csv-values and --csv-band are for CSV output";
   }
-  if (!formats.xlsxSheets.empty()) return "--xlsx-sheets is for XLSX output";
+  if (!formats.xlsxSheets.empty() && options->format != report::OutputFormat::kXlsx) {
+    return "--xlsx-sheets is for XLSX output";
+  }
+  if (formats.xlsxSheets == "pages") options->xlsxSheets = report::XlsxSheets::kPages;
   if (!formats.csvSeparator.empty()) {
     options->csvSeparator = formats.csvSeparator == "tab" ? '\t' : formats.csvSeparator[0];
   }

@@ -13,7 +13,7 @@
 namespace velmor::print {
 
 // The file formats --format and a job's "format" take, for messages.
-inline const std::string kFormatNames = "pdf, png, svg, html or csv";
+inline const std::string kFormatNames = "pdf, png, svg, html, xlsx or csv";
 
 struct FormatOptions {
   std::string csvSeparator;

@@ -2,9 +2,10 @@
 // velmor-print: prints a stored design with data from a JSON file.
 //
 //   velmor-print --type T [--design D] [--store DIR] [--data FILE]
-//                [--output FILE] [--format pdf|png|svg|html|csv] [--dpi N]
+//                [--output FILE] [--format pdf|png|svg|html|xlsx|csv] [--dpi N]
 //                [--paper A3|A4|A5|Letter|Legal|WxH] [--images-within DIR]
 //                [--csv-separator ,|;|tab] [--csv-values printed|raw] [--csv-band NAME]
+//                [--xlsx-sheets report|pages]
 //                [--explain]
 //                [--printer NAME|-] [--copies N] [--duplex long|short] [--pages FROM-TO]
 //   velmor-print --batch JOBS.jsonl [--jobs N] [--store DIR] [--dpi N] [--paper P]
@@ -23,8 +24,9 @@
 // ("name-1.png", … or a name with %d). --explain lists every RDREADTOREPORT
 // call and the report as the design left it; without --output it prints
 // nothing else. --format (default from the output's extension, else PDF)
-// writes SVG pages named as PNG pages are, one HTML file, or the values of
-// one detail band as CSV (the band printed most, or --csv-band). The store is
+// writes SVG pages named as PNG pages are, one HTML file, a workbook (one
+// sheet, or --xlsx-sheets pages), or the values of one detail band as CSV
+// (the band printed most, or --csv-band). The store is
 // VELMOR1.TPS in DIR (default: the current directory), which is also the
 // working directory for images named in the
 // design. --images-within DIR reads image files only from inside DIR.
@@ -104,10 +106,10 @@ struct Options {
 int Usage(const std::string& problem) {
   if (!problem.empty()) std::cerr << "velmor-print: " << problem << "\n";
   std::cerr << "usage: velmor-print --type T [--design D] [--store DIR] [--data FILE]\n"
-               "                    [--output FILE] [--format pdf|png|svg|html|csv] [--dpi N]\n"
+               "                    [--output FILE] [--format pdf|png|svg|html|xlsx|csv] [--dpi N]\n"
                "                    [--paper A3|A4|A5|Letter|Legal|WxH] [--images-within DIR]\n"
                "                    [--csv-separator ,|;|tab] [--csv-values printed|raw]\n"
-               "                    [--csv-band NAME] [--explain]\n"
+               "                    [--csv-band NAME] [--xlsx-sheets report|pages] [--explain]\n"
                "                    [--printer NAME|-] [--copies N] [--duplex long|short]\n"
                "                    [--pages FROM-TO]\n"
                "       velmor-print --batch JOBS.jsonl [--jobs N] [--store DIR] [--dpi N]\n"
