@@ -15,7 +15,8 @@ std::vector<const Control*> ValueControls(const Report& report, const Band& band
     const Control* control = report.FindControl(number);
     if (control == nullptr || control->attributes().hidden || control->fieldName().empty()) continue;
     const ControlKind kind = control->kind();
-    if (kind == ControlKind::kField || kind == ControlKind::kText || kind == ControlKind::kCheckBox) {
+    if (kind == ControlKind::kField || kind == ControlKind::kText || kind == ControlKind::kCheckBox ||
+        kind == ControlKind::kBarcode) {
       controls.push_back(control);
     }
   }

@@ -12,7 +12,7 @@
 namespace velmor::report::internal {
 
 // The visible controls of `band` bound to a field (fields, texts, check
-// boxes; not images), left to right, then top to bottom.
+// boxes, barcodes; not images), left to right, then top to bottom.
 std::vector<const Control*> ValueControls(const Report& report, const Band& band);
 
 // A value written plainly: text as it is, numbers in their shortest exact

@@ -19,6 +19,7 @@
 #include <optional>
 #include <set>
 
+#include "platform/report/barcodes.h"
 #include "platform/report/cells.h"
 #include "platform/report/output.h"
 #include "platform/report/output_files.h"
@@ -74,6 +75,7 @@ struct Placed {
   bool pageNumber = false;
   int page = 0;
   std::shared_ptr<const QImage> image;
+  std::shared_ptr<const barcode::Symbol> barcode;
   const ControlStyle* style = nullptr;
 };
 
@@ -239,6 +241,7 @@ class XlsxOutput : public PageOutput, public ItemSink {
     placed.pageNumber = item.pageNumber;
     placed.page = page_;
     placed.image = item.image;
+    placed.barcode = item.barcode;
     placed.style = item.style;
     block.items.push_back(std::move(placed));
   }
@@ -428,7 +431,11 @@ class XlsxOutput : public PageOutput, public ItemSink {
       if (kind == ControlKind::kBox || kind == ControlKind::kLine) continue;
       const Range r = rangeOf(placed);
       if (kind == ControlKind::kImage) {
-        if (placed.image && !placed.image->isNull()) Image(placed, r, rows, block.leftMm);
+        if (placed.image && !placed.image->isNull()) Image(placed, placed.image, r, rows, block.leftMm);
+        continue;
+      }
+      if (kind == ControlKind::kBarcode) {
+        if (placed.barcode) Image(placed, Drawn(placed), r, rows, block.leftMm);
         continue;
       }
       Cell& cell = at(r.row0, r.column0);
@@ -582,10 +589,23 @@ class XlsxOutput : public PageOutput, public ItemSink {
     }
   }
 
-  void Image(const Placed& placed, const Range& range, const std::vector<double>& rows, double leftMm) {
-    auto cached = images_.find(placed.image.get());
-    if (cached == images_.end()) {
-      QImage copy = *placed.image;
+  // A barcode drawn by the painter every format uses, as an image.
+  static std::shared_ptr<const QImage> Drawn(const Placed& placed) {
+    constexpr double kDpi = 300;
+    const QSize size(std::max(1, static_cast<int>(std::lround(placed.rect.width() * kDpi / kMmPerInch))),
+                     std::max(1, static_cast<int>(std::lround(placed.rect.height() * kDpi / kMmPerInch))));
+    auto image = std::make_shared<QImage>(size, QImage::Format_ARGB32);
+    image->fill(Qt::transparent);
+    QPainter painter(image.get());
+    barcode::DrawSymbol(painter, QRectF(QPointF(0, 0), QSizeF(size)),
+                        BarcodeOptions(placed.control->attributes()), placed.barcode.get(), true);
+    return image;
+  }
+
+  void Image(const Placed& placed, const std::shared_ptr<const QImage>& image, const Range& range,
+             const std::vector<double>& rows, double leftMm) {
+    auto encode = [&image] {
+      QImage copy = *image;
       const int dotsPerMetre = static_cast<int>(std::lround(96 / kMmPerInch * 1000.0));
       copy.setDotsPerMeterX(dotsPerMetre);
       copy.setDotsPerMeterY(dotsPerMetre);
@@ -593,15 +613,26 @@ class XlsxOutput : public PageOutput, public ItemSink {
       QBuffer buffer(&bytes);
       buffer.open(QIODevice::WriteOnly);
       copy.save(&buffer, "PNG");
-      cached = images_.emplace(placed.image.get(), std::make_pair(placed.image, bytes)).first;
+      return bytes;
+    };
+    // Image files are encoded once; drawn barcodes differ from record to
+    // record.
+    QByteArray drawn;
+    const QByteArray* found = &drawn;
+    if (placed.control->kind() == ControlKind::kImage) {
+      auto cached = images_.find(image.get());
+      if (cached == images_.end()) cached = images_.emplace(image.get(), std::make_pair(image, encode())).first;
+      found = &cached->second.second;
+    } else {
+      drawn = encode();
     }
-    const QByteArray& bytes = cached->second.second;
+    const QByteArray& bytes = *found;
     if (bytes.isEmpty()) return;
     lxw_image_options options{};
     options.x_offset = static_cast<int32_t>(std::lround(Px(leftMm + placed.rect.left() - columns_[range.column0])));
     options.y_offset = static_cast<int32_t>(std::lround(Px(placed.rect.top() - rows[range.row0])));
-    options.x_scale = Px(placed.rect.width()) / placed.image->width();
-    options.y_scale = Px(placed.rect.height()) / placed.image->height();
+    options.x_scale = Px(placed.rect.width()) / image->width();
+    options.y_scale = Px(placed.rect.height()) / image->height();
     options.object_position = LXW_OBJECT_MOVE_DONT_SIZE;
     worksheet_insert_image_buffer_opt(sheet_, static_cast<lxw_row_t>(row_ + range.row0),
                                       static_cast<lxw_col_t>(range.column0),
