@@ -98,10 +98,11 @@ struct Control::Data {
   int32_t bandNumber;
   ControlAttributes attributes;
   std::string fieldName;
+  std::string boundName;  // as the host gave it
 };
 
 Control::Control(int32_t number, ControlKind kind, int32_t bandNumber)
-    : data_(std::make_unique<Data>(Data{number, kind, bandNumber, {}, {}})) {}
+    : data_(std::make_unique<Data>(Data{number, kind, bandNumber, {}, {}, {}})) {}
 Control::Control(const Control& other) : data_(std::make_unique<Data>(*other.data_)) {}
 Control& Control::operator=(const Control& other) {
   *data_ = *other.data_;
@@ -133,7 +134,11 @@ void Control::SetResize(bool on) { data_->attributes.resize = on; }
 void Control::SetBarcode(const BarcodeAttributes& barcode) { data_->attributes.barcode = barcode; }
 void Control::SetHidden(bool hidden) { data_->attributes.hidden = hidden; }
 const std::string& Control::fieldName() const { return data_->fieldName; }
-void Control::Bind(std::string_view fieldName) { data_->fieldName = UpperField(fieldName); }
+const std::string& Control::boundName() const { return data_->boundName; }
+void Control::Bind(std::string_view fieldName) {
+  data_->fieldName = UpperField(fieldName);
+  data_->boundName = std::string(fieldName);
+}
 
 struct Band::Data {
   int32_t number;

@@ -2,12 +2,14 @@
 // velmor-print: prints a stored design with data from a JSON file.
 //
 //   velmor-print --type T [--design D] [--store DIR] [--data FILE]
-//                [--output FILE] [--format pdf|png|svg|html] [--dpi N]
+//                [--output FILE] [--format pdf|png|svg|html|xlsx|csv] [--dpi N]
 //                [--paper A3|A4|A5|Letter|Legal|WxH] [--images-within DIR]
+//                [--csv-separator ,|;|tab] [--csv-values printed|raw] [--csv-band NAME]
+//                [--xlsx-sheets report|pages]
 //                [--explain]
 //                [--printer NAME|-] [--copies N] [--duplex long|short] [--pages FROM-TO]
 //   velmor-print --batch JOBS.jsonl [--jobs N] [--store DIR] [--dpi N] [--paper P]
-//                [--images-within DIR]
+//                [--images-within DIR] [format options as above]
 //   velmor-print --list-printers
 //   velmor-print --enqueue JOBS.jsonl --queue CONNECTION
 //   velmor-print --worker --queue CONNECTION [--jobs N] [--lease S] [--until-idle]
@@ -22,7 +24,9 @@
 // ("name-1.png", … or a name with %d). --explain lists every RDREADTOREPORT
 // call and the report as the design left it; without --output it prints
 // nothing else. --format (default from the output's extension, else PDF)
-// writes SVG pages named as PNG pages are, or one HTML file. The store is
+// writes SVG pages named as PNG pages are, one HTML file, a workbook (one
+// sheet, or --xlsx-sheets pages), or the values of one detail band as CSV
+// (the band printed most, or --csv-band). The store is
 // VELMOR1.TPS in DIR (default: the current directory), which is also the
 // working directory for images named in the
 // design. --images-within DIR reads image files only from inside DIR.
@@ -83,6 +87,7 @@ struct Options {
   int dpi = 150;
   std::string paper;
   std::string imagesWithin;
+  print::FormatOptions formats;
   bool explain = false;
   std::string printer;  // "-" = the default queue
   int copies = 1;
@@ -105,7 +110,7 @@ struct Options {
 const velmor::tools::HelpText kHelp = {
     "velmor-print",
     "Prints a stored design with data from a JSON file, as a host would.",
-    {"--type=T [--design=D] [--store=DIR] [--data=FILE] [--output=FILE] [--format=pdf|png|svg|html] [--dpi=N]",
+    {"--type=T [--design=D] [--store=DIR] [--data=FILE] [--output=FILE] [--format=FORMAT] [--dpi=N]",
      "--type=T [--design=D] [--store=DIR] [--data=FILE] --printer=NAME|- [--copies=N] [--duplex=long|short]",
      "--type=T [--design=D] [--store=DIR] --explain",
      "--batch=JOBS.jsonl [--jobs=N] [--store=DIR] [--dpi=N] [--paper=P] [--json]",
@@ -115,7 +120,7 @@ const velmor::tools::HelpText kHelp = {
      "--queue-status [BATCH] --queue=CONNECTION [--wait]"},
     {"Builds the report of the store's report type T (number or name), applies design D (number or "
      "name; the type's standard design when left out), prints every record of the data file and writes "
-     "a PDF, PNG or SVG pages or an HTML file, or sends the report to a print queue. Output appears only "
+     "a PDF, PNG or SVG pages, an HTML, XLSX or CSV file, or sends the report to a print queue. Output appears only "
      "when the whole print "
      "succeeded. The store is VELMOR1.TPS in DIR, which is also the working directory for images named "
      "in the design, or the server store that VELMOR_STORE or velmors.ini in DIR names.",
@@ -125,7 +130,11 @@ const velmor::tools::HelpText kHelp = {
      {"--store DIR", "the directory of the store (default: the current directory)"},
      {"--data FILE", "the JSON data file"},
      {"--output FILE", "the file to write; PNG pages replace %d by the page number"},
-     {"--format FORMAT", "pdf, png, svg or html (default: from the output's extension)"},
+     {"--format FORMAT", "pdf, png, svg, html, xlsx or csv (default: from the output's extension)"},
+     {"--csv-separator SEP", "csv: the separator, \",\", \";\" or tab"},
+     {"--csv-values KIND", "csv: the values as printed, or raw"},
+     {"--csv-band NAME", "csv: the detail band whose lines are the rows"},
+     {"--xlsx-sheets KIND", "xlsx: one sheet for the report, or one per page"},
      {"--dpi N", "PNG resolution, 10 to 1200 (default 150)"},
      {"--paper P", "A3, A4, A5, Letter, Legal or WIDTHxHEIGHT in mm instead of the design's paper"},
      {"--images-within DIR", "read image files only from inside DIR"},
@@ -262,6 +271,14 @@ int Run(int argc, char** argv) {
       ok = value(&options.paper);
     else if (arg == "--images-within")
       ok = value(&options.imagesWithin);
+    else if (arg == "--csv-separator")
+      ok = value(&options.formats.csvSeparator);
+    else if (arg == "--csv-values")
+      ok = value(&options.formats.csvValues);
+    else if (arg == "--csv-band")
+      ok = value(&options.formats.csvBand);
+    else if (arg == "--xlsx-sheets")
+      ok = value(&options.formats.xlsxSheets);
     else if (arg == "--explain")
       options.explain = true;
     else if (arg == "--printer")
@@ -392,6 +409,9 @@ int Run(int argc, char** argv) {
   } else if (!report::ParseOutputFormat(options.format, &options.outputFormat)) {
     return Usage("--format must be " + print::kFormatNames);
   }
+  if (std::string problem = print::CheckFormatOptions(options.formats); !problem.empty()) {
+    return Usage(problem);
+  }
   std::optional<std::pair<double, double>> paper;
   if (!options.paper.empty()) {
     std::string problem;
@@ -446,6 +466,7 @@ int Run(int argc, char** argv) {
     request.workers = options.workers;
     request.dpi = options.dpi;
     request.imagesWithin = imagesWithin;
+    request.formats = options.formats;
     request.paperMm = paper;
     request.json = options.json;
     return print::RunBatch(host, request);
@@ -493,6 +514,10 @@ int Run(int argc, char** argv) {
   printOptions.pngDpi = options.dpi;
   printOptions.imagesWithin = imagesWithin;
   printOptions.title = type.name + " - " + design.name;
+  if (std::string problem = print::ApplyFormatOptions(options.formats, type, &printOptions);
+      !problem.empty()) {
+    return Usage(problem);
+  }
   if (report::Status status = printer.Begin(printOptions); !status) {
     return Fail(kPrintFailed, status.message);
   }

@@ -195,6 +195,8 @@ class VELMOR_EXPORT Control {
   /// The field whose current value this control prints (field, image, check
   /// box, text); empty = none. Stored upper-cased.
   const std::string& fieldName() const;
+  /// The same name as the host gave it, for column headings.
+  const std::string& boundName() const;
   /// Makes the control print the current value of `fieldName`.
   void Bind(std::string_view fieldName);
 
