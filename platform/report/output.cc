@@ -141,11 +141,26 @@ std::string FileName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// An output replaces only a file of its own kind or an empty one: any other
-// file at that name (the store, the data being printed) is the user's and
-// stays as it is.
+const char* NodeKind(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+// An output replaces only a regular file of its own kind or an empty one:
+// any other file at that name (the store, the data being printed) is the
+// user's and stays as it is. A device or FIFO reads as empty (or never
+// answers), and the rename would put the output in place of the node itself.
 bool MayReplace(const std::string& target, std::string_view signature, const char* kind,
                 std::string* error) {
+  struct stat info {};
+  if (::stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    *error = target + " is " + NodeKind(info.st_mode) + ", not a " + kind +
+             " file; it is left as it is and nothing was written";
+    return false;
+  }
   std::FILE* file = std::fopen(target.c_str(), "rb");
   if (file == nullptr) return true;
   std::string head(signature.size(), '\0');
