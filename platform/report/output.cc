@@ -86,7 +86,7 @@ void RemoveTemp(const std::string& temp) {
 // ours, in `directory`. Read at most every few seconds per directory: a batch
 // writes thousands of outputs into one directory, and listing it for each
 // would cost as much as the printing.
-std::vector<std::string>& StaleIn(const std::filesystem::path& directory) {
+std::vector<std::string>& StaleIn(const std::filesystem::path& directory, bool fresh = false) {
   struct Listing {
     std::chrono::steady_clock::time_point when;
     std::vector<std::string> names;
@@ -94,7 +94,7 @@ std::vector<std::string>& StaleIn(const std::filesystem::path& directory) {
   static std::map<std::string, Listing> listed;
   const auto now = std::chrono::steady_clock::now();
   auto [slot, first] = listed.try_emplace(directory.string());
-  if (!first && now - slot->second.when < std::chrono::seconds(5)) return slot->second.names;
+  if (!first && !fresh && now - slot->second.when < std::chrono::seconds(5)) return slot->second.names;
   slot->second = Listing{now, {}};
   namespace fs = std::filesystem;
   std::error_code error;
@@ -118,12 +118,16 @@ std::vector<std::string>& StaleIn(const std::filesystem::path& directory) {
   return slot->second.names;
 }
 
+std::mutex& StaleLock() {
+  static std::mutex lock;
+  return lock;
+}
+
 void RemoveStale(const std::string& anyTarget, const std::function<bool(std::string_view)>& isTarget) {
   namespace fs = std::filesystem;
   fs::path directory = fs::path(anyTarget).parent_path();
   if (directory.empty()) directory = ".";
-  static std::mutex lock;
-  std::lock_guard<std::mutex> hold(lock);
+  std::lock_guard<std::mutex> hold(StaleLock());
   std::vector<std::string>& stale = StaleIn(directory);
   stale.erase(std::remove_if(stale.begin(), stale.end(),
                              [&](const std::string& name) {
@@ -439,6 +443,13 @@ std::unique_ptr<PageOutput> MakeOutput(const PrintOptions& options,
   }
   *error = "unknown output format";
   return nullptr;
+}
+
+void RemoveStaleTemporaries(const std::string& directory) {
+  std::lock_guard<std::mutex> hold(StaleLock());
+  std::vector<std::string>& stale = StaleIn(directory.empty() ? "." : directory, true);
+  for (const std::string& name : stale) std::remove((std::filesystem::path(directory) / name).c_str());
+  stale.clear();
 }
 
 }  // namespace velmor::report::internal

@@ -38,6 +38,11 @@ bool EnsureGuiApplication(std::string* error);
 // Warnings go to `warnings` (a queue that cannot print two-sided).
 std::unique_ptr<PageOutput> MakeOutput(const PrintOptions& options,
                                        std::vector<std::string>* warnings, std::string* error);
+// Removes at once the temporary files that processes which run no more
+// left in `directory` (outputs otherwise look for them every few seconds):
+// for a job taken over from a worker that died a moment ago.
+void RemoveStaleTemporaries(const std::string& directory);
+
 // The print queue of options.printer (queue.cc).
 std::unique_ptr<PageOutput> MakeQueueOutput(const PrintOptions& options,
                                             std::vector<std::string>* warnings,
