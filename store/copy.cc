@@ -133,11 +133,13 @@ table::Error CopyStore(const StoreLocation& from, const StoreLocation& to, bool 
 StoreLocation StoreLocation::Parse(const std::string& text, std::string* problem) {
   std::error_code error;
   if (std::filesystem::is_directory(text, error)) return {text, "", ""};
-  if (text.starts_with("postgresql://") || text.starts_with("postgres://") || text.find('=') != std::string::npos) {
-    return {"", text, ""};
-  }
+  if (IsConnection(text)) return {"", text, ""};
   *problem = text + " is neither a directory nor a connection string";
   return {};
+}
+
+bool StoreLocation::IsConnection(const std::string& text) {
+  return text.starts_with("postgresql://") || text.starts_with("postgres://") || text.find('=') != std::string::npos;
 }
 
 std::string StoreLocation::Shown() const {
