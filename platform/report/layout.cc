@@ -284,6 +284,9 @@ LaidBand Layouter::Layout(const Band& band, int pageNumber) {
         break;
     }
 
+    if (keepValues_ && kind != ControlKind::kImage && !control->fieldName().empty()) {
+      if (const Value* value = report_.FindValue(control->fieldName())) item.value = *value;
+    }
     if (item.style != nullptr) {
       double line = item.style->lineHeightMm;
       double box = kind == ControlKind::kCheckBox ? line : 0;

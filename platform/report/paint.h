@@ -10,15 +10,23 @@
 #include <vector>
 
 #include "platform/report/layout.h"
+#include "platform/report/output.h"
 #include "platform/report/printer.h"
 
 namespace velmor::report::internal {
 
+// The part of a single-line text that shows: a picture pads its text to its
+// full length, and the blanks on the side the text is aligned away from show
+// nothing unless they are underlined or struck out.
+QStringView VisibleText(const QString& text, Justify justify, const QFont& font);
+
 class PagePainter {
  public:
   // painter may be null: nothing is painted, items are still recorded.
+  // `sink`, when not null, is given every band and item as well; without
+  // `paintText` the painter leaves text to it.
   PagePainter(QPainter* painter, double dpi, const Layouter& layouter, int pageNumber,
-              PageLayout* record);
+              PageLayout* record, ItemSink* sink = nullptr, bool paintText = true);
 
   // Paints a band whose origin lies at (leftMm, topMm) on the page.
   void PaintBand(const LaidBand& band, double leftMm, double topMm);
@@ -40,6 +48,8 @@ class PagePainter {
   const Layouter& layouter_;
   int pageNumber_;
   PageLayout* record_;
+  ItemSink* sink_;
+  bool paintText_;
   const QFont* font_ = nullptr;  // the painter's font, when one of ours
   // Rectangles painted so far on this page (px), by strips of the page's
   // height, so that a look-up reads only the strips it crosses.

@@ -68,8 +68,8 @@ std::string NameProblem(const json& line, const char* key) {
 
 // What two jobs must not share: the resolved file, and for PNG pages the
 // pattern of their names ("a.png" and "a-%d.png" both write a-1.png).
-std::string OutputKey(const std::string& resolved, const std::string& format) {
-  if (format != "png" || resolved.find("%d") != std::string::npos) return resolved;
+std::string OutputKey(const std::string& resolved, report::OutputFormat format) {
+  if (format != report::OutputFormat::kPng || resolved.find("%d") != std::string::npos) return resolved;
   const size_t slash = resolved.find_last_of('/');
   size_t dot = resolved.find_last_of('.');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = resolved.size();
@@ -146,18 +146,16 @@ Job ReadJob(const std::string& text, size_t lineNumber, const BatchRequest& requ
       return job;
     }
   }
-  if (format.empty()) {
-    format = report::UpperField(fs::path(output).extension().string()) == ".PNG" ? "png" : "pdf";
-  }
-  if (format != "pdf" && format != "png") {
-    job.problem = "\"format\" must be pdf or png";
+  report::OutputFormat outputFormat = report::FormatForPath(output);
+  if (!format.empty() && !report::ParseOutputFormat(format, &outputFormat)) {
+    job.problem = "\"format\" must be " + kFormatNames;
     return job;
   }
   std::string outputPath = !outputOverride.empty()
                                ? outputOverride
                                : fs::weakly_canonical(fs::path(request.callerDir) / output).string();
   if (outputs != nullptr) {
-    auto [earlier, first] = outputs->emplace(OutputKey(outputPath, format), lineNumber);
+    auto [earlier, first] = outputs->emplace(OutputKey(outputPath, outputFormat), lineNumber);
     if (!first) {
       job.problem = "line " + std::to_string(earlier->second) + " writes " + output + " already";
       return job;
@@ -168,7 +166,7 @@ Job ReadJob(const std::string& text, size_t lineNumber, const BatchRequest& requ
     job.problem = job.prepared->problem;
     return job;
   }
-  job.options.format = format == "png" ? report::OutputFormat::kPng : report::OutputFormat::kPdf;
+  job.options.format = outputFormat;
   job.options.path = outputPath;
   job.options.pngDpi = request.dpi;
   job.options.imagesWithin = request.imagesWithin;
@@ -235,7 +233,9 @@ std::string AbsoluteJobLine(const std::string& text, const std::string& callerDi
   if (!problem->empty()) return {};
   if (typeName.empty()) *problem = "\"type\" is required";
   else if (output.empty()) *problem = "\"output\" is required";
-  else if (!format.empty() && format != "pdf" && format != "png") *problem = "\"format\" must be pdf or png";
+  else if (report::OutputFormat parsed; !format.empty() && !report::ParseOutputFormat(format, &parsed)) {
+    *problem = "\"format\" must be " + kFormatNames;
+  }
   if (!problem->empty()) return {};
   if (auto data = line.find("data"); data != line.end()) {
     if (data->is_string()) {
