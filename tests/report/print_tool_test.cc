@@ -256,7 +256,7 @@ TEST_F(PrintTool, WritesToStandardOutput) {
       << err_;
   EXPECT_EQ(out_.rfind("\x89PNG", 0), 0u);
   EXPECT_EQ(Print("--type Invoice --data " + Data("invoice.json") + " --format png --dpi 30 --output -"), 4);
-  EXPECT_NE(err_.find("standard output takes one PNG page; the report has 2"), std::string::npos) << err_;
+  EXPECT_NE(err_.find("standard output takes one file; the report makes 2"), std::string::npos) << err_;
   EXPECT_TRUE(out_.empty());
   EXPECT_FALSE(fs::exists(dir_ / "-"));
   EXPECT_EQ(Print("--type Invoice --explain --output -"), 1);

@@ -181,19 +181,19 @@ class StandardOutput {
     if (!directory_.empty()) fs::remove_all(directory_, ignored);
   }
   // The path the engine is to write; "" with *problem set when none can be made.
-  std::string Path(const std::string& format, std::string* problem) {
+  std::string Path(report::OutputFormat format, std::string* problem) {
     std::string pattern = (fs::temp_directory_path() / "velmor-print-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
       *problem = "cannot make a temporary directory: " + std::string(std::strerror(errno));
       return "";
     }
     directory_ = pattern;
-    return directory_ + (format == "png" ? "/page.png" : "/report.pdf");
+    return directory_ + "/report." + report::OutputFormatName(format);
   }
   bool Send(const std::vector<std::string>& files, std::string* problem) {
     if (files.size() != 1) {
-      *problem = "standard output takes one PNG page; the report has " +
-                 std::to_string(files.size()) + " (choose one with --pages)";
+      *problem = "standard output takes one file; the report makes " + std::to_string(files.size()) +
+                 " (choose one page with --pages)";
       return false;
     }
     const int in = ::open(files.front().c_str(), O_RDONLY | O_CLOEXEC);
@@ -500,7 +500,7 @@ int Run(int argc, char** argv) {
   printOptions.lastPage = options.lastPage;
   if (options.output == "-") {
     std::string problem;
-    outputPath = standardOutput.Path(options.format, &problem);
+    outputPath = standardOutput.Path(options.outputFormat, &problem);
     if (outputPath.empty()) return Fail(kPrintFailed, problem);
   }
   printOptions.path = outputPath;
