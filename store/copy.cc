@@ -132,14 +132,10 @@ table::Error CopyStore(const StoreLocation& from, const StoreLocation& to, bool 
 
 StoreLocation StoreLocation::Parse(const std::string& text, std::string* problem) {
   std::error_code error;
+  if (table::IsConnectionString(text)) return {"", text, ""};
   if (std::filesystem::is_directory(text, error)) return {text, "", ""};
-  if (IsConnection(text)) return {"", text, ""};
   *problem = text + " is neither a directory nor a connection string";
   return {};
-}
-
-bool StoreLocation::IsConnection(const std::string& text) {
-  return text.starts_with("postgresql://") || text.starts_with("postgres://") || text.find('=') != std::string::npos;
 }
 
 std::string StoreLocation::Shown() const {
@@ -147,13 +143,14 @@ std::string StoreLocation::Shown() const {
 }
 
 StoreLocation CurrentStore() {
-  std::string server = table::StoreConnection();
-  return server.empty() ? StoreLocation{".", "", ""} : StoreLocation{"", server, ""};
+  const table::StorePlace place = table::CurrentStorePlace();
+  if (!place.connection.empty()) return StoreLocation{"", place.connection, ""};
+  return StoreLocation{place.directory.empty() ? "." : place.directory, "", ""};
 }
 
 bool StoreBackupExists() {
   StoreLocation store = CurrentStore();
-  if (store.server.empty()) return platform::FileExists(kBackupFile);
+  if (store.server.empty()) return platform::FileExists(table::StoreFilePath(kBackupFile));
   store.tablePrefix = kBackupPrefix;
   auto tables = TablesAt(store);
   return tables.front()->Open() != table::kFileNotFound;
@@ -161,7 +158,7 @@ bool StoreBackupExists() {
 
 table::Error BackupStore() {
   StoreLocation store = CurrentStore();
-  if (store.server.empty()) return table::BackupDataFile(table::kStoreFileName, kBackupFile);
+  if (store.server.empty()) return table::BackupDataFile(table::StoreFilePath(), table::StoreFilePath(kBackupFile));
   StoreLocation backup = store;
   backup.tablePrefix = kBackupPrefix;
   return CopyStore(store, backup, true);
@@ -169,7 +166,7 @@ table::Error BackupStore() {
 
 table::Error VerifyStoreBackup() {
   StoreLocation store = CurrentStore();
-  if (store.server.empty()) return table::VerifyDataFile(kBackupFile, StoreDefs());
+  if (store.server.empty()) return table::VerifyDataFile(table::StoreFilePath(kBackupFile), StoreDefs());
   store.tablePrefix = kBackupPrefix;
   for (auto& t : TablesAt(store)) {
     if (t->Open() != 0) return Named(*t, "reading the backup");
@@ -179,8 +176,8 @@ table::Error VerifyStoreBackup() {
 
 table::Error RestoreStore() {
   StoreLocation store = CurrentStore();
-  if (store.server.empty() && table::VerifyDataFile(table::kStoreFileName, StoreDefs()).code != 0) {
-    return table::RestoreDataFile(kBackupFile, table::kStoreFileName);
+  if (store.server.empty() && table::VerifyDataFile(table::StoreFilePath(), StoreDefs()).code != 0) {
+    return table::RestoreDataFile(table::StoreFilePath(kBackupFile), table::StoreFilePath());
   }
   return CopyTables(BackupOf(store), store, true, kUpdatedTables, {});
 }
@@ -188,7 +185,7 @@ table::Error RestoreStore() {
 void RemoveStoreBackup() {
   StoreLocation store = CurrentStore();
   if (store.server.empty()) {
-    platform::RemoveFile(kBackupFile);
+    platform::RemoveFile(table::StoreFilePath(kBackupFile));
     return;
   }
   store.tablePrefix = kBackupPrefix;

@@ -25,8 +25,6 @@ struct StoreLocation {
   // A directory when text names one, else a connection string (a URI or
   // key=value pairs); "" when text is neither, with *problem set.
   static StoreLocation Parse(const std::string& text, std::string* problem);
-  // True when text reads as a connection string rather than a directory.
-  static bool IsConnection(const std::string& text);
   // For messages: the directory, or the connection without its password.
   std::string Shown() const;
 };

@@ -5,11 +5,11 @@
 // StandardWarning(number, name) builds the error description from
 // table::LastError(), shows the warning's box through ui::ShowMessage and
 // carries out what follows it: warnings 1 to 5 end the application through
-// platform::Halt (exit code 0) and never return; warning 2 returns 2 after Yes
-// (No halts with "Invalid Key!"); warning 30 returns the button pressed;
-// warnings 35 and 36 return 0 after their box. An unknown number shows nothing
-// and returns 0. When a server store cannot be reached, the warnings that
-// name a table say so instead of naming it.
+// platform::Halt (exit status platform::kHaltStatus) and never return;
+// warning 2 returns 2 after Yes (No halts with "Invalid Key!"); warning 30
+// returns the button pressed; warnings 35 and 36 return 0 after their box. An
+// unknown number shows nothing and returns 0. When a server store cannot be
+// reached, the warnings that name a table say so instead of naming it.
 #pragma once
 
 #include <cstdint>

@@ -429,7 +429,7 @@ int Run(int argc, char** argv) {
     return Fail(kNotFound, "cannot enter the store directory " + options.store);
   }
   // A server store (VELMOR_STORE, or velmors.ini in DIR) has no file here.
-  if (velmor::table::StoreConnection().empty() && !fs::exists(velmor::table::kStoreFileName, error)) {
+  if (velmor::table::StoreConnection().empty() && !fs::exists(velmor::table::StoreFilePath(), error)) {
     return Fail(kNotFound, "there is no store VELMOR1.TPS in " + options.store);
   }
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -542,8 +542,8 @@ int main(int argc, char** argv) {
   // Before any of the program's ways to a QGuiApplication.
   report::internal::SilenceRuntimeDirNotice();
   for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) std::signal(number, OnSignal);
-  // The library halts with exit code 0, as its host would end; for this
-  // program a store that cannot be used is a failure.
+  // A store that cannot be used ends this program with its own code for a
+  // missing store, after the outputs begun are gone.
   velmor::platform::SetHaltHandler([](int, const std::string& text) {
     std::cerr << "velmor-print: " << text << "\n";
     report::RemoveTemporaryOutputs();  // std::exit runs no destructor of a printer

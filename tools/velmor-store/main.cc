@@ -304,7 +304,7 @@ int Copy(const std::vector<std::string>& args) {
   if (!problem.empty()) return Fail("--from: " + problem);
   // A directory to hold the store may be new.
   std::error_code missing;
-  if (!store::StoreLocation::IsConnection(to) && !std::filesystem::exists(to, missing) &&
+  if (!velmor::table::IsConnectionString(to) && !std::filesystem::exists(to, missing) &&
       !std::filesystem::create_directories(to, missing)) {
     return Fail("--to: cannot create the directory " + to + ": " + missing.message());
   }
