@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "platform/ini.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <filesystem>
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -111,9 +115,32 @@ std::optional<std::string> IniFile::Find(std::string_view section, std::string_v
 
 std::string ReadIniValue(std::string_view section, std::string_view key,
                          std::string_view defaultText, const std::string& fileName) {
-  std::optional<IniFile> file = IniFile::Load(fileName, section);
-  if (!file) return std::string(defaultText);
-  return file->Find(section, key).value_or(std::string(defaultText));
+  // Programs ask for a setting at every table they open: a section read once
+  // serves them until the file changes.
+  struct Read {
+    dev_t device;
+    ino_t inode;
+    off_t size;
+    timespec modified;
+    std::optional<IniFile> file;
+  };
+  static std::mutex lock;
+  static std::map<std::pair<std::string, std::string>, Read> reads;
+  struct stat info {};
+  if (::stat(fileName.c_str(), &info) != 0) return std::string(defaultText);
+  std::error_code ignored;
+  const auto slot = std::make_pair(std::filesystem::absolute(fileName, ignored).string(), Lower(Trim(section)));
+  std::lock_guard<std::mutex> hold(lock);
+  Read& read = reads[slot];
+  if (read.device != info.st_dev || read.inode != info.st_ino || read.size != info.st_size ||
+      read.modified.tv_sec != info.st_mtim.tv_sec || read.modified.tv_nsec != info.st_mtim.tv_nsec || !read.file) {
+    read = Read{info.st_dev, info.st_ino, info.st_size, info.st_mtim, IniFile::Load(fileName, section)};
+    if (!read.file) {
+      read.size = -1;  // read again next time
+      return std::string(defaultText);
+    }
+  }
+  return read.file->Find(section, key).value_or(std::string(defaultText));
 }
 
 }  // namespace velmor::platform

@@ -89,6 +89,17 @@ TEST(IniFile, ReadsOnlyTheStartOfAHugeFileAndWarnsOnce) {
   std::filesystem::remove(path);
 }
 
+// A value is read again once the file changes, or when it is gone.
+TEST(ReadIniValue, FollowsAChangedFile) {
+  const std::string path = testing::TempDir() + "changing-velmors.ini";
+  std::ofstream(path) << "[Store]\nConnection=first\n";
+  EXPECT_EQ(ReadIniValue("Store", "Connection", "", path), "first");
+  std::ofstream(path) << "[Store]\nConnection=the second\n";
+  EXPECT_EQ(ReadIniValue("store", "connection", "", path), "the second");
+  std::filesystem::remove(path);
+  EXPECT_EQ(ReadIniValue("Store", "Connection", "gone", path), "gone");
+}
+
 TEST(ReadIniValue, MissingFileGivesDefault) {
   EXPECT_EQ(ReadIniValue("S", "k", "fallback", "/nonexistent/dir/none.ini"), "fallback");
 }
