@@ -20,6 +20,7 @@
 
 #include "tools/cli/cli.h"
 #include "tools/velmor-demo/demo_window.h"
+#include "platform/report/qt_messages.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ int main(int originalArgc, char** originalArgv) {
   velmor::tools::CommandLine commandLine(originalArgc, originalArgv);
   // Before the application, which needs a display.
   if (auto answered = velmor::tools::AnswerHelpOrVersion(commandLine.arguments(), kHelp)) return *answered;
+  velmor::report::internal::SilenceRuntimeDirNotice();
   QApplication app(commandLine.argc(), commandLine.argv());
   QString dataDir = DefaultDataDir(), select, screenshot;
   int design = 0, page = 1;

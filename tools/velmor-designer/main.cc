@@ -34,6 +34,7 @@
 #include "platform/ui/qt/qt_toolkit.h"
 #include "platform/ui/qt/window.h"
 #include "script_run.h"
+#include "platform/report/qt_messages.h"
 #include "tools/cli/cli.h"
 
 namespace {
@@ -198,6 +199,8 @@ void UseSettings(const Arguments& arguments, velmor::ui::qt::Options& options, b
 }
 
 int main(int originalArgc, char** originalArgv) {
+  // Before any QApplication of the program's ways to one.
+  velmor::report::internal::SilenceRuntimeDirNotice();
   velmor::tools::CommandLine commandLine(originalArgc, originalArgv);
   if (auto answered = velmor::tools::AnswerHelpOrVersion(commandLine.arguments(), kHelp)) return *answered;
   int& argc = commandLine.argc();
