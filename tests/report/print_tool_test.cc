@@ -264,7 +264,7 @@ TEST_F(PrintTool, WritesToStandardOutput) {
   EXPECT_NE(err_.find("standard output takes one file; the report makes 2"), std::string::npos) << err_;
   EXPECT_TRUE(out_.empty());
   EXPECT_FALSE(fs::exists(dir_ / "-"));
-  EXPECT_EQ(Print("--type Invoice --explain --output -"), 1);
+  EXPECT_EQ(Print("--type Invoice --explain --output -"), 64);  // a command line not understood
 }
 
 // A 100,000 deep list once overflowed the stack of velmor-print.
