@@ -273,7 +273,7 @@ constexpr std::array kEntries = std::to_array<CatalogueEntry>({
     {"PreviewZoomIn", "Zoom in", 40},
     {"PreviewZoomOut", "Zoom out", 40},
     {"PreviewData", "Data file", 40},
-    {"PreviewSavePdf", "Save as PDF", 40},
+    {"PreviewSavePdf", "Save as...", 40},
     {"PreviewPrint", "Print", 40},
     {"PreviewClose", "Close", 40},
     {"PreviewPage", "Page", 40},
@@ -281,8 +281,11 @@ constexpr std::array kEntries = std::to_array<CatalogueEntry>({
     {"PreviewNothingOff", "Every band and control lies on the paper", 80},
     {"PreviewDataTitle", "Data file for the preview", 60},
     {"PreviewDataFilter", "Data files|*.json|All files|*.*", 80},
-    {"PreviewSavePdfTitle", "Save as PDF", 60},
-    {"PreviewPdfFilter", "PDF files|*.pdf|All files|*.*", 80},
+    {"PreviewSavePdfTitle", "Save as", 60},
+    {"PreviewPdfFilter",
+     "PDF files|*.pdf|PNG pages|*.png|SVG pages|*.svg|HTML page|*.html|Excel workbook|*.xlsx|"
+     "CSV data|*.csv|All files|*.*",
+     160},
     {"PreviewPrintAsk", "Print the pages on the printer", 80},
     {"PreviewNoPrinter", "No printer is set up as the default printer; nothing was printed.", 255},
     {"PreviewNotPdf", "is not a PDF file; it is left as it is and nothing was written.", 255},
@@ -344,7 +347,7 @@ void Catalogue::Fill(const std::string& fileName, const std::function<void(bool 
   if (busy) busy(true);
   // One read of the file serves every entry; the lookup rules are those of
   // the platform's single-value read.
-  std::optional<platform::IniFile> file = platform::IniFile::Load(fileName);
+  std::optional<platform::IniFile> file = platform::IniFile::Load(fileName, kCatalogueSection);
   for (size_t i = 0; i < kEntries.size(); ++i) {
     const CatalogueEntry& entry = kEntries[i];
     std::optional<std::string> value;

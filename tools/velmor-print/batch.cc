@@ -53,6 +53,29 @@ std::string Text(const json& line, const char* key, std::string* problem) {
   return {};
 }
 
+// A file name a job may use: a text without NUL or other control
+// characters (a NUL would cut the name where the file is opened, so that two
+// different texts write one file).
+std::string NameProblem(const json& line, const char* key) {
+  auto found = line.find(key);
+  if (found == line.end() || !found->is_string()) return {};
+  const std::string& name = found->get_ref<const std::string&>();
+  for (unsigned char c : name) {
+    if (c < 0x20 || c == 0x7f) return std::string("\"") + key + "\" holds a control character";
+  }
+  return {};
+}
+
+// What two jobs must not share: the resolved file, and for PNG pages the
+// pattern of their names ("a.png" and "a-%d.png" both write a-1.png).
+std::string OutputKey(const std::string& resolved, report::OutputFormat format) {
+  if (format != report::OutputFormat::kPng || resolved.find("%d") != std::string::npos) return resolved;
+  const size_t slash = resolved.find_last_of('/');
+  size_t dot = resolved.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = resolved.size();
+  return resolved.substr(0, dot) + "-%d" + resolved.substr(dot);
+}
+
 class Preparer {
  public:
   Preparer(Host& host, const BatchRequest& request) : host_(host), request_(request) {}
@@ -97,10 +120,23 @@ Job ReadJob(const std::string& text, size_t lineNumber, const BatchRequest& requ
     job.problem = "not a JSON object";
     return job;
   }
+  if (auto output = line.find("output"); output != line.end() && !output->is_string()) {
+    job.problem = "\"output\" must be a file name";
+    return job;
+  }
+  for (const char* key : {"output", "data"}) {
+    if (job.problem.empty()) job.problem = NameProblem(line, key);
+  }
+  if (!job.problem.empty()) return job;
   std::string typeName = Text(line, "type", &job.problem);
   std::string designName = Text(line, "design", &job.problem);
   std::string output = Text(line, "output", &job.problem);
   std::string format = Text(line, "format", &job.problem);
+  FormatOptions own;
+  own.csvSeparator = Text(line, "csv-separator", &job.problem);
+  own.csvValues = Text(line, "csv-values", &job.problem);
+  own.csvBand = Text(line, "csv-band", &job.problem);
+  own.xlsxSheets = Text(line, "xlsx-sheets", &job.problem);
   if (!job.problem.empty()) return job;
   if (typeName.empty()) job.problem = "\"type\" is required";
   if (output.empty()) job.problem = "\"output\" is required";
@@ -115,20 +151,20 @@ Job ReadJob(const std::string& text, size_t lineNumber, const BatchRequest& requ
       return job;
     }
   }
-  std::string outputPath = !outputOverride.empty()
-                               ? outputOverride
-                               : fs::weakly_canonical(fs::path(request.callerDir) / output).string();
-  if (outputs != nullptr) {
-    auto [earlier, first] = outputs->emplace(outputPath, lineNumber);
-    if (!first) {
-      job.problem = "line " + std::to_string(earlier->second) + " writes " + output + " already";
-      return job;
-    }
-  }
   report::OutputFormat outputFormat = report::FormatForPath(output);
   if (!format.empty() && !report::ParseOutputFormat(format, &outputFormat)) {
     job.problem = "\"format\" must be " + kFormatNames;
     return job;
+  }
+  std::string outputPath = !outputOverride.empty()
+                               ? outputOverride
+                               : fs::weakly_canonical(fs::path(request.callerDir) / output).string();
+  if (outputs != nullptr) {
+    auto [earlier, first] = outputs->emplace(OutputKey(outputPath, outputFormat), lineNumber);
+    if (!first) {
+      job.problem = "line " + std::to_string(earlier->second) + " writes " + output + " already";
+      return job;
+    }
   }
   job.prepared = preparer.Get(typeName, designName);
   if (!job.prepared->problem.empty()) {
@@ -140,6 +176,7 @@ Job ReadJob(const std::string& text, size_t lineNumber, const BatchRequest& requ
   job.options.pngDpi = request.dpi;
   job.options.imagesWithin = request.imagesWithin;
   job.options.title = job.prepared->type.name + " - " + job.prepared->design.name;
+  job.problem = ApplyFormatOptions(request.formats.With(own), job.prepared->type, &job.options);
   return job;
 }
 
@@ -199,11 +236,18 @@ std::string AbsoluteJobLine(const std::string& text, const std::string& callerDi
   std::string output = Text(line, "output", problem);
   Text(line, "design", problem);
   std::string format = Text(line, "format", problem);
+  FormatOptions own;
+  own.csvSeparator = Text(line, "csv-separator", problem);
+  own.csvValues = Text(line, "csv-values", problem);
+  own.csvBand = Text(line, "csv-band", problem);
+  own.xlsxSheets = Text(line, "xlsx-sheets", problem);
   if (!problem->empty()) return {};
   if (typeName.empty()) *problem = "\"type\" is required";
   else if (output.empty()) *problem = "\"output\" is required";
   else if (report::OutputFormat parsed; !format.empty() && !report::ParseOutputFormat(format, &parsed)) {
     *problem = "\"format\" must be " + kFormatNames;
+  } else {
+    *problem = CheckFormatOptions(own);
   }
   if (!problem->empty()) return {};
   if (auto data = line.find("data"); data != line.end()) {

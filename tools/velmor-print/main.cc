@@ -2,12 +2,14 @@
 // velmor-print: prints a stored design with data from a JSON file.
 //
 //   velmor-print --type T [--design D] [--store DIR] [--data FILE]
-//                [--output FILE] [--format pdf|png|svg|html] [--dpi N]
+//                [--output FILE] [--format pdf|png|svg|html|xlsx|csv] [--dpi N]
 //                [--paper A3|A4|A5|Letter|Legal|WxH] [--images-within DIR]
+//                [--csv-separator ,|;|tab] [--csv-values printed|raw] [--csv-band NAME]
+//                [--xlsx-sheets report|pages]
 //                [--explain]
 //                [--printer NAME|-] [--copies N] [--duplex long|short] [--pages FROM-TO]
 //   velmor-print --batch JOBS.jsonl [--jobs N] [--store DIR] [--dpi N] [--paper P]
-//                [--images-within DIR]
+//                [--images-within DIR] [format options as above]
 //   velmor-print --list-printers
 //   velmor-print --enqueue JOBS.jsonl --queue CONNECTION
 //   velmor-print --worker --queue CONNECTION [--jobs N] [--lease S] [--until-idle]
@@ -22,11 +24,14 @@
 // ("name-1.png", … or a name with %d). --explain lists every RDREADTOREPORT
 // call and the report as the design left it; without --output it prints
 // nothing else. --format (default from the output's extension, else PDF)
-// writes SVG pages named as PNG pages are, or one HTML file. The store is
+// writes SVG pages named as PNG pages are, one HTML file, a workbook (one
+// sheet, or --xlsx-sheets pages), or the values of one detail band as CSV
+// (the band printed most, or --csv-band). The store is
 // VELMOR1.TPS in DIR (default: the current directory), which is also the
 // working directory for images named in the
 // design. --images-within DIR reads image files only from inside DIR.
-// Output appears only when the whole print succeeded. --printer sends the
+// Output appears only when the whole print succeeded; "--output -" writes
+// it to standard output (a PDF, or a PNG of one page). --printer sends the
 // report to a print queue ("-": the system's default) instead of a file;
 // --list-printers names the queues. --batch prints every job of a jobs
 // file on N workers (default: one per core); see batch.h. --enqueue,
@@ -38,9 +43,12 @@
 // Exit codes: 0 done; 1 usage; 2 store damaged or unreadable, or report
 // type, design or field not found; 3 data file unreadable or data that does
 // not fit; 4 printing or writing failed.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QGuiApplication>
+#include <cerrno>
+#include <cstring>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -81,6 +89,7 @@ struct Options {
   int dpi = 150;
   std::string paper;
   std::string imagesWithin;
+  print::FormatOptions formats;
   bool explain = false;
   std::string printer;  // "-" = the default queue
   int copies = 1;
@@ -101,13 +110,14 @@ struct Options {
 int Usage(const std::string& problem) {
   if (!problem.empty()) std::cerr << "velmor-print: " << problem << "\n";
   std::cerr << "usage: velmor-print --type T [--design D] [--store DIR] [--data FILE]\n"
-               "                    [--output FILE] [--format pdf|png|svg|html] [--dpi N]\n"
+               "                    [--output FILE] [--format pdf|png|svg|html|xlsx|csv] [--dpi N]\n"
                "                    [--paper A3|A4|A5|Letter|Legal|WxH] [--images-within DIR]\n"
-               "                    [--explain]\n"
+               "                    [--csv-separator ,|;|tab] [--csv-values printed|raw]\n"
+               "                    [--csv-band NAME] [--xlsx-sheets report|pages] [--explain]\n"
                "                    [--printer NAME|-] [--copies N] [--duplex long|short]\n"
                "                    [--pages FROM-TO]\n"
                "       velmor-print --batch JOBS.jsonl [--jobs N] [--store DIR] [--dpi N]\n"
-               "                    [--paper P] [--images-within DIR]\n"
+               "                    [--paper P] [--images-within DIR] [format options]\n"
                "       velmor-print --list-printers\n"
                "       velmor-print --enqueue JOBS.jsonl --queue CONNECTION\n"
                "       velmor-print --worker --queue CONNECTION [--jobs N] [--lease S] [--until-idle]\n"
@@ -167,6 +177,62 @@ bool ParsePages(const std::string& text, int* first, int* last) {
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
+// "--output -": the engine writes into a private directory, which is gone
+// before the bytes are copied to standard output, so that nothing is left
+// behind however the copy ends.
+class StandardOutput {
+ public:
+  ~StandardOutput() {
+    std::error_code ignored;
+    if (!directory_.empty()) fs::remove_all(directory_, ignored);
+  }
+  // The path the engine is to write; "" with *problem set when none can be made.
+  std::string Path(report::OutputFormat format, std::string* problem) {
+    std::string pattern = (fs::temp_directory_path() / "velmor-print-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      *problem = "cannot make a temporary directory: " + std::string(std::strerror(errno));
+      return "";
+    }
+    directory_ = pattern;
+    return directory_ + "/report." + report::OutputFormatName(format);
+  }
+  bool Send(const std::vector<std::string>& files, std::string* problem) {
+    if (files.size() != 1) {
+      *problem = "standard output takes one file; the report makes " + std::to_string(files.size()) +
+                 " (choose one page with --pages)";
+      return false;
+    }
+    const int in = ::open(files.front().c_str(), O_RDONLY | O_CLOEXEC);
+    std::error_code ignored;
+    fs::remove_all(directory_, ignored);
+    directory_.clear();
+    if (in < 0) {
+      *problem = "cannot read the printed output: " + std::string(std::strerror(errno));
+      return false;
+    }
+    char buffer[65536];
+    ssize_t got = 0;
+    while ((got = ::read(in, buffer, sizeof buffer)) > 0) {
+      for (ssize_t sent = 0; sent < got;) {
+        const ssize_t wrote = ::write(STDOUT_FILENO, buffer + sent, static_cast<size_t>(got - sent));
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) {
+          *problem = "cannot write to standard output: " + std::string(std::strerror(errno));
+          ::close(in);
+          return false;
+        }
+        sent += wrote;
+      }
+    }
+    ::close(in);
+    if (got < 0) *problem = "cannot read the printed output: " + std::string(std::strerror(errno));
+    return got == 0;
+  }
+
+ private:
+  std::string directory_;
+};
+
 void ExplainCalls(const std::vector<velmor::runtime::CallTrace>& calls) {
   for (const auto& call : calls) {
     std::cout << "RDREADTOREPORT(action " << call.action << ", detail " << call.detailNumber
@@ -204,6 +270,14 @@ int Run(int argc, char** argv) {
       ok = value(&options.paper);
     else if (arg == "--images-within")
       ok = value(&options.imagesWithin);
+    else if (arg == "--csv-separator")
+      ok = value(&options.formats.csvSeparator);
+    else if (arg == "--csv-values")
+      ok = value(&options.formats.csvValues);
+    else if (arg == "--csv-band")
+      ok = value(&options.formats.csvBand);
+    else if (arg == "--xlsx-sheets")
+      ok = value(&options.formats.xlsxSheets);
     else if (arg == "--explain")
       options.explain = true;
     else if (arg == "--printer")
@@ -324,6 +398,9 @@ int Run(int argc, char** argv) {
   if ((options.copies != 1 || options.duplex != report::Duplex::kOff) && options.printer.empty()) {
     return Usage("--copies and --duplex need --printer");
   }
+  if (options.output == "-" && options.explain) {
+    return Usage("--explain and --output - both write to standard output");
+  }
   if (options.output.empty() && options.printer.empty() && !options.explain &&
       options.batch.empty() && !options.worker) {
     return Usage("--output, --printer or --explain is required");
@@ -332,6 +409,9 @@ int Run(int argc, char** argv) {
     options.outputFormat = report::FormatForPath(options.output);
   } else if (!report::ParseOutputFormat(options.format, &options.outputFormat)) {
     return Usage("--format must be " + print::kFormatNames);
+  }
+  if (std::string problem = print::CheckFormatOptions(options.formats); !problem.empty()) {
+    return Usage(problem);
   }
   std::optional<std::pair<double, double>> paper;
   if (!options.paper.empty()) {
@@ -343,7 +423,13 @@ int Run(int argc, char** argv) {
   // Paths of the caller's directory stay valid after moving into the store.
   const fs::path callerDir = fs::current_path();
   std::string dataPath = options.data.empty() ? "" : fs::absolute(options.data).string();
-  std::string outputPath = options.output.empty() ? "" : fs::absolute(options.output).string();
+  StandardOutput standardOutput;
+  std::string outputPath;
+  if (options.output == "-") {
+    outputPath = "-";  // the private file is made when printing starts
+  } else if (!options.output.empty()) {
+    outputPath = fs::absolute(options.output).string();
+  }
   std::string batchPath = options.batch.empty() ? "" : fs::absolute(options.batch).string();
   std::error_code error;
   std::string imagesWithin;
@@ -387,6 +473,7 @@ int Run(int argc, char** argv) {
     request.workers = options.workers;
     request.dpi = options.dpi;
     request.imagesWithin = imagesWithin;
+    request.formats = options.formats;
     request.paperMm = paper;
     return print::RunBatch(host, request);
   }
@@ -429,10 +516,19 @@ int Run(int argc, char** argv) {
   }
   printOptions.firstPage = options.firstPage;
   printOptions.lastPage = options.lastPage;
+  if (options.output == "-") {
+    std::string problem;
+    outputPath = standardOutput.Path(options.outputFormat, &problem);
+    if (outputPath.empty()) return Fail(kPrintFailed, problem);
+  }
   printOptions.path = outputPath;
   printOptions.pngDpi = options.dpi;
   printOptions.imagesWithin = imagesWithin;
   printOptions.title = type.name + " - " + design.name;
+  if (std::string problem = print::ApplyFormatOptions(options.formats, type, &printOptions);
+      !problem.empty()) {
+    return Fail(kUsage, problem);
+  }
   if (report::Status status = printer.Begin(printOptions); !status) {
     return Fail(kPrintFailed, status.message);
   }
@@ -444,6 +540,12 @@ int Run(int argc, char** argv) {
   if (report::Status status = printer.End(); !status) return Fail(kPrintFailed, status.message);
   for (const std::string& warning : printer.warnings()) {
     std::cerr << "velmor-print: warning: " << warning << "\n";
+  }
+  if (options.output == "-") {
+    std::string problem;
+    if (!standardOutput.Send(printer.outputFiles(), &problem)) return Fail(kPrintFailed, problem);
+    std::cerr << "velmor-print: " << printer.printedPages() << " page(s) to standard output\n";
+    return 0;
   }
   std::cerr << "velmor-print: " << printer.printedPages() << " page(s) to";
   for (const std::string& file : printer.outputFiles()) std::cerr << " " << file;
