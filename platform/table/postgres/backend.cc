@@ -8,6 +8,7 @@
 // order is the index's). A case-insensitive key compares velmor_fold() of
 // its string components, which lowers ASCII letters only. The layout lives
 // in velmor_layout as in a data file.
+#include <chrono>
 #include <cstring>
 
 #include "platform/table/backend.h"
@@ -22,6 +23,16 @@ using postgres::Session;
 
 // Rows an open-ended read fetches at a time; a page of a view seldom needs more.
 constexpr int kBatch = 64;
+// Rows read ahead for Next and Previous serve outside a snapshot for no
+// longer than this: a change another seat commits meanwhile shows up no
+// later than it would behind a network's round trip.
+constexpr auto kReadAheadFresh = std::chrono::milliseconds(5);
+
+// The reads that go on from the record last read, in the order of the read
+// before: served by the rows read ahead, whichever of them the table asks.
+bool Continues(ReadVariant variant) {
+  return variant == kAfterRecord || variant == kSameKey || variant == kBeyondKey;
+}
 
 constexpr const char* kLayoutTable =
     "CREATE TABLE IF NOT EXISTS velmor_layout(tbl text NOT NULL, pos integer NOT NULL, "
@@ -293,21 +304,47 @@ class ServerBackend final : public Backend {
     return {};
   }
 
+  // A single read (Next, Previous) that goes on from the one before reads a
+  // batch of rows ahead; the reads after it take them from there, one round
+  // trip for a page, as long as nothing the session does could have changed
+  // them and, outside a snapshot, for a few milliseconds.
   Error Read(const ReadRequest& request, const RowSink& sink) override {
+    if (request.single && ServeAhead(request, sink)) return {};
     std::vector<Parameter> parameters;
     const bool keyed = request.key >= 0;
     if (request.variant != kFirst && keyed) parameters = KeyParameters(*request.values);
     bool needsRowid = keyed ? (request.variant == kSameKey || request.variant == kSameKeyFrom)
                             : (request.variant == kAfterRecord || request.variant == kFromRecord);
     if (needsRowid) parameters.push_back(Number(request.rowid));
+    const bool readAhead = request.single && last_.valid && last_.generation == session_->Generation() &&
+                           last_.key == request.key && last_.forward == request.forward &&
+                           last_.rowid == request.rowid && Continues(request.variant);
+    ReadRequest wide = request;
+    wide.single = request.single && !readAhead;
+    const uint64_t generation = session_->Generation();
     Result result;
-    if (Error error = session_->Run(ReadSql(def_, request), parameters, &result, "read"); error.code != 0) {
+    if (Error error = session_->Run(ReadSql(def_, wide), parameters, &result, "read"); error.code != 0) {
       return error;
+    }
+    if (request.single) {
+      last_.valid = false;
+      ahead_.valid = false;
+      if (result.Rows() == 0) return {};
+      Row row(result, 0);
+      last_ = {true, request.key, request.forward, row.Rowid(), generation};
+      sink(row);
+      if (readAhead && result.Rows() > 1) {
+        ahead_.rows = std::move(result);
+        ahead_.next = 1;
+        ahead_.valid = true;
+        ahead_.when = std::chrono::steady_clock::now();
+      }
+      return {};
     }
     for (int row = 0; row < result.Rows(); ++row) {
       if (!sink(Row(result, row))) return {};
     }
-    if (!request.single && result.Rows() == kBatch && request.truncated != nullptr) *request.truncated = true;
+    if (result.Rows() == kBatch && request.truncated != nullptr) *request.truncated = true;
     return {};
   }
 
@@ -456,10 +493,42 @@ class ServerBackend final : public Backend {
     return {};
   }
 
+  bool ServeAhead(const ReadRequest& request, const RowSink& sink) {
+    if (!ahead_.valid) return false;
+    const bool fresh = session_->InSnapshot() ||
+                       std::chrono::steady_clock::now() - ahead_.when <= kReadAheadFresh;
+    if (!fresh || last_.generation != session_->Generation() || ahead_.next >= ahead_.rows.Rows()) {
+      ahead_.valid = false;
+      return false;
+    }
+    if (!last_.valid || last_.key != request.key || last_.forward != request.forward ||
+        last_.rowid != request.rowid || !Continues(request.variant)) {
+      return false;
+    }
+    Row row(ahead_.rows, ahead_.next++);
+    last_.rowid = row.Rowid();
+    sink(row);
+    return true;
+  }
+
   const TableDef& def_;
   std::string connection_;
   std::shared_ptr<Session> session_;
   bool readOnly_ = false;  // every write is 5
+  // The last single read that found a record, and the rows read after it.
+  struct {
+    bool valid = false;
+    int key = -1;
+    bool forward = true;
+    int64_t rowid = 0;
+    uint64_t generation = 0;
+  } last_;
+  struct {
+    bool valid = false;
+    Result rows;
+    int next = 0;
+    std::chrono::steady_clock::time_point when;
+  } ahead_;
 };
 
 }  // namespace
