@@ -8,7 +8,9 @@
 # The queue lives on a throw-away server (scripts/test-server.sh, Unix
 # socket) unless VELMOR_BENCH_SERVER names one. Per row: wall time from the
 # enqueue to the last worker's end, jobs/s, and the queue's time over the
-# batch's.
+# batch's, and the CPU time of the printing processes per job (the workers'
+# together; the server's own is not counted), which other work on the
+# machine disturbs less than the wall time.
 set -eu
 build=$(cd "${1:?usage: run.sh BUILD_DIR [N]}" && pwd)
 n=${2:-10000}
@@ -36,8 +38,10 @@ for workers in 1 2 4; do
   threads=$((4 * workers))
   rm -rf out && mkdir out
   start=$(now)
-  "$print" --batch jobs.jsonl --jobs "$threads" >/dev/null 2>run.txt || { cat run.txt; exit 1; }
+  /usr/bin/time -f '%U %S' -o cpu-batch.txt "$print" --batch jobs.jsonl --jobs "$threads" >/dev/null 2>run.txt ||
+    { cat run.txt; exit 1; }
   batch=$(elapsed "$start" "$(now)")
+  batchCpu=$(awk '{ print $1 + $2 }' cpu-batch.txt)
 
   rm -rf out && mkdir out
   schema=bench_queue_$$_$workers
@@ -47,16 +51,24 @@ for workers in 1 2 4; do
   "$print" --enqueue jobs.jsonl --queue "$queue" >/dev/null 2>run.txt || { cat run.txt; exit 1; }
   pids=
   for w in $(seq "$workers"); do
-    "$print" --worker --until-idle --jobs 4 --queue "$queue" >/dev/null 2>"worker-$w.txt" &
+    /usr/bin/time -f '%U %S' -o "cpu-$w.txt" \
+      "$print" --worker --until-idle --jobs 4 --queue "$queue" >/dev/null 2>"worker-$w.txt" &
     pids="$pids $!"
   done
   for pid in $pids; do wait "$pid" || { cat worker-*.txt; exit 1; }; done
   queued=$(elapsed "$start" "$(now)")
   "$print" --queue-status --queue "$queue" >status.txt
   grep -q "0 waiting, 0 running, $n done, 0 failed" status.txt || { cat status.txt; exit 1; }
+  queueCpu=$(cat cpu-[0-9]*.txt | awk '{ sum += $1 + $2 } END { print sum }')
+  rm -f cpu-[0-9]*.txt
   written=$(ls out | wc -l)
   [ "$written" -eq "$n" ] || { echo "  only $written of $n PDFs written"; exit 1; }
-  printf '  --batch --jobs %-2d        %8.2f s %6s jobs/s\n' "$threads" "$batch" "$(rate "$batch")"
-  printf '  %d worker(s) x --jobs 4    %8.2f s %6s jobs/s   queue over batch %+.1f%%\n' "$workers" "$queued" \
-    "$(rate "$queued")" "$(awk -v q="$queued" -v b="$batch" 'BEGIN { print 100 * (q / b - 1) }')"
+  perJob() { awk -v c="$1" -v n="$n" 'BEGIN { printf "%.2f", 1000 * c / n }'; }
+  printf '  --batch --jobs %-2d        %8.2f s %6s jobs/s   cpu %s ms/job\n' "$threads" "$batch" "$(rate "$batch")" \
+    "$(perJob "$batchCpu")"
+  printf '  %d worker(s) x --jobs 4    %8.2f s %6s jobs/s   cpu %s ms/job   wall %+.1f%%, cpu %+.1f%% over the batch\n' \
+    "$workers" "$queued" "$(rate "$queued")" "$(perJob "$queueCpu")" \
+    "$(awk -v q="$queued" -v b="$batch" 'BEGIN { print 100 * (q / b - 1) }')" \
+    "$(awk -v q="$queueCpu" -v b="$batchCpu" 'BEGIN { print 100 * (q / b - 1) }')"
+  echo "  load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 done
