@@ -125,11 +125,9 @@ Job ReadJob(const std::string& text, size_t lineNumber, const BatchRequest& requ
       return job;
     }
   }
-  if (format.empty()) {
-    format = report::UpperField(fs::path(output).extension().string()) == ".PNG" ? "png" : "pdf";
-  }
-  if (format != "pdf" && format != "png") {
-    job.problem = "\"format\" must be pdf or png";
+  report::OutputFormat outputFormat = report::FormatForPath(output);
+  if (!format.empty() && !report::ParseOutputFormat(format, &outputFormat)) {
+    job.problem = "\"format\" must be " + kFormatNames;
     return job;
   }
   job.prepared = preparer.Get(typeName, designName);
@@ -137,7 +135,7 @@ Job ReadJob(const std::string& text, size_t lineNumber, const BatchRequest& requ
     job.problem = job.prepared->problem;
     return job;
   }
-  job.options.format = format == "png" ? report::OutputFormat::kPng : report::OutputFormat::kPdf;
+  job.options.format = outputFormat;
   job.options.path = outputPath;
   job.options.pngDpi = request.dpi;
   job.options.imagesWithin = request.imagesWithin;
@@ -204,7 +202,9 @@ std::string AbsoluteJobLine(const std::string& text, const std::string& callerDi
   if (!problem->empty()) return {};
   if (typeName.empty()) *problem = "\"type\" is required";
   else if (output.empty()) *problem = "\"output\" is required";
-  else if (!format.empty() && format != "pdf" && format != "png") *problem = "\"format\" must be pdf or png";
+  else if (report::OutputFormat parsed; !format.empty() && !report::ParseOutputFormat(format, &parsed)) {
+    *problem = "\"format\" must be " + kFormatNames;
+  }
   if (!problem->empty()) return {};
   if (auto data = line.find("data"); data != line.end()) {
     if (data->is_string()) {

@@ -2,7 +2,7 @@
 // velmor-print: prints a stored design with data from a JSON file.
 //
 //   velmor-print --type T [--design D] [--store DIR] [--data FILE]
-//                [--output FILE] [--format pdf|png] [--dpi N]
+//                [--output FILE] [--format pdf|png|svg] [--dpi N]
 //                [--paper A3|A4|A5|Letter|Legal|WxH] [--images-within DIR]
 //                [--explain]
 //                [--printer NAME|-] [--copies N] [--duplex long|short] [--pages FROM-TO]
@@ -21,8 +21,9 @@
 // fields, prints every data record and writes a PDF, or PNG pages
 // ("name-1.png", … or a name with %d). --explain lists every RDREADTOREPORT
 // call and the report as the design left it; without --output it prints
-// nothing else. The store is VELMOR1.TPS in DIR (default: the current
-// directory), which is also the working directory for images named in the
+// nothing else. --format (default from the output's extension, else PDF)
+// writes SVG pages named as PNG pages are. The store is VELMOR1.TPS in DIR
+// (default: the current directory), which is also the working directory for images named in the
 // design. --images-within DIR reads image files only from inside DIR.
 // Output appears only when the whole print succeeded. --printer sends the
 // report to a print queue ("-": the system's default) instead of a file;
@@ -75,6 +76,7 @@ struct Options {
   std::string data;
   std::string output;
   std::string format;
+  report::OutputFormat outputFormat = report::OutputFormat::kPdf;
   int dpi = 150;
   std::string paper;
   std::string imagesWithin;
@@ -98,7 +100,7 @@ struct Options {
 int Usage(const std::string& problem) {
   if (!problem.empty()) std::cerr << "velmor-print: " << problem << "\n";
   std::cerr << "usage: velmor-print --type T [--design D] [--store DIR] [--data FILE]\n"
-               "                    [--output FILE] [--format pdf|png] [--dpi N]\n"
+               "                    [--output FILE] [--format pdf|png|svg] [--dpi N]\n"
                "                    [--paper A3|A4|A5|Letter|Legal|WxH] [--images-within DIR]\n"
                "                    [--explain]\n"
                "                    [--printer NAME|-] [--copies N] [--duplex long|short]\n"
@@ -326,11 +328,9 @@ int Run(int argc, char** argv) {
     return Usage("--output, --printer or --explain is required");
   }
   if (options.format.empty()) {
-    std::string extension = fs::path(options.output).extension().string();
-    options.format = report::UpperField(extension) == ".PNG" ? "png" : "pdf";
-  }
-  if (options.format != "pdf" && options.format != "png") {
-    return Usage("--format must be pdf or png");
+    options.outputFormat = report::FormatForPath(options.output);
+  } else if (!report::ParseOutputFormat(options.format, &options.outputFormat)) {
+    return Usage("--format must be " + print::kFormatNames);
   }
   std::optional<std::pair<double, double>> paper;
   if (!options.paper.empty()) {
@@ -419,8 +419,7 @@ int Run(int argc, char** argv) {
 
   report::Printer printer(report);
   report::PrintOptions printOptions;
-  printOptions.format =
-      options.format == "png" ? report::OutputFormat::kPng : report::OutputFormat::kPdf;
+  printOptions.format = options.outputFormat;
   if (!options.printer.empty()) {
     printOptions.format = report::OutputFormat::kPrinter;
     printOptions.printer = options.printer == "-" ? "" : options.printer;
