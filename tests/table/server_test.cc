@@ -4,6 +4,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "fixture.h"
 
@@ -109,6 +110,40 @@ TEST_F(OnTheServer, RowsReadAheadNeverHideAChange) {
   ASSERT_EQ(designs.Next(), 0);
   EXPECT_EQ(designs.GetLong(kNumber), 202);
   EXPECT_EQ(designs.GetLong(kType), 99) << "another client's change a moment before";
+}
+
+// Writes of the table that is being read with Next (which reads ahead on a
+// server): a record moved to a place ahead, or added there, is read when the
+// cursor gets there, on either store.
+class ReadingOn : public StoreTest {};
+VELMOR_ON_BOTH_STORES(ReadingOn);
+
+TEST_P(ReadingOn, RecordsWrittenAheadOfTheCursorAreReadThere) {
+  Table designs(DesignDef());
+  OpenNew(designs);
+  for (int i = 1; i <= 150; ++i) ASSERT_EQ(AddDesign(designs, i, i % 7, "Design " + std::to_string(i)), 0);
+  auto names = [&](int count) {
+    std::vector<std::string> read;
+    for (int i = 0; i < count && designs.Next() == 0; ++i) read.push_back(designs.GetString(kName));
+    return read;
+  };
+  designs.SetString(kName, "design 1");
+  ASSERT_EQ(designs.SetKeyAt(kByName), 0);
+  ASSERT_EQ(names(2), (std::vector<std::string>{"Design 1", "Design 10"}));
+  // Design 10 moves ahead, between Design 100 and Design 101.
+  designs.SetString(kName, "Design 1000");
+  ASSERT_EQ(designs.Put(), 0);
+  ASSERT_EQ(names(1), (std::vector<std::string>{"Design 100"}));
+  ASSERT_EQ(AddDesign(designs, 500, 1, "DESIGN 1001"), 0);
+  ASSERT_EQ(names(3), (std::vector<std::string>{"Design 1000", "DESIGN 1001", "Design 101"}));
+  ASSERT_EQ(designs.Delete(), 0);
+  ASSERT_EQ(names(1), (std::vector<std::string>{"Design 102"}));
+  // A put that leaves the record just read behind the cursor.
+  designs.SetString(kName, "Design 0");
+  ASSERT_EQ(designs.Put(), 0);
+  EXPECT_EQ(names(2), (std::vector<std::string>{"Design 103", "Design 104"}));
+  ASSERT_EQ(designs.Previous(), 0);
+  EXPECT_EQ(designs.GetString(kName), "Design 103");
 }
 
 TEST_F(OnTheServer, AnotherLayoutIs47) {
