@@ -215,6 +215,7 @@ Error Session::Failed(PGresult* result, std::string_view context) {
 Error Session::Run(const std::string& sql, const std::vector<Parameter>& parameters, Result* result,
                    std::string_view context, bool binaryResult, bool guarded, int waitMs) {
   if (spoiled_.code != 0) return spoiled_;
+  if (!sql.starts_with("SELECT") || sql.ends_with("FOR UPDATE")) ++generation_;
   if (Error ready = Ready(); ready.code != 0) return ready;
   if (Error wait = SetWait(waitMs); wait.code != 0) return wait;
   auto found = prepared_.find(sql);
@@ -284,6 +285,7 @@ Result Session::Guarded(const std::string& name, const std::vector<const char*>&
 }
 
 Error Session::Exec(const std::string& sql, std::string_view context) {
+  ++generation_;
   if (spoiled_.code != 0) return spoiled_;
   if (Error ready = Ready(); ready.code != 0) return ready;
   if (Error wait = SetWait(-1); wait.code != 0) return wait;
@@ -294,6 +296,7 @@ Error Session::Exec(const std::string& sql, std::string_view context) {
 }
 
 Error Session::BeginReading() {
+  ++generation_;
   if (readings_++ > 0 || InTransaction()) return {};
   if (Error ready = Ready(); ready.code != 0) {
     --readings_;
@@ -308,6 +311,7 @@ Error Session::BeginReading() {
 }
 
 Error Session::EndReading() {
+  ++generation_;
   if (readings_ == 0 || --readings_ > 0 || !snapshot_) return {};
   snapshot_ = false;
   if (PQstatus(conn_) != CONNECTION_OK || PQtransactionStatus(conn_) == PQTRANS_IDLE) return {};
@@ -315,6 +319,7 @@ Error Session::EndReading() {
 }
 
 Error Session::AcquireWrite() {
+  ++generation_;
   if (spoiled_.code != 0) return spoiled_;
   if (!InTransaction()) {
     if (Error ready = Ready(); ready.code != 0) return ready;
@@ -325,11 +330,13 @@ Error Session::AcquireWrite() {
 }
 
 Error Session::ReleaseWrite() {
+  ++generation_;
   if (writeReasons_ > 0) --writeReasons_;
   return EndIfIdle();
 }
 
 Error Session::Begin() {
+  ++generation_;
   if (spoiled_.code != 0) return spoiled_;
   bool started = false;
   if (!InTransaction()) {
@@ -347,6 +354,7 @@ Error Session::Begin() {
 }
 
 Error Session::Commit() {
+  ++generation_;
   if (savepoints_ == 0) return MakeError(kEntryNotFound, "no transaction");
   Error result = spoiled_;
   if (result.code == 0) {
@@ -360,6 +368,7 @@ Error Session::Commit() {
 }
 
 Error Session::Rollback() {
+  ++generation_;
   if (savepoints_ == 0) return MakeError(kEntryNotFound, "no transaction");
   bool wasSpoiled = spoiled_.code != 0;
   // The lock timeout set inside the savepoint is undone with it.
