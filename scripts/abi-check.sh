@@ -27,10 +27,13 @@ baseline=$source/abi/$soname.abi.gz
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# The public symbols, as a symbol list abidw keeps to.
+# The public symbols, as a symbol list abidw keeps to. Weak ones are inline
+# functions and template instances the library happens to hold: a host
+# makes its own, so they come and go without breaking anyone.
 {
   echo "[abi_whitelist]"
-  readelf --dyn-syms -W "$library" | awk '$8 ~ /@@?VELMOR_0$/ { sub(/@@?VELMOR_0$/, "", $8); print "  " $8 }' | sort -u
+  readelf --dyn-syms -W "$library" |
+    awk '$5 == "GLOBAL" && $8 ~ /@@?VELMOR_0$/ { sub(/@@?VELMOR_0$/, "", $8); print "  " $8 }' | sort -u
 } >"$work/public.list"
 [ "$(wc -l <"$work/public.list")" -gt 1 ] || { echo "abi-check: $library exports no symbol of version VELMOR_0" >&2; exit 2; }
 
