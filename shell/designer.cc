@@ -56,10 +56,17 @@ void Designer::Run(int32_t openDesign) {
     LoadViewSettings();
     step_ = canvas_.GetStep();
     if (openDesign != 0) {
+      // A design asked for by the caller comes first; what is left to
+      // recover is offered at the next plain start.
+      recovery_.Start(StoreIdentity());
       OpenStoredDesign(openDesign);
       FinishNewOpen();
+    } else {
+      OfferRecovery();
     }
     Loop();
+    // The window closed: its design was saved, or its changes discarded.
+    recovery_.Remove();
   }
   store::ReleaseStoreTables();
   if (loaded_) canvas_.ClearDesign();
@@ -84,12 +91,14 @@ void Designer::Loop() {
     if (loaded_ && event->control != kStepBox) {
       if (canvas_.HandleEvent(*event)) {
         canvas_.EndEdit();
+        NoteForRecovery();
         continue;
       }
       RefreshStates();
     }
     HandleWindowEvent(*event);
     RefreshEditStates();
+    NoteForRecovery();
   }
 }
 

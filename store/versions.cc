@@ -158,9 +158,15 @@ table::Error VersionTables::Open() {
     if (t->IsOpen()) continue;
     int code = t->Open();
     if (code == table::kFileNotFound) {
-      // Another desk may make it at the same moment: then its table is opened.
-      if (t->Create() != 0 && t->Open() != 0) return t->GetError();
-      code = t->IsOpen() ? 0 : t->Open();
+      if (t->Create() == 0) {
+        code = t->Open();
+      } else {
+        // Another desk may have made it at the same moment: then its table
+        // is opened; else the create's error stands (a lock is waited for).
+        const table::Error created = t->GetError();
+        if (t->Open() != 0) return created;
+        code = 0;
+      }
     }
     if (code != 0) return t->GetError();
   }

@@ -265,6 +265,16 @@ bool ScriptInterpreter::RunGlobalStep(const ScriptStep& step) {
     for (const auto& name : ProcedureNames()) AddTrace("procedure " + name);
     return true;
   }
+  if (step.verb == "wait") {
+    int milliseconds = -1;
+    if (step.args.size() != 1 || !ParseInt(step.args[0].text, milliseconds) || milliseconds < 0 ||
+        milliseconds > 3600000) {
+      Fail("line " + std::to_string(step.line) + ": wait needs milliseconds, 0 to 3600000");
+      return true;
+    }
+    LetTimePassFor(milliseconds);
+    return true;
+  }
   return false;
 }
 
@@ -643,6 +653,9 @@ std::pair<int, bool> ScriptInterpreter::DecideMessage(const MessageRequest& requ
   int chosen = word == "ok" ? kButtonOk : word == "yes" ? kButtonYes : word == "no" ? kButtonNo
                                       : word == "cancel" ? kButtonCancel
                                                          : 0;
+  for (size_t i = 0; i < request.buttonTexts.size() && i < allowed.size(); ++i) {
+    if (!request.buttonTexts[i].empty() && PlainItem(request.buttonTexts[i]) == word) chosen = allowed[i];
+  }
   if (std::find(allowed.begin(), allowed.end(), chosen) == allowed.end()) {
     Fail("line " + std::to_string(step->line) + ": answer " + word + " does not fit buttons " +
          ButtonsName(request.buttons));
