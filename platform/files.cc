@@ -165,6 +165,12 @@ bool CanonicalDirectory(std::string_view directory, std::string* canonical) {
 
 FileStatus ReadRegularFile(std::string_view path, size_t maxBytes, std::string* bytes,
                            std::string_view within) {
+  return ReadRegularFile(path, maxBytes, bytes, within, nullptr, nullptr);
+}
+
+FileStatus ReadRegularFile(std::string_view path, size_t maxBytes, std::string* bytes,
+                           std::string_view within, FileIdentity* identity,
+                           const std::function<bool(const FileIdentity&)>& known) {
   std::string name(path);
   Descriptor file(open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (file.get() < 0) return FromErrno(errno, name);
@@ -186,6 +192,12 @@ FileStatus ReadRegularFile(std::string_view path, size_t maxBytes, std::string* 
     return Refused("larger than " + std::to_string(maxBytes) + " bytes");
   }
   bytes->clear();
+  FileIdentity state{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
+                      static_cast<int64_t>(info.st_size),
+                      info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec,
+                      info.st_ctim.tv_sec * 1000000000LL + info.st_ctim.tv_nsec};
+  if (identity != nullptr) *identity = state;
+  if (known && known(state)) return {};
   bytes->reserve(static_cast<size_t>(info.st_size));
   char buffer[65536];
   for (;;) {

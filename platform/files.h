@@ -6,7 +6,10 @@
 // absolute). Thread safety: none needed beyond the C library's.
 #pragma once
 
+#include <compare>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,5 +57,21 @@ inline constexpr size_t kMaxImageFileBytes = size_t{64} << 20;
 
 FileStatus ReadRegularFile(std::string_view path, size_t maxBytes, std::string* bytes,
                            std::string_view within = {});
+
+// What tells one state of a file from another: a file rewritten, replaced
+// or touched has another identity.
+struct FileIdentity {
+  uint64_t device = 0, inode = 0;
+  int64_t size = 0;
+  int64_t modifiedNs = 0, changedNs = 0;
+  auto operator<=>(const FileIdentity&) const = default;
+};
+
+// ReadRegularFile that hands the opened file's identity to `known` after the
+// checks; the bytes are read only when it returns false. `identity` (when
+// not null) receives it too.
+FileStatus ReadRegularFile(std::string_view path, size_t maxBytes, std::string* bytes,
+                           std::string_view within, FileIdentity* identity,
+                           const std::function<bool(const FileIdentity&)>& known);
 
 }  // namespace velmor::platform

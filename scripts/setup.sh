@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils xvfb xauth fonts-liberation2 fonts-dejavu-core time dpkg-dev file
   cups printer-driver-cups-pdf cups-filters ghostscript
+  libxlsxwriter-dev qt6-svg-dev python3-openpyxl chromium librsvg2-bin
 )
 missing=()
 for p in "${packages[@]}"; do

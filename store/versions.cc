@@ -125,8 +125,9 @@ table::TableDef VersionHeads::Def(std::string name, std::string prefix) {
       std::move(name), p,
       {Long(F(p, "DESIGNNUMBER")), Long(F(p, "VERSIONNUMBER")), String(F(p, "KIND"), 1), String(F(p, "KEPTAT"), 20),
        String(F(p, "LOGIN"), 32), String(F(p, "HOST"), 64), Long(F(p, "CONTROLS")), Long(F(p, "RECORDS")),
-       Long(F(p, "PACKEDSIZE"))},
-      {KeySpec{F(p, "DesignVersionKey"), {F(p, "DESIGNNUMBER"), F(p, "VERSIONNUMBER")}, true, false}});
+       Long(F(p, "PACKEDSIZE")), Long(F(p, "NEWESTFIRST"))},
+      {KeySpec{F(p, "DesignVersionKey"), {F(p, "DESIGNNUMBER"), F(p, "VERSIONNUMBER")}, true, false},
+       KeySpec{F(p, "NewestFirstKey"), {F(p, "DESIGNNUMBER"), F(p, "NEWESTFIRST")}, true, false}});
 }
 
 table::TableDef VersionData::Def(std::string name, std::string prefix) {
@@ -242,6 +243,7 @@ table::Error KeepVersion(VersionTables& tables, int32_t designNumber, const std:
     tables.heads.Clear();
     head.SetDESIGNNUMBER(designNumber);
     head.SetVERSIONNUMBER(version);
+    head.SetNEWESTFIRST(-version);
     head.SetKIND(std::string(1, kind));
     head.SetKEPTAT(NowUtc());
     head.SetLOGIN(LoginName());

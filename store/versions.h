@@ -35,9 +35,9 @@ namespace velmor::store {
 struct VersionHeads {
   static constexpr const char* kName = "Velmor1\\!VelmorVersions";
   static constexpr const char* kPrefix = "R_V";
-  static constexpr uint32_t kRecordSize = 137;
-  enum Field : int { DESIGNNUMBER, VERSIONNUMBER, KIND, KEPTAT, LOGIN, HOST, CONTROLS, RECORDS, PACKEDSIZE };
-  enum Key : int { DesignVersionKey };
+  static constexpr uint32_t kRecordSize = 141;
+  enum Field : int { DESIGNNUMBER, VERSIONNUMBER, KIND, KEPTAT, LOGIN, HOST, CONTROLS, RECORDS, PACKEDSIZE, NEWESTFIRST };
+  enum Key : int { DesignVersionKey, NewestFirstKey };
   static table::TableDef Def(std::string name = kName, std::string prefix = kPrefix);
   struct Record : RecordView {
     using RecordView::RecordView;
@@ -59,6 +59,8 @@ struct VersionHeads {
     void SetRECORDS(int32_t v) const { SetLong(129, v); }
     int32_t PACKEDSIZE() const { return Long(133); }      // bytes over all its chunks
     void SetPACKEDSIZE(int32_t v) const { SetLong(133, v); }
+    int32_t NEWESTFIRST() const { return Long(137); }     // -VERSIONNUMBER: lists newest first
+    void SetNEWESTFIRST(int32_t v) const { SetLong(137, v); }
   };
 };
 

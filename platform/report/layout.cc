@@ -6,9 +6,11 @@
 #include <QImageReader>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <variant>
 
 #include "platform/files.h"
+#include "platform/report/image_cache.h"
 #include "platform/report/picture.h"
 
 namespace velmor::report::internal {
@@ -150,9 +152,20 @@ std::shared_ptr<const QImage> Layouter::ImageOf(const Control& control) {
   if (cached != files_.end()) return cached->second;
   std::shared_ptr<const QImage> result;
   std::string bytes;
-  platform::FileStatus read = platform::ReadRegularFile(path, platform::kMaxImageFileBytes, &bytes, imagesWithin_);
+  platform::FileIdentity identity;
+  std::optional<QImage> decoded;
+  // The file is opened and checked every time; a state of it decoded before
+  // is not read again.
+  platform::FileStatus read = platform::ReadRegularFile(
+      path, platform::kMaxImageFileBytes, &bytes, imagesWithin_, &identity,
+      [&](const platform::FileIdentity& file) {
+        decoded = ImageCache::Shared().Find(file);
+        return decoded.has_value();
+      });
   if (!read.ok()) {
     Warn(control, "cannot read image \"" + path + "\": " + (read.osErrno ? read.osText : read.text));
+  } else if (decoded) {
+    result = std::make_shared<QImage>(*decoded);
   } else {
     QByteArray data = QByteArray::fromStdString(bytes);
     QBuffer buffer(&data);
@@ -162,6 +175,7 @@ std::shared_ptr<const QImage> Layouter::ImageOf(const Control& control) {
     if (image->isNull()) {
       Warn(control, "cannot read image \"" + path + "\": " + reader.errorString().toStdString());
     } else {
+      ImageCache::Shared().Keep(identity, *image);
       result = image;
     }
   }
@@ -270,6 +284,9 @@ LaidBand Layouter::Layout(const Band& band, int pageNumber) {
         break;
     }
 
+    if (keepValues_ && kind != ControlKind::kImage && !control->fieldName().empty()) {
+      if (const Value* value = report_.FindValue(control->fieldName())) item.value = *value;
+    }
     if (item.style != nullptr) {
       double line = item.style->lineHeightMm;
       double box = kind == ControlKind::kCheckBox ? line : 0;

@@ -41,6 +41,7 @@ struct Item {
   bool pageNumber = false;  // text is the page number, filled when painted
   std::shared_ptr<const QImage> image;
   const ControlStyle* style = nullptr;
+  Value value;  // a field's value as the data held it, when the layouter keeps values
 };
 
 struct LaidBand {
@@ -59,6 +60,9 @@ class Layouter {
 
   // Image files are read only from inside this directory (empty: anywhere).
   void SetImagesWithin(std::string directory) { imagesWithin_ = std::move(directory); }
+  // Items of fields, texts and check boxes carry their values (for outputs
+  // of cells).
+  void SetKeepValues(bool on) { keepValues_ = on; }
 
   double ToMm(double reportLength) const;
   // The text a page-number field prints on a page.
@@ -77,6 +81,7 @@ class Layouter {
   std::map<std::string, std::shared_ptr<const QImage>> files_;
   std::set<int32_t> warned_;
   std::string imagesWithin_;
+  bool keepValues_ = false;
 };
 
 // Millimetres of a QImage at its own resolution (96 dpi when it has none).

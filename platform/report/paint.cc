@@ -31,8 +31,14 @@ Qt::Alignment HorizontalAlignment(Justify justify) {
 }  // namespace
 
 PagePainter::PagePainter(QPainter* painter, double dpi, const Layouter& layouter, int pageNumber,
-                         PageLayout* record)
-    : painter_(painter), dpi_(dpi), layouter_(layouter), pageNumber_(pageNumber), record_(record) {}
+                         PageLayout* record, ItemSink* sink, bool paintText)
+    : painter_(painter),
+      dpi_(dpi),
+      layouter_(layouter),
+      pageNumber_(pageNumber),
+      record_(record),
+      sink_(sink),
+      paintText_(paintText) {}
 
 double PagePainter::Px(double mm) const { return mm * dpi_ / kMmPerInch; }
 
@@ -50,6 +56,7 @@ void PagePainter::PaintBand(const LaidBand& band, double leftMm, double topMm) {
     placed.height = band.heightMm;
     record_->items.push_back(placed);
   }
+  if (sink_ != nullptr) sink_->PlaceBand(band, leftMm, topMm);
   for (const Item& item : band.items) {
     PaintItem(item, item.rect.translated(leftMm, topMm));
   }
@@ -115,6 +122,7 @@ QStringView Visible(const QString& text, Justify justify, const QFont& font) {
 }  // namespace
 
 void PagePainter::PaintText(const Item& item, const QRectF& px, const QString& text) {
+  if (!paintText_) return;
   const QStringView visible = Visible(text, item.style->justify, item.style->font);
   if (visible.isEmpty()) return;
   UseFont(item.style->font);
@@ -141,6 +149,7 @@ void PagePainter::PaintItem(const Item& item, const QRectF& mm) {
     placed.text = text.toStdString();
     record_->items.push_back(std::move(placed));
   }
+  if (sink_ != nullptr) sink_->PlaceItem(item, mm, text);
   if (painter_ == nullptr) return;
 
   const QRectF px = ToPx(mm);
@@ -154,7 +163,7 @@ void PagePainter::PaintItem(const Item& item, const QRectF& mm) {
       break;
     case ControlKind::kText:
       Background(item, px);
-      if (!text.isEmpty()) {
+      if (!text.isEmpty() && paintText_) {
         painter_->save();
         painter_->setClipRect(px);
         UseFont(item.style->font);
@@ -201,6 +210,7 @@ void PagePainter::PaintItem(const Item& item, const QRectF& mm) {
         QRectF caption(px.x() + lineHeight / 2, px.y(), metrics.horizontalAdvance(text),
                        lineHeight);
         if (!item.style->transparent) painter_->fillRect(caption, Qt::white);
+        if (!paintText_) break;
         UseFont(item.style->font);
         painter_->setPen(item.style->textColour);
         painter_->drawText(

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/report/layout.h"
+#include "platform/report/output.h"
 #include "platform/report/printer.h"
 
 namespace velmor::report::internal {
@@ -17,8 +18,10 @@ namespace velmor::report::internal {
 class PagePainter {
  public:
   // painter may be null: nothing is painted, items are still recorded.
+  // `sink`, when not null, is given every band and item as well; without
+  // `paintText` the painter leaves text to it.
   PagePainter(QPainter* painter, double dpi, const Layouter& layouter, int pageNumber,
-              PageLayout* record);
+              PageLayout* record, ItemSink* sink = nullptr, bool paintText = true);
 
   // Paints a band whose origin lies at (leftMm, topMm) on the page.
   void PaintBand(const LaidBand& band, double leftMm, double topMm);
@@ -40,6 +43,8 @@ class PagePainter {
   const Layouter& layouter_;
   int pageNumber_;
   PageLayout* record_;
+  ItemSink* sink_;
+  bool paintText_;
   const QFont* font_ = nullptr;  // the painter's font, when one of ours
   // Rectangles painted so far on this page (px), by strips of the page's
   // height, so that a look-up reads only the strips it crosses.

@@ -143,8 +143,9 @@ Status Printer::Impl::Begin(const PrintOptions& options) {
     return Fail("the page range " + RangeText(options.firstPage, options.lastPage) +
                 " is empty");
   }
-  output_ = internal::MakeOutput(options, &warnings_, &error);
+  output_ = internal::MakeOutput(options, report_, &warnings_, &error);
   if (!output_) return Fail(error);
+  layouter_.SetKeepValues(output_->items() != nullptr);
   begun_ = true;
   return Status::Ok();
 }
@@ -174,7 +175,8 @@ Status Printer::Impl::EmitPage(size_t count) {
     ++pagesPrinted_;
   }
   internal::PagePainter page(painter, output_->dpi(), layouter_, pageNumber,
-                             options_.onPage ? &record : nullptr);
+                             options_.onPage ? &record : nullptr,
+                             inRange ? output_->items() : nullptr, output_->paintsText());
   if (form) page.PaintBand(*form, form->xMm, form->yMm);
   if (header) page.PaintBand(*header, header->xMm, header->yMm);
   double cursor = 0;

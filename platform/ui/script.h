@@ -10,9 +10,11 @@
 // controls for dumps. Because both back ends go through this one
 // interpreter, a trace is the same text whichever of them ran the script.
 //
-// Adding a statement: decode it in ScriptInterpreter::RunWindowStep and give
-// ScriptWindowDriver a member for what it does; a back end that cannot do
-// it refuses it with Refuse(), which names the statement in the error.
+// Adding a statement: decode it in the family it belongs to (mouse and keys:
+// RunInputStep in script_input.cc; checks and dumps: RunCheckStep in
+// script_checks.cc; answers: script_answers.cc) and give ScriptWindowDriver
+// a member for what it does; a back end that cannot do it refuses it with
+// Refuse(), which names the statement in the error.
 #pragma once
 
 #include <deque>
@@ -176,6 +178,17 @@ class ScriptInterpreter {
  private:
   // Takes the next step if its verb is `verb`; nullopt otherwise.
   std::optional<ScriptStep> TakeAnswer(std::string_view verb);
+  // The families of window statements; each returns false for a statement
+  // that is not its own, true once it ran or failed it.
+  bool RunInputStep(const ScriptStep& step, ScriptWindowDriver& window);
+  bool RunCheckStep(const ScriptStep& step, ScriptWindowDriver& window);
+  bool RunAnswerOutOfTurn(const ScriptStep& step);  // an answer no box or dialog asked for
+  // Fails the run with "line N: why".
+  void StepFail(const ScriptStep& step, const std::string& why);
+  // Argument index as a number; fails the run if it is none.
+  bool StepNumber(const ScriptStep& step, size_t index, int& value);
+  // The control argument index names, if usable (visible, enabled); else 0, the run failed.
+  int UsableTarget(const ScriptStep& step, size_t index, ScriptWindowDriver& window);
   int ResolveTarget(const ScriptStep& step, size_t index, ScriptWindowDriver& window);
   bool NeedUsable(const ScriptStep& step, int control, ScriptWindowDriver& window);
   std::string ChooseRow(const ScriptStep& step, int control, ScriptWindowDriver& window);

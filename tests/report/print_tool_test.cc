@@ -10,10 +10,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QCryptographicHash>
+#include <QImage>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -330,6 +333,119 @@ INSTANTIATE_TEST_SUITE_P(
       }
       return name;
     });
+
+// What a sample prints, as real readers see it: every word poppler finds
+// with its box, the fonts of the PDF, its pages as poppler draws them and the
+// PNG pages as pixels. Positions are compared to the last digit poppler
+// prints, so a change in layout or drawing of any sample shows here.
+struct Sample {
+  const char* name;
+  const char* type;
+  const char* data;
+};
+void PrintTo(const Sample& sample, std::ostream* out) { *out << sample.name; }
+
+class PrintedSample : public PrintTool, public ::testing::WithParamInterface<Sample> {
+ protected:
+  static std::string Hash(const QByteArray& bytes) {
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
+  }
+  // The words, fonts and drawn pages of a PDF of the test directory.
+  std::string PdfPrint(const std::string& name) {
+    std::string print;
+    std::istringstream words(Poppler("pdftotext -bbox", name, "-"));
+    for (std::string line; std::getline(words, line);) {
+      if (line.find("<page ") != std::string::npos || line.find("<word ") != std::string::npos) {
+        print += line.substr(line.find_first_not_of(' ')) + "\n";
+      }
+    }
+    // Name, type, encoding, embedded, subset, unicode: all but the object number.
+    std::istringstream fonts(Poppler("pdffonts", name));
+    std::regex object(R"(\s+\d+\s+\d+\s*$)");
+    for (std::string line; std::getline(fonts, line);) {
+      print += "font " + std::regex_replace(line, object, "") + "\n";
+    }
+    fs::remove_all(dir_ / "drawn");
+    fs::create_directories(dir_ / "drawn");
+    Poppler("pdftoppm -r 30", name, "drawn/page");
+    std::vector<fs::path> pages;
+    for (const auto& entry : fs::directory_iterator(dir_ / "drawn")) pages.push_back(entry.path());
+    std::sort(pages.begin(), pages.end());
+    for (const fs::path& page : pages) {
+      print += "drawn " + page.filename().string() + " " +
+               Hash(QByteArray::fromStdString(ReadAll(page))) + "\n";
+    }
+    return print;
+  }
+  // Size and pixels of each PNG page `stem`-N.png.
+  std::string PngPrint(const std::string& stem) {
+    std::string print;
+    for (int page = 1;; ++page) {
+      fs::path file = dir_ / (stem + "-" + std::to_string(page) + ".png");
+      if (!fs::exists(file)) break;
+      QImage image(QString::fromStdString(file.string()));
+      image = image.convertToFormat(QImage::Format_RGB32);
+      print += "png " + std::to_string(page) + " " + std::to_string(image.width()) + "x" +
+               std::to_string(image.height()) + " " +
+               Hash(QByteArray(reinterpret_cast<const char*>(image.constBits()),
+                               static_cast<qsizetype>(image.sizeInBytes()))) +
+               "\n";
+    }
+    return print;
+  }
+  // Compares with tests/report/printed/NAME.txt; what this run printed is
+  // left in the temporary directory as velmor-printed-NAME.txt.
+  static void ExpectAsRecorded(const std::string& name, const std::string& print) {
+    const fs::path printed = fs::temp_directory_path() / ("velmor-printed-" + name + ".txt");
+    std::ofstream(printed) << print;
+    const fs::path recorded = kSource + "/tests/report/printed/" + name + ".txt";
+    ASSERT_TRUE(fs::exists(recorded)) << recorded << " is missing; this run printed " << printed;
+    EXPECT_EQ(print, ReadAll(recorded)) << "this run printed " << printed;
+  }
+};
+
+TEST_P(PrintedSample, PrintsAsRecordedAloneAndInABatch) {
+  const Sample& sample = GetParam();
+  const std::string name = sample.name;
+  ASSERT_EQ(Print(std::string("--type '") + sample.type + "' --data " + Data(sample.data) +
+                  " --output " + name + ".pdf"),
+            0)
+      << err_;
+  ASSERT_EQ(Print(std::string("--type '") + sample.type + "' --data " + Data(sample.data) +
+                  " --output " + name + ".png --dpi 40"),
+            0)
+      << err_;
+  const std::string pdf = PdfPrint(name + ".pdf");
+  ExpectAsRecorded(name, pdf + PngPrint(name));
+
+  // The jobs of a batch share what they only read (images, fonts): each
+  // prints what the sample prints alone.
+  std::ofstream jobs(dir_ / "jobs.jsonl");
+  for (int job = 1; job <= 4; ++job) {
+    jobs << R"({"type": ")" << sample.type << R"(", "output": ")" << name << "-job" << job
+         << (job % 2 ? ".pdf" : ".png") << R"(", "data": ")" << kSource << "/samples/data/"
+         << sample.data << "\"}\n";
+  }
+  jobs.close();
+  ASSERT_EQ(Print("--batch jobs.jsonl --jobs 4 --dpi 40"), 0) << err_;
+  for (int job = 1; job <= 4; job += 2) {
+    EXPECT_EQ(PdfPrint(name + "-job" + std::to_string(job) + ".pdf"), pdf) << job;
+  }
+  for (int job = 2; job <= 4; job += 2) {
+    EXPECT_EQ(PngPrint(name + "-job" + std::to_string(job)), PngPrint(name)) << job;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, PrintedSample,
+                         ::testing::Values(Sample{"invoice", "Invoice", "invoice.json"},
+                                           Sample{"customer-list", "Customer list",
+                                                  "customer-list.json"},
+                                           Sample{"delivery-note", "3", "delivery-note.json"}),
+                         [](const ::testing::TestParamInfo<Sample>& param) {
+                           std::string name = param.param.name;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
 
 }  // namespace
 

@@ -139,14 +139,19 @@ TEST_F(VersionsTest, TheLimitPrunesTheOldestInTheSave) {
   int32_t design = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.setting ? c.setting : "none");
-    if (c.setting) SetKeep(c.setting);
-    else std::filesystem::remove("velmors.ini");
+    if (c.setting) {
+      SetKeep(c.setting);
+    } else {
+      std::filesystem::remove("velmors.ini");
+    }
     ++design;
     for (int save = 0; save < 8; ++save) Save(design, Design(100 * design + save, 2));
     const std::vector<VersionInfo> versions = List(design);
     ASSERT_EQ(versions.size(), c.kept);
     // The newest survive: the last version holds the save before the last.
-    if (c.kept > 0) EXPECT_TRUE(SameRows(Version(design, versions.front().version), Numbered(Design(100 * design + 6, 2))));
+    if (c.kept > 0) {
+      EXPECT_TRUE(SameRows(Version(design, versions.front().version), Numbered(Design(100 * design + 6, 2))));
+    }
   }
   // KeepVersions=0 drops what earlier saves kept.
   SetKeep("0");

@@ -85,8 +85,11 @@ class Preparer {
   std::vector<std::unique_ptr<Prepared>> all_;
 };
 
+// outputs: the outputs of the lines before (nullptr: not checked);
+// outputOverride: where to print instead of the line's "output".
 Job ReadJob(const std::string& text, size_t lineNumber, const BatchRequest& request,
-            Preparer& preparer, std::map<std::string, size_t>& outputs) {
+            Preparer& preparer, std::map<std::string, size_t>* outputs,
+            const std::string& outputOverride = {}) {
   Job job;
   job.line = lineNumber;
   json line = json::parse(text, nullptr, false);
@@ -112,17 +115,19 @@ Job ReadJob(const std::string& text, size_t lineNumber, const BatchRequest& requ
       return job;
     }
   }
-  std::string outputPath = fs::weakly_canonical(fs::path(request.callerDir) / output).string();
-  auto [earlier, first] = outputs.emplace(outputPath, lineNumber);
-  if (!first) {
-    job.problem = "line " + std::to_string(earlier->second) + " writes " + output + " already";
-    return job;
+  std::string outputPath = !outputOverride.empty()
+                               ? outputOverride
+                               : fs::weakly_canonical(fs::path(request.callerDir) / output).string();
+  if (outputs != nullptr) {
+    auto [earlier, first] = outputs->emplace(outputPath, lineNumber);
+    if (!first) {
+      job.problem = "line " + std::to_string(earlier->second) + " writes " + output + " already";
+      return job;
+    }
   }
-  if (format.empty()) {
-    format = report::UpperField(fs::path(output).extension().string()) == ".PNG" ? "png" : "pdf";
-  }
-  if (format != "pdf" && format != "png") {
-    job.problem = "\"format\" must be pdf or png";
+  report::OutputFormat outputFormat = report::FormatForPath(output);
+  if (!format.empty() && !report::ParseOutputFormat(format, &outputFormat)) {
+    job.problem = "\"format\" must be " + kFormatNames;
     return job;
   }
   job.prepared = preparer.Get(typeName, designName);
@@ -130,7 +135,7 @@ Job ReadJob(const std::string& text, size_t lineNumber, const BatchRequest& requ
     job.problem = job.prepared->problem;
     return job;
   }
-  job.options.format = format == "png" ? report::OutputFormat::kPng : report::OutputFormat::kPdf;
+  job.options.format = outputFormat;
   job.options.path = outputPath;
   job.options.pngDpi = request.dpi;
   job.options.imagesWithin = request.imagesWithin;
@@ -156,7 +161,62 @@ report::Status Feed(const Job& job, const std::string& baseDir, report::Report& 
   return fed.ok() ? report::Status::Ok() : report::Status::Error(fed.printProblem);
 }
 
+void Fill(const std::shared_ptr<Job>& job, const std::string& baseDir, report::BatchJob* batchJob) {
+  batchJob->report = &job->prepared->report;
+  batchJob->options = job->options;
+  batchJob->feed = [job, baseDir](report::Report& r, report::Printer& printer) {
+    return Feed(*job, baseDir, r, printer);
+  };
+}
+
 }  // namespace
+
+struct JobMaker::State {
+  State(Host& host, const BatchRequest& batch) : request(batch), preparer(host, request) {}
+  BatchRequest request;
+  Preparer preparer;
+};
+
+JobMaker::JobMaker(Host& host, const BatchRequest& request) : host_(host), request_(request) { Forget(); }
+JobMaker::~JobMaker() = default;
+
+void JobMaker::Forget() { state_ = std::make_unique<State>(host_, request_); }
+
+std::string JobMaker::Make(const std::string& text, const std::string& output, report::BatchJob* batchJob) {
+  auto job = std::make_shared<Job>(ReadJob(text, 0, state_->request, state_->preparer, nullptr, output));
+  if (!job->problem.empty()) return job->problem;
+  Fill(job, state_->request.callerDir, batchJob);
+  return {};
+}
+
+std::string AbsoluteJobLine(const std::string& text, const std::string& callerDir, std::string* problem) {
+  json line = json::parse(text, nullptr, false);
+  if (line.is_discarded() || !line.is_object()) {
+    *problem = "not a JSON object";
+    return {};
+  }
+  std::string typeName = Text(line, "type", problem);
+  std::string output = Text(line, "output", problem);
+  Text(line, "design", problem);
+  std::string format = Text(line, "format", problem);
+  if (!problem->empty()) return {};
+  if (typeName.empty()) *problem = "\"type\" is required";
+  else if (output.empty()) *problem = "\"output\" is required";
+  else if (report::OutputFormat parsed; !format.empty() && !report::ParseOutputFormat(format, &parsed)) {
+    *problem = "\"format\" must be " + kFormatNames;
+  }
+  if (!problem->empty()) return {};
+  if (auto data = line.find("data"); data != line.end()) {
+    if (data->is_string()) {
+      *data = fs::weakly_canonical(fs::path(callerDir) / data->get<std::string>()).string();
+    } else if (!data->is_object()) {
+      *problem = "\"data\" must be a file name or the data object";
+      return {};
+    }
+  }
+  if (!output.starts_with("db:")) line["output"] = fs::weakly_canonical(fs::path(callerDir) / output).string();
+  return line.dump();
+}
 
 int RunBatch(Host& host, const BatchRequest& request) {
   std::ifstream in(request.jobsPath);
@@ -205,18 +265,14 @@ int RunBatch(Host& host, const BatchRequest& request) {
     while (std::getline(in, text)) {
       ++lineNumber;
       if (text.find_first_not_of(" \t\r") == std::string::npos) continue;
-      auto job = std::make_shared<Job>(ReadJob(text, lineNumber, request, preparer, outputs));
+      auto job = std::make_shared<Job>(ReadJob(text, lineNumber, request, preparer, &outputs));
       if (!job->problem.empty()) {
         report::BatchResult result;
         result.status = report::Status::Error(job->problem);
         report(job->line, result);
         continue;
       }
-      batchJob->report = &job->prepared->report;
-      batchJob->options = job->options;
-      batchJob->feed = [job, &request](report::Report& r, report::Printer& printer) {
-        return Feed(*job, request.callerDir, r, printer);
-      };
+      Fill(job, request.callerDir, batchJob);
       lineOf[handedOut++] = job->line;
       return true;
     }

@@ -2,13 +2,17 @@
 // velmor-print: prints a stored design with data from a JSON file.
 //
 //   velmor-print --type T [--design D] [--store DIR] [--data FILE]
-//                [--output FILE] [--format pdf|png] [--dpi N]
+//                [--output FILE] [--format pdf|png|svg] [--dpi N]
 //                [--paper A3|A4|A5|Letter|Legal|WxH] [--images-within DIR]
 //                [--explain]
 //                [--printer NAME|-] [--copies N] [--duplex long|short] [--pages FROM-TO]
 //   velmor-print --batch JOBS.jsonl [--jobs N] [--store DIR] [--dpi N] [--paper P]
 //                [--images-within DIR]
 //   velmor-print --list-printers
+//   velmor-print --enqueue JOBS.jsonl --queue CONNECTION
+//   velmor-print --worker --queue CONNECTION [--jobs N] [--lease S] [--until-idle]
+//                [--store DIR] [--dpi N] [--paper P] [--images-within DIR]
+//   velmor-print --queue-status [BATCH] --queue CONNECTION [--wait]
 //
 // Acts as a host application would: builds the report of the store's report
 // type T (number or name), sets the paper from the design's report-settings
@@ -17,13 +21,16 @@
 // fields, prints every data record and writes a PDF, or PNG pages
 // ("name-1.png", … or a name with %d). --explain lists every RDREADTOREPORT
 // call and the report as the design left it; without --output it prints
-// nothing else. The store is VELMOR1.TPS in DIR (default: the current
-// directory), which is also the working directory for images named in the
+// nothing else. --format (default from the output's extension, else PDF)
+// writes SVG pages named as PNG pages are. The store is VELMOR1.TPS in DIR
+// (default: the current directory), which is also the working directory for images named in the
 // design. --images-within DIR reads image files only from inside DIR.
 // Output appears only when the whole print succeeded. --printer sends the
 // report to a print queue ("-": the system's default) instead of a file;
 // --list-printers names the queues. --batch prints every job of a jobs
-// file on N workers (default: one per core); see batch.h.
+// file on N workers (default: one per core); see batch.h. --enqueue,
+// --worker and --queue-status work a print queue on a PostgreSQL server
+// for many printing machines; see queue_front.h.
 // With a server store set (VELMOR_STORE, or velmors.ini in DIR) the store is
 // that server's instead.
 //
@@ -51,6 +58,7 @@
 #include "tools/velmor-print/batch.h"
 #include "tools/velmor-print/data.h"
 #include "tools/velmor-print/host.h"
+#include "tools/velmor-print/queue_front.h"
 #include "tools/velmor-print/records.h"
 
 namespace {
@@ -68,6 +76,7 @@ struct Options {
   std::string data;
   std::string output;
   std::string format;
+  report::OutputFormat outputFormat = report::OutputFormat::kPdf;
   int dpi = 150;
   std::string paper;
   std::string imagesWithin;
@@ -78,19 +87,31 @@ struct Options {
   int firstPage = 0, lastPage = 0;
   std::string batch;  // the jobs file
   int workers = 0;    // --jobs; 0 = one per core
+  std::string enqueue;  // the jobs file to put into the queue
+  std::string queue;    // the queue's connection string
+  bool worker = false;
+  bool queueStatus = false;
+  int64_t queueBatch = 0;  // --queue-status BATCH; 0 = every batch
+  bool wait = false;
+  int leaseSeconds = 60;
+  bool untilIdle = false;
 };
 
 int Usage(const std::string& problem) {
   if (!problem.empty()) std::cerr << "velmor-print: " << problem << "\n";
   std::cerr << "usage: velmor-print --type T [--design D] [--store DIR] [--data FILE]\n"
-               "                    [--output FILE] [--format pdf|png] [--dpi N]\n"
+               "                    [--output FILE] [--format pdf|png|svg] [--dpi N]\n"
                "                    [--paper A3|A4|A5|Letter|Legal|WxH] [--images-within DIR]\n"
                "                    [--explain]\n"
                "                    [--printer NAME|-] [--copies N] [--duplex long|short]\n"
                "                    [--pages FROM-TO]\n"
                "       velmor-print --batch JOBS.jsonl [--jobs N] [--store DIR] [--dpi N]\n"
                "                    [--paper P] [--images-within DIR]\n"
-               "       velmor-print --list-printers\n";
+               "       velmor-print --list-printers\n"
+               "       velmor-print --enqueue JOBS.jsonl --queue CONNECTION\n"
+               "       velmor-print --worker --queue CONNECTION [--jobs N] [--lease S] [--until-idle]\n"
+               "                    [--store DIR] [--dpi N] [--paper P] [--images-within DIR]\n"
+               "       velmor-print --queue-status [BATCH] --queue CONNECTION [--wait]\n";
   return kUsage;
 }
 
@@ -190,6 +211,34 @@ int Run(int argc, char** argv) {
       return ListPrinters(argc, argv);
     else if (arg == "--batch")
       ok = value(&options.batch);
+    else if (arg == "--enqueue")
+      ok = value(&options.enqueue);
+    else if (arg == "--queue")
+      ok = value(&options.queue);
+    else if (arg == "--worker")
+      options.worker = true;
+    else if (arg == "--until-idle")
+      options.untilIdle = true;
+    else if (arg == "--wait")
+      options.wait = true;
+    else if (arg == "--queue-status") {
+      options.queueStatus = true;
+      if (i + 1 < argc && argv[i + 1][0] != '-') {
+        char* end = nullptr;
+        long long number = std::strtoll(argv[++i], &end, 10);
+        if (*end != 0 || number < 1) return Usage("--queue-status takes a batch number");
+        options.queueBatch = number;
+      }
+    } else if (arg == "--lease") {
+      std::string lease;
+      ok = value(&lease);
+      char* end = nullptr;
+      long number = ok ? std::strtol(lease.c_str(), &end, 10) : 0;
+      if (ok && (*end != 0 || number < 3 || number > 86400)) {
+        return Usage("--lease must be a number of seconds from 3 to 86400");
+      }
+      options.leaseSeconds = static_cast<int>(number);
+    }
     else if (arg == "--jobs") {
       std::string workers;
       ok = value(&workers);
@@ -239,7 +288,26 @@ int Run(int argc, char** argv) {
     }
     if (!ok) return Usage(arg + " needs a value");
   }
-  if (!options.batch.empty()) {
+  const int queueModes = !options.enqueue.empty() + options.worker + options.queueStatus;
+  if (queueModes > 1 || (queueModes == 1 && !options.batch.empty())) {
+    return Usage("--enqueue, --worker, --queue-status and --batch exclude each other");
+  }
+  if (queueModes == 1 && options.queue.empty()) return Usage("--queue CONNECTION is required");
+  if (queueModes == 0 && !options.queue.empty()) return Usage("--queue needs --enqueue, --worker or --queue-status");
+  if (options.wait && !options.queueStatus) return Usage("--wait needs --queue-status");
+  if ((options.untilIdle || options.leaseSeconds != 60) && !options.worker) {
+    return Usage("--lease and --until-idle need --worker");
+  }
+  if (!options.enqueue.empty()) {
+    return print::EnqueueBatch(options.queue, fs::absolute(options.enqueue).string(), fs::current_path().string());
+  }
+  if (options.queueStatus) return print::ShowQueueStatus(options.queue, options.queueBatch, options.wait);
+  if (options.worker) {
+    if (!options.type.empty() || !options.design.empty() || !options.data.empty() ||
+        !options.output.empty() || !options.printer.empty() || options.explain) {
+      return Usage("--worker takes type, design, data and output from the queue's jobs");
+    }
+  } else if (!options.batch.empty()) {
     if (!options.type.empty() || !options.design.empty() || !options.data.empty() ||
         !options.output.empty() || !options.printer.empty() || options.explain) {
       return Usage("--batch takes type, design, data and output from the jobs file");
@@ -256,15 +324,13 @@ int Run(int argc, char** argv) {
     return Usage("--copies and --duplex need --printer");
   }
   if (options.output.empty() && options.printer.empty() && !options.explain &&
-      options.batch.empty()) {
+      options.batch.empty() && !options.worker) {
     return Usage("--output, --printer or --explain is required");
   }
   if (options.format.empty()) {
-    std::string extension = fs::path(options.output).extension().string();
-    options.format = report::UpperField(extension) == ".PNG" ? "png" : "pdf";
-  }
-  if (options.format != "pdf" && options.format != "png") {
-    return Usage("--format must be pdf or png");
+    options.outputFormat = report::FormatForPath(options.output);
+  } else if (!report::ParseOutputFormat(options.format, &options.outputFormat)) {
+    return Usage("--format must be " + print::kFormatNames);
   }
   std::optional<std::pair<double, double>> paper;
   if (!options.paper.empty()) {
@@ -301,6 +367,18 @@ int Run(int argc, char** argv) {
 
   print::Host host;
   if (std::string problem = host.Open(); !problem.empty()) return Fail(kNotFound, problem);
+  if (options.worker) {
+    print::WorkerRequest request;
+    request.connection = options.queue;
+    request.batch.callerDir = callerDir.string();
+    request.batch.workers = options.workers;
+    request.batch.dpi = options.dpi;
+    request.batch.imagesWithin = imagesWithin;
+    request.batch.paperMm = paper;
+    request.leaseSeconds = options.leaseSeconds;
+    request.untilIdle = options.untilIdle;
+    return print::RunQueueWorker(host, request);
+  }
   if (!options.batch.empty()) {
     print::BatchRequest request;
     request.jobsPath = batchPath;
@@ -341,8 +419,7 @@ int Run(int argc, char** argv) {
 
   report::Printer printer(report);
   report::PrintOptions printOptions;
-  printOptions.format =
-      options.format == "png" ? report::OutputFormat::kPng : report::OutputFormat::kPdf;
+  printOptions.format = options.outputFormat;
   if (!options.printer.empty()) {
     printOptions.format = report::OutputFormat::kPrinter;
     printOptions.printer = options.printer == "-" ? "" : options.printer;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
-// Printing a report: pagination and painting to PDF or PNG pages.
+// Printing a report: pagination and painting to PDF, PNG, SVG, HTML, XLSX
+// or CSV.
 //
 // A Printer prints one run of a report: Begin, then PrintDetail once per data
 // record in the host's order (with the report's field values set for that
@@ -16,8 +17,9 @@
 // files; a program's signal handler can remove them with
 // RemoveTemporaryOutputs; and those of a process that was killed are removed
 // when the same output is printed next. An existing file at the target is
-// replaced only when it is of the output's kind (a PDF; a PNG for PNG pages)
-// or empty: any other is left as it is and Begin (End for PNG pages) fails.
+// replaced only when it is of the output's kind (a PDF; a PNG for PNG pages;
+// an SVG, an HTML page, a workbook; for CSV a text file named .csv) or
+// empty: any other is left as it is and Begin (End for pages) fails.
 // A print queue receives the job only at a successful End; until then it is
 // held in this process.
 //
@@ -45,6 +47,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "velmor/report/report.h"
@@ -66,7 +69,16 @@ enum class OutputFormat {
           // or "<stem>-<page>.png" when it has none
   kNone,  // lay out only (page callback and counts), nothing written
   kPrinter,  // a print queue (CUPS on Linux); `printer` names it
+  kSvg,   // one SVG per page, named as PNG pages are: vectors and real text
 };
+
+// "pdf", "png", "svg" (any case) to a file format; false for any other name.
+VELMOR_EXPORT bool ParseOutputFormat(std::string_view name, OutputFormat* format);
+// The format a file name asks for by its extension; PDF when the extension
+// names none.
+VELMOR_EXPORT OutputFormat FormatForPath(std::string_view path);
+// "pdf", "png", …; "printer" and "none" for the others.
+VELMOR_EXPORT const char* OutputFormatName(OutputFormat format);
 
 // Two-sided printing; kOff prints one side.
 enum class Duplex { kOff, kLongEdge, kShortEdge };

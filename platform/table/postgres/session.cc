@@ -105,6 +105,18 @@ std::shared_ptr<Session> Session::Acquire(const std::string& connection, Error* 
   if (entry.pid == static_cast<long>(getpid())) {
     if (auto existing = entry.session.lock()) return existing;
   }
+  std::shared_ptr<Session> session = Connect(connection, error);
+  if (!session) return nullptr;
+  entry.session = session;
+  entry.pid = static_cast<long>(getpid());
+  return session;
+}
+
+std::shared_ptr<Session> Session::OpenPrivate(const std::string& connection, Error* error) {
+  return Connect(connection, error);
+}
+
+std::shared_ptr<Session> Session::Connect(const std::string& connection, Error* error) {
   PGconn* conn = PQconnectdb(connection.c_str());
   if (conn == nullptr || PQstatus(conn) != CONNECTION_OK) {
     // libpq's message names host and user, never the password.
@@ -118,8 +130,6 @@ std::shared_ptr<Session> Session::Acquire(const std::string& connection, Error* 
     *error = set;
     return nullptr;
   }
-  entry.session = session;
-  entry.pid = static_cast<long>(getpid());
   return session;
 }
 

@@ -63,6 +63,9 @@ class Session {
   // The session of the store, opened if none is open in this process.
   // nullptr with *error set when the server cannot be reached.
   static std::shared_ptr<Session> Acquire(const std::string& connection, Error* error);
+  // A session of its own, shared with nobody: for work whose transactions
+  // must not mix with the store's (the print queue).
+  static std::shared_ptr<Session> OpenPrivate(const std::string& connection, Error* error);
 
   ~Session();
   Session(const Session&) = delete;
@@ -90,6 +93,7 @@ class Session {
 
  private:
   Session(std::string connection, PGconn* conn);
+  static std::shared_ptr<Session> Connect(const std::string& connection, Error* error);
   Error Ready();  // reconnects a lost session outside a transaction
   Error SetWait(int waitMs);
   Result Guarded(const std::string& name, const std::vector<const char*>& values, const std::vector<int>& lengths,

@@ -20,7 +20,6 @@
 
 #include "platform/ui/qt/icons.h"
 #include "platform/ui/qt/input.h"
-#include "platform/ui/qt/qt_toolkit.h"
 #include "platform/ui/qt/widgets.h"
 #include "platform/ui/qt/window.h"
 

@@ -25,7 +25,6 @@
 
 #include "platform/ui/qt/icons.h"
 #include "platform/ui/qt/input.h"
-#include "platform/ui/qt/qt_toolkit.h"
 #include "platform/ui/qt/widgets.h"
 #include "platform/ui/qt/window.h"
 
@@ -280,7 +279,7 @@ void QtWindow::ConnectSignals(Control& control) {
     const Control* self = Find(number);
     const int action = self && self->ints.count(Prop::kStd) ? self->ints.at(Prop::kStd) : kStdNone;
     if (action == kStdNone) return Queue(Event{EventKind::kAccepted, number});
-    toolkit_.Help(*this, action);
+    host_.Help(*this, action);
   };
   switch (control.def.kind) {
     case ControlKind::kButton:
@@ -390,7 +389,7 @@ void QtWindow::Note(int number, Prop prop, int value) {
 void QtWindow::Reject(int number) {
   Control* control = Find(number);
   if (!control || !control->widget) return;
-  toolkit_.Beep();
+  host_.Beep();
   applying_ = true;
   if (auto* spin = dynamic_cast<RangeSpin*>(control->widget.data())) {
     spin->setValue(control->lastValue);

@@ -17,7 +17,6 @@
 #include <QWindow>
 
 #include "platform/ui/qt/input.h"
-#include "platform/ui/qt/qt_toolkit.h"
 #include "platform/ui/qt/window.h"
 
 namespace velmor::ui::qt {
@@ -125,7 +124,7 @@ bool InputWatcher::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::WindowActivate) {
       // Only coming back from another application counts: a dialog or box
       // of our own that closes hands the activation back without it.
-      const bool returned = window_.toolkit_.TakeApplicationReturn();
+      const bool returned = window_.host_.TakeApplicationReturn();
       if (window_.activatedOnce_ && returned) window_.Queue(Event{EventKind::kGainFocus});
       window_.activatedOnce_ = true;
     } else if (event->type() == QEvent::Resize && event->spontaneous() && !window_.applying_) {

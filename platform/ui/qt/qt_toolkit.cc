@@ -130,19 +130,6 @@ class FontAndColourDialog : public QDialog {
 
 }  // namespace
 
-int QtCursorShape(int cursor) {
-  switch (cursor) {
-    case kCursorWait: return Qt::WaitCursor;
-    case kCursorCross: return Qt::CrossCursor;
-    case kCursorSizeVertical: return Qt::SizeVerCursor;
-    case kCursorSizeHorizontal: return Qt::SizeHorCursor;
-    case kCursorSizeNwSe: return Qt::SizeFDiagCursor;
-    case kCursorSizeNeSw: return Qt::SizeBDiagCursor;
-    case kCursorMove: return Qt::SizeAllCursor;
-    default: return Qt::ArrowCursor;
-  }
-}
-
 std::string QtFileFilter(std::string_view filters) {
   const std::vector<std::string> parts = SplitItems(filters);
   QStringList out;

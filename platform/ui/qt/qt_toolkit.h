@@ -23,6 +23,7 @@
 
 #include <QPoint>
 
+#include "platform/ui/qt/window_host.h"
 #include "platform/ui/toolkit.h"
 
 class QDialog;
@@ -48,7 +49,7 @@ struct Options {
   std::string settingsFile{};  // {} keeps Options{zoom, dpi} free of a missing-initializer warning
 };
 
-class QtToolkit : public Toolkit {
+class QtToolkit : public Toolkit, public WindowHost {
  public:
   explicit QtToolkit(Options options = {});
   ~QtToolkit() override;
@@ -58,7 +59,7 @@ class QtToolkit : public Toolkit {
   Window* ActiveWindow() override;
   int ShowMessage(const MessageRequest& request) override;
   int Popup(std::string_view items, int x, int y) override;
-  void Beep() override;
+  void Beep() override;  // of the toolkit and of its windows
   void SetCursor(int cursor) override;
   int GetCursor() const override { return cursor_; }
   bool ColorDialog(std::string_view title, int& color) override;
@@ -75,26 +76,22 @@ class QtToolkit : public Toolkit {
   void WriteSetting(std::string_view key, std::string_view value) override;
 
   const Options& options() const { return options_; }
-  double DpiX() const;
-  double DpiY() const;
+  double DpiX() const override;
+  double DpiY() const override;
+  double BaseZoom() const override { return options_.zoom; }
   int BeepCount() const { return beeps_; }
   QtWindow* ActiveQtWindow() const;
 
   using IdleHook = std::function<void(QtWindow& window)>;
   void SetIdleHook(IdleHook hook) { idle_ = std::move(hook); }
-  // Called by a window whose Accept() found nothing queued.
-  virtual void Idle(QtWindow& window);
 
-  // Window bookkeeping, called by QtWindow.
-  virtual void Opened(QtWindow* window);
-  virtual void Closed(QtWindow* window);
-  // An event Accept() hands to the procedure.
-  virtual void Delivered(QtWindow& /*window*/, const Event& /*event*/) {}
-  // A standard help action of a menu item or button.
-  virtual void Help(QtWindow& window, int action);
-  // True once after the application became active again, having been left
-  // for another one; a window activated then has gained the focus.
-  bool TakeApplicationReturn();
+  // --- WindowHost: what the windows tell the toolkit ---
+  void Idle(QtWindow& window) override;
+  void Opened(QtWindow* window) override;
+  void Closed(QtWindow* window) override;
+  void Delivered(QtWindow& /*window*/, const Event& /*event*/) override {}
+  void Help(QtWindow& window, int action) override;
+  bool TakeApplicationReturn() override;
 
  protected:
   // Every message box, standard dialog and pop-up menu runs through these,
@@ -142,9 +139,6 @@ class HostQuitSetting {
  private:
   bool quitOnLastWindowClosed_;
 };
-
-// The Qt cursor shape of a toolkit cursor value.
-int QtCursorShape(int cursor);
 
 // Qt file dialog filter "Text (*.txt);;All (*.*)" from "Text|*.txt|All|*.*".
 std::string QtFileFilter(std::string_view filters);

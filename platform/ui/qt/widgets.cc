@@ -317,4 +317,17 @@ void PagedList::PlaceScrollBar() {
   bar_->setGeometry(width() - frame - barWidth, frame, barWidth, height() - 2 * frame);
 }
 
+int QtCursorShape(int cursor) {
+  switch (cursor) {
+    case kCursorWait: return Qt::WaitCursor;
+    case kCursorCross: return Qt::CrossCursor;
+    case kCursorSizeVertical: return Qt::SizeVerCursor;
+    case kCursorSizeHorizontal: return Qt::SizeHorCursor;
+    case kCursorSizeNwSe: return Qt::SizeFDiagCursor;
+    case kCursorSizeNeSw: return Qt::SizeBDiagCursor;
+    case kCursorMove: return Qt::SizeAllCursor;
+    default: return Qt::ArrowCursor;
+  }
+}
+
 }  // namespace velmor::ui::qt

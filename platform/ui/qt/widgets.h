@@ -30,6 +30,8 @@ int FromQColor(const QColor& colour);
 // The font of a spec over a base font: blank name, size 0 and style 0 keep
 // the base's.
 QFont QtFont(const FontSpec& spec, const QFont& base);
+// The Qt cursor shape of a toolkit cursor value.
+int QtCursorShape(int cursor);
 
 // Box, region or line, painted from kColor / kFillColor / kRound. A line
 // runs from the top-left to the bottom-right corner of its rectangle, which

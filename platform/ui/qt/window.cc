@@ -24,7 +24,6 @@
 #include <set>
 
 #include "platform/ui/qt/input.h"
-#include "platform/ui/qt/qt_toolkit.h"
 #include "platform/ui/qt/widgets.h"
 
 namespace velmor::ui::qt {
@@ -144,8 +143,8 @@ Measure MeasureOf(Unit unit) {
 
 }  // namespace
 
-QtWindow::QtWindow(QtToolkit& toolkit, const WindowDef& def)
-    : toolkit_(toolkit), name_(def.name), unit_(def.unit), font_(def.font), helpTopic_(def.helpTopic) {
+QtWindow::QtWindow(WindowHost& host, const WindowDef& def)
+    : host_(host), name_(def.name), unit_(def.unit), font_(def.font), helpTopic_(def.helpTopic) {
   std::set<int> numbers;
   for (const ControlDef& control : def.controls) {
     if (control.number <= 0 || !numbers.insert(control.number).second ||
@@ -176,11 +175,11 @@ QtWindow::QtWindow(QtToolkit& toolkit, const WindowDef& def)
   if (top_->windowHandle()) top_->windowHandle()->installEventFilter(watcher_.get());
   top_->activateWindow();
   posted_.push_back(Event{EventKind::kOpenWindow});
-  toolkit_.Opened(this);
+  host_.Opened(this);
 }
 
 QtWindow::~QtWindow() {
-  if (built_ && !closed_) toolkit_.Closed(this);
+  if (built_ && !closed_) host_.Closed(this);
   watcher_.reset();
   controls_.clear();
   delete top_.data();
@@ -242,7 +241,7 @@ std::optional<Event> QtWindow::Accept() {
   if (pending_.active && pending_.delivered) ReplayPending(true);
   if (posted_.empty() && input_.empty()) QCoreApplication::processEvents();
   while (!closed_ && posted_.empty() && input_.empty()) {
-    toolkit_.Idle(*this);
+    host_.Idle(*this);
     if (closed_ || !posted_.empty() || !input_.empty()) break;
     QEventLoop loop;
     loop_ = &loop;
@@ -256,7 +255,7 @@ std::optional<Event> QtWindow::Accept() {
   if ((event.kind == EventKind::kPrePress || event.kind == EventKind::kPreAlertKey) && pending_.active) {
     pending_.delivered = true;
   }
-  toolkit_.Delivered(*this, event);
+  host_.Delivered(*this, event);
   return event;
 }
 
@@ -283,7 +282,7 @@ void QtWindow::Close() {
   if (auto* frame = dynamic_cast<MainFrame*>(top_.data())) frame->closing = true;
   if (auto* dialog = dynamic_cast<DialogFrame*>(top_.data())) dialog->closing = true;
   if (top_) top_->hide();
-  toolkit_.Closed(this);
+  host_.Closed(this);
 }
 
 void QtWindow::AnswerPrePress(bool consumed) {
@@ -421,7 +420,7 @@ int QtWindow::ReadWindowInt(Prop prop) const {
         pixels = scroll_->maximumViewportSize() - QSize(scroll_->verticalScrollBar()->sizeHint().width(),
                                                         scroll_->horizontalScrollBar()->sizeHint().height());
       }
-      const UnitScale actual(MeasureOf(unit_), toolkit_.DpiX(), toolkit_.DpiY(), toolkit_.options().zoom,
+      const UnitScale actual(MeasureOf(unit_), host_.DpiX(), host_.DpiY(), host_.BaseZoom(),
                              WindowFont());
       return prop == Prop::kViewWidth ? actual.FromPixelsX(pixels.width()) : actual.FromPixelsY(pixels.height());
     }
@@ -478,10 +477,10 @@ void QtWindow::WriteWindowText(Prop prop, const std::string& value) {
   }
 }
 
-double QtWindow::Zoom() const { return toolkit_.options().zoom * zoom_ / 100.0; }
+double QtWindow::Zoom() const { return host_.BaseZoom() * zoom_ / 100.0; }
 
 UnitScale QtWindow::ScaleFor(Unit unit) const {
-  return UnitScale(MeasureOf(unit), toolkit_.DpiX(), toolkit_.DpiY(), Zoom(), WindowFont());
+  return UnitScale(MeasureOf(unit), host_.DpiX(), host_.DpiY(), Zoom(), WindowFont());
 }
 
 QFont QtWindow::Zoomed(QFont font) const {
@@ -543,7 +542,7 @@ void QtWindow::ResizeClient(bool fitFrame) {
   placedClient_ = pixels;
   // Zone widths keep the unit of the definition: a page unit chosen later
   // must not shrink the status bar to a sliver.
-  const UnitScale zoneScale(MeasureOf(zoneUnit_), toolkit_.DpiX(), toolkit_.DpiY(), toolkit_.options().zoom,
+  const UnitScale zoneScale(MeasureOf(zoneUnit_), host_.DpiX(), host_.DpiY(), host_.BaseZoom(),
                             frameFont_);
   for (size_t i = 0; i < zones_.size(); ++i) {
     const int zoneWidth = zones_[i]->property("velmorZoneWidth").toInt();

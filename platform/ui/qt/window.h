@@ -17,7 +17,8 @@
 // before Qt hands them to a widget (see input.cc) and turns them into
 // events of the toolkit interface.
 //
-// Created only by QtToolkit::OpenWindow; lives until its unique_ptr goes.
+// Opened by the toolkit (QtToolkit::OpenWindow), which it tells of its life
+// and input through WindowHost; lives until its unique_ptr goes.
 #pragma once
 
 #include <QFont>
@@ -34,6 +35,7 @@
 
 #include "platform/ui/creation_order.h"
 #include "platform/ui/qt/units.h"
+#include "platform/ui/qt/window_host.h"
 #include "platform/ui/toolkit.h"
 
 class QAction;
@@ -52,12 +54,11 @@ class QToolBar;
 
 namespace velmor::ui::qt {
 
-class QtToolkit;
 class InputWatcher;
 
 class QtWindow : public Window {
  public:
-  QtWindow(QtToolkit& toolkit, const WindowDef& def);
+  QtWindow(WindowHost& host, const WindowDef& def);
   ~QtWindow() override;
 
   // False when the definition could not be built (repeated number,
@@ -197,7 +198,7 @@ class QtWindow : public Window {
   std::optional<bool> Registered(int control, int key) const;  // preAlert flag
   std::optional<bool> RegisteredOn(int control, int key) const;  // on the control itself only
 
-  QtToolkit& toolkit_;
+  WindowHost& host_;
   std::string name_;
   bool built_ = true;
   bool closed_ = false;
