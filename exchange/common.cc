@@ -53,7 +53,7 @@ bool UsableExchangeFile(bool forImport) {
   check.requireAll = forImport;
   check.checkValues = true;
   check.readOnly = forImport;
-  check.refused = {kStoreFile};
+  check.refused = {table::StoreFilePath()};
   table::Error error = table::CheckExchangeFile(path, store::ExportDefs(), check);
   if (error.code == table::kFileLocked) {
     check.waitMs = kRecoverSeconds * 1000;

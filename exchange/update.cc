@@ -118,10 +118,10 @@ bool CarryPair(const Pair& pair, ProgressWindow& progress) {
 }
 
 // A free name beside the backup under which a broken one is kept for the user.
-std::string AsideName() {
-  std::string name = std::string(kBackupFile) + ".damaged";
+std::string AsideName(const std::string& backup) {
+  std::string name = backup + ".damaged";
   for (int n = 2; platform::FileExists(name) || platform::FileExists(name + "-journal"); ++n) {
-    name = std::string(kBackupFile) + ".damaged-" + std::to_string(n);
+    name = backup + ".damaged-" + std::to_string(n);
   }
   return name;
 }
@@ -129,11 +129,12 @@ std::string AsideName() {
 // Moves a backup that is not a whole store out of the way (with the journal
 // it may have) and tells the user; the store is not touched.
 void KeepBrokenBackup() {
-  std::string kept = kBackupFile;
-  const std::string aside = AsideName();
-  if (platform::RenameNoReplace(kBackupFile, aside).ok()) {
+  const std::string backup = table::StoreFilePath(kBackupFile);
+  std::string kept = backup;
+  const std::string aside = AsideName(backup);
+  if (platform::RenameNoReplace(backup, aside).ok()) {
     kept = aside;
-    const std::string journal = std::string(kBackupFile) + "-journal";
+    const std::string journal = backup + "-journal";
     if (platform::FileExists(journal)) platform::RenameNoReplace(journal, aside + "-journal");
   }
   ui::ShowMessage({Text("MsgBackupNotWhole") + " " + kept, Text("MsgCapImportError"), ui::Icon::kExclamation,

@@ -12,13 +12,25 @@
 #include "store/bytes.h"
 #include "store/contents.h"
 #include "store/keep_together.h"
+#include "support/host_warnings.h"
 
 namespace velmor::runtime {
 namespace {
 
 struct RuntimeState {
   TraceHook trace;
+  int32_t lastCounter = 0;  // after the previous call since the prepare call
 };
+
+RuntimeState& State() { return Context::Current().Get<RuntimeState>(); }
+
+void Warn(std::string text) { support::RecordHostWarning("RDREADTOREPORT: " + std::move(text)); }
+
+// "the page header", "detail 2".
+std::string BandName(int16_t action, int16_t detailNumber) {
+  if (action == kActionDetail) return "detail " + std::to_string(detailNumber);
+  return std::string("the ") + report::BandKindName(static_cast<report::BandKind>(action));
+}
 
 bool IsBlankByte(char c) { return c == ' ' || c == '\0'; }
 
@@ -29,9 +41,14 @@ bool IsBlank(std::span<const char> request) {
 void Blank(std::span<char> request) { std::fill(request.begin(), request.end(), ' '); }
 
 // Upper-cased, blank-padded or cut at a whole character to the host's length.
-void PutFieldName(std::span<char> request, std::string_view fieldName) {
+void PutFieldName(std::span<char> request, std::string_view fieldName, int32_t control) {
   std::string upper = report::UpperField(fieldName);
   std::string_view fitted = store::bytes::CutUtf8(upper, request.size());
+  if (fitted.size() < upper.size()) {
+    Warn("the field name " + upper + " of control " + std::to_string(control) +
+         " does not fit the field request of " + std::to_string(request.size()) + " bytes" +
+         (fitted.empty() ? "; the control gets no data" : ": it reads " + std::string(fitted)));
+  }
   Blank(request);
   std::copy(fitted.begin(), fitted.end(), request.begin());
 }
@@ -50,8 +67,14 @@ std::optional<Decoded> FirstOf(int32_t design, char recordType) {
 
 void Prepare(report::Report* report, int32_t& counter, std::span<char> request) {
   counter = kFirstControlCounter;
+  const int32_t design = CurrentDesignNumber();
   std::optional<store::ReportSettings> settings =
-      FirstOf<store::ReportSettings>(CurrentDesignNumber(), store::kReportSettingsRecord);
+      FirstOf<store::ReportSettings>(design, store::kReportSettingsRecord);
+  if (!settings) {
+    Warn("design " + std::to_string(design) +
+         " is not in the store (make its row current in R_Design first); nothing is applied");
+  }
+  if (!report) Warn("the prepare call was given no report");
   if (settings && report) {
     report->SetUnit(settings->IsMillimetres() ? report::Unit::kMillimetres
                                               : report::Unit::kThousandths);
@@ -141,14 +164,21 @@ void CreateControl(report::Report* report, int32_t bandNumber, uint8_t kind,
   std::optional<report::ControlKind> reportKind = ReportKind(kind);
   if (!reportKind || !report) return;
   report::Control* control = report->CreateControl(*reportKind, counter, bandNumber);
-  if (!control) return;
+  if (!control) {
+    // A missing band is told once when the band begins.
+    if (report->FindBand(bandNumber)) {
+      Warn("control " + std::to_string(counter) +
+           " was not created: the report has a control of that number already");
+    }
+    return;
+  }
 
   switch (*reportKind) {
     case report::ControlKind::kImage:
       if (!record.text.empty()) {
         control->SetText(record.text);
       } else {
-        PutFieldName(request, record.fieldName);
+        PutFieldName(request, record.fieldName, counter);
       }
       break;
     case report::ControlKind::kBox:
@@ -174,18 +204,18 @@ void CreateControl(report::Report* report, int32_t bandNumber, uint8_t kind,
       if (record.fieldName == store::kPageNumberField) {
         control->SetPageNumber();
       } else {
-        PutFieldName(request, record.fieldName);
+        PutFieldName(request, record.fieldName, counter);
       }
       break;
     case report::ControlKind::kCheckBox:
       control->SetText(record.text);
       SetTextLook(*control, record);
-      PutFieldName(request, record.fieldName);
+      PutFieldName(request, record.fieldName, counter);
       break;
     case report::ControlKind::kText:
       if (record.resize != 0) control->SetResize();
       SetTextLook(*control, record);
-      PutFieldName(request, record.fieldName);
+      PutFieldName(request, record.fieldName, counter);
       break;
   }
   control->SetX(record.left);
@@ -198,8 +228,21 @@ void CreateControl(report::Report* report, int32_t bandNumber, uint8_t kind,
 int16_t ApplyBand(report::Report* report, int16_t action, int bandIndex, int32_t bandNumber,
                   int32_t& counter, std::span<char> request) {
   int32_t design = CurrentDesignNumber();
-  if (IsBlank(request)) PositionAtDesign(design);
   report::Band* band = report ? report->FindBand(bandNumber) : nullptr;
+  if (IsBlank(request)) {
+    PositionAtDesign(design);
+    const std::string where = BandName(action, static_cast<int16_t>(bandIndex - store::kFirstDetailIndex + 1));
+    if (!report) {
+      Warn("the call for " + where + " was given no report");
+    } else if (!band) {
+      Warn("band " + std::to_string(bandNumber) + " is not a band of the report; the controls of " + where +
+           " are not created");
+    }
+    if (counter < State().lastCounter) {
+      Warn("the control counter was set back from " + std::to_string(State().lastCounter) + " to " +
+           std::to_string(counter) + " before " + where + "; keep it from one band to the next");
+    }
+  }
   while (std::optional<store::ContentRecord> record = NextRecordOf(design)) {
     store::DecodedRecord decoded = store::Decode(*record);
     if (auto* bandRecord = std::get_if<store::BandRecord>(&decoded)) {
@@ -220,10 +263,16 @@ int16_t Dispatch(report::Report* report, int16_t action, int16_t detailNumber, i
                  int32_t& counter, std::span<char> request) {
   if (action == kActionClose && detailNumber == 0 && band == 0 && counter == 0) {
     ReleaseContents();
+    State().lastCounter = 0;
     return kResultDone;
   }
   if (action == kActionPrepare) {
-    AcquireContents();
+    if (!AcquireContents()) {
+      Warn("the store " + StoreShown() + " does not exist; nothing is applied");
+      counter = kFirstControlCounter;
+      Blank(request);
+      return kResultDone;
+    }
     Prepare(report, counter, request);
     return kResultDone;
   }
@@ -245,14 +294,18 @@ int16_t Dispatch(report::Report* report, int16_t action, int16_t detailNumber, i
     default:
       return kResultDone;
   }
-  if (!ContentsAcquired()) return kResultDone;
+  if (!ContentsAcquired()) {
+    Warn("the call for " + BandName(action, detailNumber) +
+         " came before the prepare call (action 1); nothing is created");
+    return kResultDone;
+  }
   return ApplyBand(report, action, bandIndex, band, counter, request);
 }
 
 }  // namespace
 
 TraceHook SetTraceHook(TraceHook hook) {
-  return std::exchange(Context::Current().Get<RuntimeState>().trace, std::move(hook));
+  return std::exchange(State().trace, std::move(hook));
 }
 
 std::string RequestText(std::span<const char> fieldRequest) {
@@ -265,11 +318,16 @@ int16_t ReadToReport(report::Report* report, int16_t action, int16_t detailNumbe
                      int32_t* controlCounter, std::span<char> fieldRequest) {
   if (!controlCounter) return kResultDone;
   if (fieldRequest.data() == nullptr) fieldRequest = {};
-  const TraceHook& trace = Context::Current().Get<RuntimeState>().trace;
-  if (!trace) return Dispatch(report, action, detailNumber, band, *controlCounter, fieldRequest);
+  const TraceHook& trace = State().trace;
+  if (!trace) {
+    const int16_t result = Dispatch(report, action, detailNumber, band, *controlCounter, fieldRequest);
+    if (action != kActionClose) State().lastCounter = *controlCounter;
+    return result;
+  }
 
   CallTrace call{action, detailNumber, band, *controlCounter, 0, RequestText(fieldRequest), {}, 0};
   call.result = Dispatch(report, action, detailNumber, band, *controlCounter, fieldRequest);
+  if (action != kActionClose) State().lastCounter = *controlCounter;
   call.counterAfter = *controlCounter;
   call.requestAfter = RequestText(fieldRequest);
   trace(call);

@@ -41,7 +41,12 @@ DesignRecordsInMemory::DesignRecordsInMemory(int32_t design, const std::vector<s
 
 DesignRecordsInMemory::~DesignRecordsInMemory() { Memory() = InMemory{}; }
 
-void AcquireContents() { support::Acquire(store::Store().contents); }
+bool AcquireContents() { return support::Acquire(store::Store().contents, support::Missing::kRefuse); }
+
+std::string StoreShown() {
+  const table::StorePlace place = table::CurrentStorePlace();
+  return place.connection.empty() ? table::StoreFilePath() : table::RedactConnection(place.connection);
+}
 
 void ReleaseContents() { support::Release(store::Store().contents); }
 

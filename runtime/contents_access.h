@@ -10,15 +10,20 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "store/contents.h"
 
 namespace velmor::runtime {
 
 // Opens Contents through the checked open when its open counter is 0, then
-// raises the counter. Returns only with the table open (the checked open
-// ends the application otherwise).
-void AcquireContents();
+// raises the counter. False, with the counter as it was, when the table does
+// not exist (a missing store is not created for printing); every other
+// failure halts in the checked open.
+bool AcquireContents();
+
+// The store for messages: its file path, or its server without password.
+std::string StoreShown();
 
 // Lowers the open counter and closes the table at 0; does nothing when the
 // counter is already 0.

@@ -12,6 +12,7 @@ packages=(
   poppler-utils xvfb xauth fonts-liberation2 fonts-dejavu-core time dpkg-dev file
   cups printer-driver-cups-pdf cups-filters ghostscript
   libxlsxwriter-dev qt6-svg-dev python3-openpyxl chromium librsvg2-bin
+  doxygen qt6-documentation-tools sqlite3
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -48,10 +48,8 @@ bool SameStore(const StoreLocation& a, const StoreLocation& b) {
 
 StoreLocation StoreLocation::Parse(const std::string& text, std::string* problem) {
   std::error_code error;
+  if (table::IsConnectionString(text)) return {"", text, ""};
   if (std::filesystem::is_directory(text, error)) return {text, "", ""};
-  if (text.starts_with("postgresql://") || text.starts_with("postgres://") || text.find('=') != std::string::npos) {
-    return {"", text, ""};
-  }
   *problem = text + " is neither a directory nor a connection string";
   return {};
 }
@@ -61,8 +59,9 @@ std::string StoreLocation::Shown() const {
 }
 
 StoreLocation CurrentStore() {
-  std::string server = table::StoreConnection();
-  return server.empty() ? StoreLocation{".", "", ""} : StoreLocation{"", server, ""};
+  const table::StorePlace place = table::CurrentStorePlace();
+  if (!place.connection.empty()) return StoreLocation{"", place.connection, ""};
+  return StoreLocation{place.directory.empty() ? "." : place.directory, "", ""};
 }
 
 table::Error CopyStore(const StoreLocation& from, const StoreLocation& to, bool replace,
@@ -128,7 +127,7 @@ table::Error CopyStore(const StoreLocation& from, const StoreLocation& to, bool 
 
 bool StoreBackupExists() {
   StoreLocation store = CurrentStore();
-  if (store.server.empty()) return platform::FileExists(kBackupFile);
+  if (store.server.empty()) return platform::FileExists(table::StoreFilePath(kBackupFile));
   store.tablePrefix = kBackupPrefix;
   auto tables = TablesAt(store);
   return tables.front()->Open() != table::kFileNotFound;
@@ -136,7 +135,7 @@ bool StoreBackupExists() {
 
 table::Error BackupStore() {
   StoreLocation store = CurrentStore();
-  if (store.server.empty()) return table::BackupDataFile(table::kStoreFileName, kBackupFile);
+  if (store.server.empty()) return table::BackupDataFile(table::StoreFilePath(), table::StoreFilePath(kBackupFile));
   StoreLocation backup = store;
   backup.tablePrefix = kBackupPrefix;
   return CopyStore(store, backup, true);
@@ -144,7 +143,7 @@ table::Error BackupStore() {
 
 table::Error VerifyStoreBackup() {
   StoreLocation store = CurrentStore();
-  if (store.server.empty()) return table::VerifyDataFile(kBackupFile, StoreDefs());
+  if (store.server.empty()) return table::VerifyDataFile(table::StoreFilePath(kBackupFile), StoreDefs());
   store.tablePrefix = kBackupPrefix;
   for (auto& t : TablesAt(store)) {
     if (t->Open() != 0) return Named(*t, "reading the backup");
@@ -154,7 +153,7 @@ table::Error VerifyStoreBackup() {
 
 table::Error RestoreStore() {
   StoreLocation store = CurrentStore();
-  if (store.server.empty()) return table::RestoreDataFile(kBackupFile, table::kStoreFileName);
+  if (store.server.empty()) return table::RestoreDataFile(table::StoreFilePath(kBackupFile), table::StoreFilePath());
   StoreLocation backup = store;
   backup.tablePrefix = kBackupPrefix;
   return CopyStore(backup, store, true);
@@ -163,7 +162,7 @@ table::Error RestoreStore() {
 void RemoveStoreBackup() {
   StoreLocation store = CurrentStore();
   if (store.server.empty()) {
-    platform::RemoveFile(kBackupFile);
+    platform::RemoveFile(table::StoreFilePath(kBackupFile));
     return;
   }
   store.tablePrefix = kBackupPrefix;

@@ -55,7 +55,11 @@ void SharedRecord::SetText(size_t at, size_t n, std::string_view text) const {
 int& SharedTable::Used() {
   return which_ == Which::kTypes ? store::R_Types().Used : store::R_Design().Used;
 }
-void SharedTable::Acquire() { support::Acquire(VELMOR_TABLE(), Used()); }
+int SharedTable::Acquire() {
+  // The host's tables lead to printing; a missing store is an error there.
+  if (support::Acquire(VELMOR_TABLE(), Used(), support::Missing::kRefuse)) return table::kNoError;
+  return VELMOR_TABLE().ErrorCode();
+}
 void SharedTable::Release() { support::Release(VELMOR_TABLE(), Used()); }
 void SharedTable::Clear() { VELMOR_TABLE().Clear(); }
 int SharedTable::SetKey(int key) { return VELMOR_TABLE().SetKey(key); }

@@ -12,7 +12,7 @@ bool Opened(int code) { return code == table::kNoError || code == table::kAlread
 
 }  // namespace
 
-void CheckedOpen(table::Table& table) {
+bool CheckedOpen(table::Table& table, Missing missing) {
   const std::string name = table.Name();
   int code = table.Open(table::OpenMode::kShared);
   if (code == table::kFileLocked) {
@@ -22,14 +22,15 @@ void CheckedOpen(table::Table& table) {
   switch (code) {
     case table::kNoError:
     case table::kAlreadyOpen:
-      return;
+      return true;
     case table::kFileNotFound:
+      if (missing == Missing::kRefuse) return false;
       if (table.Create() != table::kNoError) StandardWarning(kWarningCreate, name);
       if (!Opened(table.Open(table::OpenMode::kShared))) StandardWarning(kWarningOpenCreated, name);
-      return;
+      return true;
     case table::kLayoutMismatch:
       StandardWarning(kWarningInvalidFile, name);
-      return;
+      return true;
     case table::kRebuildKeys:
       StandardWarning(kWarningInvalidKey, name);
       if (table.BuildKeys() != table::kNoError) StandardWarning(kWarningKeyRebuild, name);
@@ -40,13 +41,15 @@ void CheckedOpen(table::Table& table) {
   }
   if (!Opened(code)) {
     StandardWarning(kWarningFileAccess, name);
-    platform::Halt(0, "Disk Error");
+    platform::Halt(platform::kHaltStatus, "Disk Error");
   }
+  return true;
 }
 
-void Acquire(table::Table& table, int& used) {
-  if (used == 0) CheckedOpen(table);
+bool Acquire(table::Table& table, int& used, Missing missing) {
+  if (used == 0 && !CheckedOpen(table, missing)) return false;
   ++used;
+  return true;
 }
 
 void Release(table::Table& table, int& used) {

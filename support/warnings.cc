@@ -61,7 +61,7 @@ int32_t StandardWarning(int number, const std::string& name) {
       int answer = Show(clippedName + " key file is invalid.  Do you want to rebuild the key?",
                         "Invalid Key", ui::Icon::kQuestion, ui::Buttons::kYesNo, ui::kButtonYes);
       // Anything but Yes (No, or the box closed) leaves the keys unusable.
-      if (answer != ui::kButtonYes) platform::Halt(0, "Invalid Key!");
+      if (answer != ui::kButtonYes) platform::Halt(platform::kHaltStatus, "Invalid Key!");
       return 2;
     }
     case kWarningFileAccess:
@@ -77,7 +77,7 @@ int32_t StandardWarning(int number, const std::string& name) {
   for (const Warning& warning : kWarnings) {
     if (warning.number != number) continue;
     Show(warning.before + desc + warning.middle + clippedName + warning.after, warning.caption);
-    if (warning.haltText) platform::Halt(0, warning.haltText);
+    if (warning.haltText) platform::Halt(platform::kHaltStatus, warning.haltText);
     return 0;
   }
   return 0;

@@ -5,10 +5,10 @@
 // StandardWarning(number, name) builds the error description from
 // table::LastError(), shows the warning's box through ui::ShowMessage and
 // carries out what follows it: warnings 1 to 5 end the application through
-// platform::Halt (exit code 0) and never return; warning 2 returns 2 after Yes
-// (No halts with "Invalid Key!"); warning 30 returns the button pressed;
-// warnings 35 and 36 return 0 after their box. An unknown number shows nothing
-// and returns 0.
+// platform::Halt (exit status platform::kHaltStatus) and never return;
+// warning 2 returns 2 after Yes (No halts with "Invalid Key!"); warning 30
+// returns the button pressed; warnings 35 and 36 return 0 after their box. An
+// unknown number shows nothing and returns 0.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
-// Marks the symbols that libvelmor.so exports; everything else is hidden.
+/**
+ * @file export.h
+ * @brief VELMOR_EXPORT marks the symbols that libvelmor.so exports;
+ * everything else is hidden.
+ */
 #pragma once
 
+#ifndef VELMOR_EXPORT
+/** Gives a declaration default visibility, so that libvelmor.so exports it. */
 #define VELMOR_EXPORT __attribute__((visibility("default")))
+#endif

@@ -9,10 +9,12 @@ namespace velmor::report {
 
 namespace {
 
-constexpr std::array<std::pair<const char*, OutputFormat>, 3> kFileFormats = {{
+constexpr std::array<std::pair<const char*, OutputFormat>, 5> kFileFormats = {{
     {"pdf", OutputFormat::kPdf},
     {"png", OutputFormat::kPng},
     {"svg", OutputFormat::kSvg},
+    {"html", OutputFormat::kHtml},
+    {"htm", OutputFormat::kHtml},  // read, never named
 }};
 
 bool SameLetters(std::string_view a, std::string_view b) {

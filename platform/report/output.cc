@@ -207,6 +207,8 @@ std::unique_ptr<PageOutput> MakeOutput(const PrintOptions& options, [[maybe_unus
     }
     case OutputFormat::kSvg:
       return MakeSvgOutput(options, error);
+    case OutputFormat::kHtml:
+      return MakeHtmlOutput(options, error);
   }
   *error = "unknown output format";
   return nullptr;

@@ -71,5 +71,6 @@ std::unique_ptr<PageOutput> MakeQueueOutput(const PrintOptions& options,
                                             std::vector<std::string>* warnings,
                                             std::string* error);
 std::unique_ptr<PageOutput> MakeSvgOutput(const PrintOptions& options, std::string* error);
+std::unique_ptr<PageOutput> MakeHtmlOutput(const PrintOptions& options, std::string* error);
 
 }  // namespace velmor::report::internal

@@ -103,12 +103,8 @@ void PagePainter::Background(const Item& item, const QRectF& px) {
   if (Covers(px)) painter_->fillRect(px, Qt::white);
 }
 
-namespace {
-
-// A picture pads its text to its full length; the blanks on the side the
-// text is aligned away from show nothing unless they are underlined or
-// struck out, and cost as much to lay out as letters.
-QStringView Visible(const QString& text, Justify justify, const QFont& font) {
+// Blanks cost as much to lay out as letters.
+QStringView VisibleText(const QString& text, Justify justify, const QFont& font) {
   QStringView view(text);
   if (font.underline() || font.strikeOut()) return view;
   if (justify == Justify::kLeft) {
@@ -119,11 +115,9 @@ QStringView Visible(const QString& text, Justify justify, const QFont& font) {
   return view;
 }
 
-}  // namespace
-
 void PagePainter::PaintText(const Item& item, const QRectF& px, const QString& text) {
   if (!paintText_) return;
-  const QStringView visible = Visible(text, item.style->justify, item.style->font);
+  const QStringView visible = VisibleText(text, item.style->justify, item.style->font);
   if (visible.isEmpty()) return;
   UseFont(item.style->font);
   painter_->setPen(item.style->textColour);

@@ -15,6 +15,11 @@
 
 namespace velmor::report::internal {
 
+// The part of a single-line text that shows: a picture pads its text to its
+// full length, and the blanks on the side the text is aligned away from show
+// nothing unless they are underlined or struck out.
+QStringView VisibleText(const QString& text, Justify justify, const QFont& font);
+
 class PagePainter {
  public:
   // painter may be null: nothing is painted, items are still recorded.

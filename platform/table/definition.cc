@@ -156,7 +156,11 @@ ResolvedName ResolveName(std::string_view name, std::string_view defaultTable) {
   } else {
     resolved.filePath = std::string(file);
   }
-  if (!hasDirectory && EqualNoCase(resolved.filePath, kStoreFileName)) resolved.server = StoreConnection();
+  if (!hasDirectory && EqualNoCase(resolved.filePath, kStoreFileName)) {
+    const StorePlace place = CurrentStorePlace();
+    resolved.server = place.connection;
+    if (place.connection.empty()) resolved.filePath = StoreFilePath();
+  }
   return resolved;
 }
 

@@ -15,10 +15,11 @@
 // shape in its database's current schema.
 //
 // Names: "Velmor1\!Contents" is table Contents of file VELMOR1.TPS in the
-// working directory (a bare file name is upper-cased and gets ".TPS" when it
-// has no extension), or of the server store when one is set; "<path>\!E_Design"
-// is table E_Design of the file <path> exactly; a name without "\!" names the
-// file and the table is the definition's table name.
+// store's directory (StoreFilePath), or of the server store when one is set
+// (a bare file name is upper-cased and gets ".TPS" when it has no
+// extension); "<path>\!E_Design" is table E_Design of the file <path>
+// exactly; a name without "\!" names the file and the table is the
+// definition's table name.
 //
 // Errors are values: every operation sets the table's GetError() (code and text
 // in the runtime's numbering, see errors.h) and LastError(), and returns the
@@ -62,6 +63,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -138,13 +140,29 @@ struct ResolvedName {
 };
 ResolvedName ResolveName(std::string_view name, std::string_view defaultTable);
 
-// The store's file name in the working directory, and where the store lives
-// instead when a server holds it: the environment variable VELMOR_STORE, or
-// else `Connection=` of the section [Store] in velmors.ini of the working
-// directory; a PostgreSQL URI or key/value connection string. "" (no
-// setting): the store is the file.
+// Where the store lives: the file kStoreFileName in `directory` ("" the
+// working directory), or the server of `connection` (a PostgreSQL URI or
+// key/value connection string) when that is set.
+struct StorePlace {
+  std::string directory;
+  std::string connection;
+};
+// The first of: what ChooseStore chose for this library context; the
+// environment variable VELMOR_STORE, a connection string (IsConnectionString)
+// or else a directory; `Connection=` of the section [Store] in velmors.ini of
+// the working directory; the file in the working directory.
+StorePlace CurrentStorePlace();
+// nullopt returns to the environment and velmors.ini. Tables already open
+// stay where they are until closed.
+void ChooseStore(std::optional<StorePlace> place);
+// "postgresql://…", "postgres://…" or a text with '=', unless it names an
+// existing directory.
+bool IsConnectionString(std::string_view text);
 inline constexpr const char* kStoreFileName = "VELMOR1.TPS";
+// CurrentStorePlace().connection; "" when the store is a file.
 std::string StoreConnection();
+// `fileName` (the store, its backup) in the store's directory.
+std::string StoreFilePath(std::string_view fileName = kStoreFileName);
 // The connection string without its password, for messages.
 std::string RedactConnection(std::string_view connection);
 

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <QGuiApplication>
+#include <QImage>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -104,6 +106,56 @@ TEST_F(Formats, SvgPagesRenderAsThePngPages) {
   EXPECT_GT(other, 8.0);
 }
 
+// Page 1 of each sample as headless Chromium shows the HTML is the PNG page
+// at the browser's 96 dpi, and its words are text of the document.
+TEST_F(Formats, HtmlPagesShowInChromiumAsThePngPages) {
+  struct Expected {
+    const Sample& sample;
+    std::vector<std::string> words;
+  };
+  const Expected cases[] = {
+      {kSamples[0], {"INV-24117", "18.12.2026", "Harbourside Dental Practice"}},
+      {kSamples[1], {"Customer list by region", "Credit limit"}},
+      {kSamples[2], {"DN-8832", "Goods entrance, rear yard"}},
+  };
+  for (const Expected& expected : cases) {
+    const Sample& sample = expected.sample;
+    SCOPED_TRACE(sample.type);
+    const std::string stem = std::string("html-") + sample.data;
+    ASSERT_EQ(PrintSample(sample, "--output " + stem + ".png --dpi 96"), 0) << err_;
+    ASSERT_EQ(PrintSample(sample, "--output " + stem + ".html"), 0) << err_;
+    // The PNG page at 96 dpi is as large as the page in CSS pixels.
+    const QImage png(QString::fromStdString(Path(stem + "-1.png")));
+    ASSERT_FALSE(png.isNull());
+    const std::string chromium = "chromium --headless --no-sandbox --disable-gpu --hide-scrollbars ";
+    auto [status, output] = RunCommand(
+        chromium + "--window-size=" + std::to_string(png.width()) + "," +
+        std::to_string(png.height()) + " --screenshot=" + Quoted(Path(stem + ".shot.png")) + " " +
+        Quoted(Path(stem + ".html")));
+    ASSERT_EQ(status, 0);
+    const double difference = PageDifference(Path(stem + ".shot.png"), Path(stem + "-1.png"));
+    EXPECT_GE(difference, 0);
+    EXPECT_LT(difference, 6.0);
+    auto [domStatus, dom] = RunCommand(chromium + "--dump-dom " + Quoted(Path(stem + ".html")));
+    ASSERT_EQ(domStatus, 0);
+    for (const std::string& word : expected.words) EXPECT_NE(dom.find(word), std::string::npos) << word;
+    // Self-contained: nothing names another file or the network.
+    const std::string html = ReadFile(Path(stem + ".html"));
+    EXPECT_EQ(html.find("http://"), html.find("http://www.w3.org"));
+    EXPECT_EQ(html.find("https://"), std::string::npos);
+    EXPECT_EQ(html.find("src=\""), std::string::npos);
+    EXPECT_EQ(std::count(html.begin(), html.end(), '\0'), 0);
+    size_t pages = 0;
+    for (size_t at = html.find("class=\"page\""); at != std::string::npos;
+         at = html.find("class=\"page\"", at + 1)) {
+      ++pages;
+    }
+    EXPECT_EQ(pages, static_cast<size_t>(sample.pages));
+  }
+  const double other = PageDifference(Path("html-invoice.json.shot.png"), Path("html-invoice.json-2.png"));
+  EXPECT_GT(other, 8.0);
+}
+
 TEST_F(Formats, FormatComesFromTheOptionOrTheExtension) {
   ASSERT_EQ(Print("--type 3 --output note.svg"), 0) << err_;
   EXPECT_TRUE(fs::exists(Path("note-1.svg")));
@@ -113,16 +165,28 @@ TEST_F(Formats, FormatComesFromTheOptionOrTheExtension) {
   EXPECT_NE(err_.find("--format must be pdf, png"), std::string::npos) << err_;
 }
 
-// A file of another kind under a page's name is the user's: nothing is
-// written over it.
-TEST_F(Formats, SvgPagesNeverReplaceAnotherFile) {
-  std::ofstream(Path("kept-1.svg")) << "my notes";
-  EXPECT_EQ(Print("--type 3 --output kept.svg"), 4);
-  EXPECT_NE(err_.find("kept-1.svg is not a SVG file"), std::string::npos) << err_;
-  EXPECT_EQ(ReadFile(Path("kept-1.svg")), "my notes");
-  EXPECT_EQ(Print("--type 3 --output no/such/dir/page.svg"), 4);
-  EXPECT_NE(err_.find("cannot write"), std::string::npos) << err_;
-  // No temporary file is left behind.
+// A file of another kind under the output's name is the user's: nothing is
+// written over it, and nothing is left behind.
+TEST_F(Formats, NeverReplaceAnotherKindOfFile) {
+  struct Case {
+    const char* output;  // as given
+    const char* file;    // what it would write first
+    const char* kind;
+  };
+  const Case cases[] = {
+      {"kept.svg", "kept-1.svg", "SVG"},
+      {"kept.html", "kept.html", "HTML"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    std::ofstream(Path(c.file)) << "my notes";
+    EXPECT_EQ(Print(std::string("--type 3 --output ") + c.output), 4);
+    EXPECT_NE(err_.find(std::string(c.file) + " is not a " + c.kind + " file"), std::string::npos)
+        << err_;
+    EXPECT_EQ(ReadFile(Path(c.file)), "my notes");
+    EXPECT_EQ(Print(std::string("--type 3 --output no/such/dir/") + c.output), 4);
+    EXPECT_NE(err_.find("cannot write"), std::string::npos) << err_;
+  }
   for (const auto& entry : fs::directory_iterator(dir_)) {
     EXPECT_EQ(entry.path().string().find(".part-"), std::string::npos) << entry.path();
   }

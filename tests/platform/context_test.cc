@@ -40,10 +40,10 @@ TEST(Halt, HandlerSeesCodeAndText) {
     throw platform::HaltRequested{code, text};
   });
   try {
-    platform::Halt(0, "Invalid Key!");
+    platform::Halt(platform::kHaltStatus, "Invalid Key!");
     FAIL() << "Halt returned";
   } catch (const platform::HaltRequested& halt) {
-    EXPECT_EQ(halt.code, 0);
+    EXPECT_EQ(halt.code, platform::kHaltStatus);
     EXPECT_EQ(halt.text, "Invalid Key!");
   }
   platform::SetHaltHandler(previous);

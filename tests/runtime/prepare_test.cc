@@ -2,11 +2,13 @@
 // Action 1 and the open counter of the contents table.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "platform/halt.h"
 #include "store/tables.h"
 #include "support/checked_open.h"
+#include "support/host_warnings.h"
 #include "tests/runtime/runtime_fixture.h"
 
 namespace velmor::runtime::testing_support {
@@ -151,12 +153,18 @@ TEST_F(RuntimeTest, UnusableStoreEndsTheApplicationThroughTheCheckedOpen) {
   messages_.clear();
 }
 
-TEST_F(RuntimeTest, PrepareCreatesMissingStoreSilently) {
+// Printing in a directory without a store once left an empty new store there.
+TEST_F(RuntimeTest, PrepareWithoutAStoreMakesNoneAndWarns) {
   SelectDesign(1);
-  Prepare();  // no VELMOR1.TPS yet: the checked open creates it
-  EXPECT_TRUE(ContentsOpen());
-  EXPECT_TRUE(std::filesystem::exists("VELMOR1.TPS"));
+  support::ClearHostWarnings();
+  Prepare();
+  EXPECT_FALSE(ContentsOpen());
+  EXPECT_EQ(ContentsOpenCounter(), 0);
+  EXPECT_FALSE(std::filesystem::exists("VELMOR1.TPS"));
+  ASSERT_EQ(support::HostWarnings().size(), 1u);
+  EXPECT_EQ(support::HostWarnings()[0], "RDREADTOREPORT: the store VELMOR1.TPS does not exist; nothing is applied");
   Close();
+  EXPECT_EQ(ContentsOpenCounter(), 0);
 }
 
 }  // namespace

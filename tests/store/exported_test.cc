@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "store/open.h"
 #include "store/tables.h"
 #include "tests/support/fixture.h"
@@ -13,7 +15,9 @@ namespace {
 using ExportedTablesTest = testing::TempStoreTest;
 
 TEST_F(ExportedTablesTest, HostAndLibraryShareBuffersAndCounters) {
-  R_Design().Acquire();
+  store::AcquireStoreTables();  // the designer made the store
+  store::ReleaseStoreTables();
+  ASSERT_EQ(R_Design().Acquire(), 0);
   EXPECT_EQ(store::R_Design().Used, 1);
   EXPECT_EQ(&R_Design().Used(), &store::R_Design().Used);
   for (int32_t number : {3, 9}) {
@@ -45,6 +49,21 @@ TEST_F(ExportedTablesTest, HostAndLibraryShareBuffersAndCounters) {
   EXPECT_EQ(R_Types().RECORD().TYPENAME(), std::string(32, 'x'));
   EXPECT_EQ(store::R_Types().RECORD().TYPENUMBER(), 1);
   R_Types().Release();
+}
+
+// A host's Acquire in the wrong directory once made an empty store there.
+TEST_F(ExportedTablesTest, AHostsAcquireMakesNoStoreWhereThereIsNone) {
+  EXPECT_EQ(R_Design().Acquire(), 2);
+  EXPECT_EQ(R_Design().Used(), 0);
+  EXPECT_FALSE(std::filesystem::exists("VELMOR1.TPS"));
+  {
+    TableGuard guard(R_Types());
+    EXPECT_FALSE(guard);
+    EXPECT_EQ(guard.Error(), 2);
+  }
+  EXPECT_EQ(R_Types().Used(), 0);
+  R_Types().Release();  // at 0: left alone
+  EXPECT_EQ(R_Types().Used(), 0);
 }
 
 TEST_F(ExportedTablesTest, StoreTablesAreAcquiredAndReleasedTogether) {

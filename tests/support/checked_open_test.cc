@@ -29,7 +29,7 @@ class CheckedOpenTest : public testing::TempStoreTest {
     try {
       CheckedOpen(table);
     } catch (const HaltRequested& halt) {
-      EXPECT_EQ(halt.code, 0);
+      EXPECT_EQ(halt.code, platform::kHaltStatus);
       return halt.text;
     }
     EXPECT_TRUE(table.IsOpen());

@@ -2,7 +2,7 @@
 // velmor-print --batch JOBS.jsonl: many reports in one run. Each line of the
 // jobs file is one job, a JSON object:
 //   {"type": T, "design": D, "data": FILE or {inline data}, "output": FILE,
-//    "format": "pdf"|"png"|"svg"}
+//    "format": "pdf"|"png"|"svg"|"html"}
 // ("design", "data" and "format" optional, as their options). The store is
 // read once per design on this thread; the jobs print on the engine's pool of
 // workers, each reading its own data. A failed job is reported with its line
@@ -23,7 +23,7 @@
 namespace velmor::print {
 
 // The file formats --format and a job's "format" take, for messages.
-inline const std::string kFormatNames = "pdf, png or svg";
+inline const std::string kFormatNames = "pdf, png, svg or html";
 
 struct BatchRequest {
   std::string jobsPath;   // absolute

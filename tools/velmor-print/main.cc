@@ -2,7 +2,7 @@
 // velmor-print: prints a stored design with data from a JSON file.
 //
 //   velmor-print --type T [--design D] [--store DIR] [--data FILE]
-//                [--output FILE] [--format pdf|png|svg] [--dpi N]
+//                [--output FILE] [--format pdf|png|svg|html] [--dpi N]
 //                [--paper A3|A4|A5|Letter|Legal|WxH] [--images-within DIR]
 //                [--explain]
 //                [--printer NAME|-] [--copies N] [--duplex long|short] [--pages FROM-TO]
@@ -22,8 +22,9 @@
 // ("name-1.png", … or a name with %d). --explain lists every RDREADTOREPORT
 // call and the report as the design left it; without --output it prints
 // nothing else. --format (default from the output's extension, else PDF)
-// writes SVG pages named as PNG pages are. The store is VELMOR1.TPS in DIR
-// (default: the current directory), which is also the working directory for images named in the
+// writes SVG pages named as PNG pages are, or one HTML file. The store is
+// VELMOR1.TPS in DIR (default: the current directory), which is also the
+// working directory for images named in the
 // design. --images-within DIR reads image files only from inside DIR.
 // Output appears only when the whole print succeeded. --printer sends the
 // report to a print queue ("-": the system's default) instead of a file;
@@ -100,7 +101,7 @@ struct Options {
 int Usage(const std::string& problem) {
   if (!problem.empty()) std::cerr << "velmor-print: " << problem << "\n";
   std::cerr << "usage: velmor-print --type T [--design D] [--store DIR] [--data FILE]\n"
-               "                    [--output FILE] [--format pdf|png|svg] [--dpi N]\n"
+               "                    [--output FILE] [--format pdf|png|svg|html] [--dpi N]\n"
                "                    [--paper A3|A4|A5|Letter|Legal|WxH] [--images-within DIR]\n"
                "                    [--explain]\n"
                "                    [--printer NAME|-] [--copies N] [--duplex long|short]\n"
@@ -359,7 +360,7 @@ int Run(int argc, char** argv) {
     return Fail(kNotFound, "cannot enter the store directory " + options.store);
   }
   // A server store (VELMOR_STORE, or velmors.ini in DIR) has no file here.
-  if (velmor::table::StoreConnection().empty() && !fs::exists(velmor::table::kStoreFileName, error)) {
+  if (velmor::table::StoreConnection().empty() && !fs::exists(velmor::table::StoreFilePath(), error)) {
     return Fail(kNotFound, "there is no store VELMOR1.TPS in " + options.store);
   }
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -461,8 +462,8 @@ int main(int argc, char** argv) {
   // Before any of the program's ways to a QGuiApplication.
   report::internal::SilenceRuntimeDirNotice();
   for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) std::signal(number, OnSignal);
-  // The library halts with exit code 0, as its host would end; for this
-  // program a store that cannot be used is a failure.
+  // A store that cannot be used ends this program with its own code for a
+  // missing store, after the outputs begun are gone.
   velmor::platform::SetHaltHandler([](int, const std::string& text) {
     std::cerr << "velmor-print: " << text << "\n";
     report::RemoveTemporaryOutputs();  // std::exit runs no destructor of a printer

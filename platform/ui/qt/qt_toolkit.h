@@ -126,6 +126,11 @@ QtToolkit& InstallQtToolkit(Options options = {});
 // (a host's QGuiApplication): no window can open in it.
 bool CanOpenWindows();
 
+// Whether a QApplication made now would find a display for its platform
+// (QT_QPA_PLATFORM, or Qt's default of X11 or Wayland): Qt ends the process
+// when it finds none. True while an application object exists.
+bool DisplayReachable();
+
 // While it lives, closing the last window of a procedure does not end the
 // application (see InstallQtToolkit); then the host's own setting comes
 // back, so that a host window closed later ends the host as before.
