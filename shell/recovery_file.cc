@@ -229,7 +229,7 @@ std::string StoreIdentity() {
   const std::string server = table::StoreConnection();
   if (!server.empty()) return "server " + table::RedactConnection(server);
   std::error_code error;
-  fs::path path = fs::weakly_canonical(fs::absolute(table::kStoreFileName, error), error);
+  fs::path path = fs::weakly_canonical(fs::absolute(table::StoreFilePath(), error), error);
   return "file " + path.string();
 }
 
