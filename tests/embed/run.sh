@@ -21,6 +21,8 @@ expect() {  # expect FILE TEXT: the line TEXT is in FILE
 }
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
+[ -s "$prefix/share/doc/velmor/api/index.html" ] || fail "the API reference is not installed"
+[ -s "$prefix/share/doc/velmor/velmor.qch" ] || fail "the API reference for Qt Creator is not installed"
 
 echo '#include <velmor/velmor.h>' | cc -std=c99 -Wall -Wextra -Werror -pedantic -fsyntax-only -x c \
   -I"$prefix/include" - || fail "velmor.h does not compile as C"
@@ -73,6 +75,11 @@ pdftotext "$work/relative.pdf" - | grep -q EMBED-7 || fail "a relative store pri
 # VELMOR_STORE names the directory just as well.
 VELMOR_STORE=$store "$host" apply - "$work/env.pdf" >"$work/env.txt" || fail "VELMOR_STORE=DIR: $(cat "$work/env.txt")"
 pdftotext "$work/env.pdf" - | grep -q EMBED-7 || fail "VELMOR_STORE=DIR printed no invoice"
+
+# So do the programs, from a working directory without a store.
+VELMOR_STORE=$store "$prefix/bin/velmor-store" check >"$work/check.txt" 2>&1 || fail "velmor-store check: $(cat "$work/check.txt")"
+VELMOR_STORE=$store "$prefix/bin/velmor-store" list >"$work/list.txt" 2>&1 || fail "velmor-store list: $(cat "$work/list.txt")"
+grep -q "Standard invoice" "$work/list.txt" || fail "velmor-store list: $(cat "$work/list.txt")"
 
 # A missing store is an error, and none is made.
 "$host" missing "$work/empty" >"$work/missing.txt" || fail "missing: $(cat "$work/missing.txt")"

@@ -73,7 +73,7 @@ FileTables TablesOf(const std::string& file) {
   std::string lower;
   for (char c : file) lower += char(std::tolower(static_cast<unsigned char>(c)));
   if (lower == "velmor1" || lower == "velmor1.tps") {
-    result.path = "VELMOR1.TPS";
+    result.path = velmor::table::StoreFilePath();
     result.store = true;
     store::StoreTables& s = store::Store();
     result.tables = {{"PaperFor", &s.paperFor}, {"LTypes", &s.lTypes},     {"Contents", &s.contents},
@@ -410,8 +410,9 @@ int Usage() {
                "       | dump TABLE | check | list (the store only)\n"
                "       velmor-store copy --from FROM --to TO [--replace]\n"
                "       velmor-store versions list DESIGN | show DESIGN VERSION | restore DESIGN VERSION\n"
-               "  works on VELMOR1.TPS in the current directory, or on the server store that VELMOR_STORE\n"
-               "  or velmors.ini names; FILE may be RptNew1 or an export file\n";
+               "  works on VELMOR1.TPS in the current directory, or in the directory or on the server\n"
+               "  store that VELMOR_STORE names (a server also through velmors.ini); FILE may be RptNew1\n"
+               "  or an export file\n";
   return 1;
 }
 
