@@ -152,7 +152,7 @@ bool Designer::HandleWindowEvent(const ui::Event& event) {
       } else if (const int command = CommandOfButton(event.control); command != 0) {
         window_->Post(ui::Event{ui::EventKind::kAccepted, command});
       } else if ((event.control >= kItemNew && event.control <= kItemSameWidth) ||
-                 IsEditCommand(event.control)) {
+                 IsEditCommand(event.control) || event.control == kItemVersions) {
         RunCommand(event.control);
       } else if (IsViewCommand(event.control)) {
         RunViewCommand(event.control);
@@ -203,6 +203,9 @@ void Designer::RunCommand(int command) {
       return;
     case kItemDelete:
       Delete();
+      return;
+    case kItemVersions:
+      ShowVersions();
       return;
     case kItemImport:
     case kItemExport:
@@ -429,7 +432,7 @@ void Designer::RefreshStates() {
 }
 
 void Designer::SetEmptyState() {
-  for (int number : {kItemSaveAs, kItemSave, kItemDelete, kMenuEdit, kMenuReport, kMenuBands,
+  for (int number : {kItemSaveAs, kItemSave, kItemDelete, kItemVersions, kMenuEdit, kMenuReport, kMenuBands,
                      kMenuControls, kButtonSave, kStepBox, kButtonUndo, kButtonRedo, kMenuView,
                      kItemPrintPreview}) {
     Enable(number, false);

@@ -75,6 +75,8 @@ class Designer {
   // save as a new design, Cancel neither.
   int ChangedElsewherePrompt();
   void Delete();
+  // File → Versions… (versions_commands.cc).
+  void ShowVersions();
   void StartDesign();
   void RestoreAfterCancel();
   // Reads the open design's rows back into the shared buffers, which any
