@@ -283,7 +283,7 @@ constexpr std::array kEntries = std::to_array<CatalogueEntry>({
     {"VersionsPreview", "&Preview", 40},
     {"VersionsPreviewTip", "Print preview of the version", 40},
     {"VersionsRestore", "&Restore", 40},
-    {"VersionsRestoreTip", "Make the version the design again, as a save", 40},
+    {"VersionsRestoreTip", "Make the version the design, as a save", 40},
     {"VersionsSaveAsNew", "Save as &new", 40},
     {"VersionsSaveAsNewTip", "Save the version as a design of its own", 40},
     {"VersionsVersion", "Version", 40},
