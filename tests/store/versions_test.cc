@@ -349,8 +349,9 @@ TEST_F(VersionsTest, TheStoreToolListsShowsAndRestoresVersions) {
     const char* arguments;
     int code;
   };
+  // 64: a command line not understood.
   for (const Refusal& r : {Refusal{"versions restore 1 99", 1}, Refusal{"versions show 1", 1},
-                           Refusal{"versions list 77", 1}, Refusal{"versions list x", 1}, Refusal{"versions drop 1", 1}}) {
+                           Refusal{"versions list 77", 1}, Refusal{"versions list x", 1}, Refusal{"versions drop 1", 64}}) {
     SCOPED_TRACE(r.arguments);
     EXPECT_EQ(run(r.arguments).first, r.code);
   }
