@@ -67,6 +67,10 @@ text=$(pdftotext "$work/apply.pdf" -)
 for wanted in EMBED-7 "Embed line 2"; do
   echo "$text" | grep -q "$wanted" || fail "\"$wanted\" is not in the applied invoice"
 done
+# The integer values: the position (int) and the quantity (int64_t).
+for line in "1 Embed line 1 12.00" "2 Embed line 2 24.00"; do
+  pdftotext -layout "$work/apply.pdf" - | tr -s ' ' | grep -q "^ $line$" || fail "no line \"$line\" in the applied invoice"
+done
 
 # A store named by a relative directory, the host then elsewhere.
 "$host" apply ../store "$work/relative.pdf" >"$work/relative.txt" || fail "a relative store: $(cat "$work/relative.txt")"
