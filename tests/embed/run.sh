@@ -154,5 +154,11 @@ expect "$work/designer.txt" "THEREPORTDESIGNER returned"
 grep -q "^warning: the designer was not opened: the designer needs a display" "$work/designer.txt" ||
   fail "the designer said: $(cat "$work/designer.txt")"
 
+# A DISPLAY nobody answers on (a session that has gone) is no display either.
+n=50
+while [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+DISPLAY=:$n "$host" designer >"$work/gone.txt" 2>/dev/null || fail "the designer on a gone display ended the host"
+expect "$work/gone.txt" "designer 1"
+
 [ -z "$(ls -A "$work/cwd")" ] || fail "a host left $(ls -A "$work/cwd") in its working directory"
 echo "the README host, the checked interface, a C host and the halt checked on the installed package"
