@@ -117,16 +117,29 @@ const ControlStyle& Layouter::StyleOf(const Control& control) {
   result.font.setItalic((style & kFontItalic) != 0);
   result.font.setUnderline((style & kFontUnderline) != 0);
   result.font.setStrikeOut((style & kFontStrikeOut) != 0);
+  // Styles of equal fonts share one, so that the painter tells them equal at
+  // a glance.
+  auto same = std::find(fonts_.begin(), fonts_.end(), result.font);
+  if (same == fonts_.end()) {
+    fonts_.push_back(result.font);
+  } else {
+    result.font = *same;
+  }
   result.textColour = ColourOf(colour);
+  result.textPen = QPen(result.textColour);
+  result.picture = ::report::ParsePicture(control.attributes().text.value_or(""));
   result.lineHeightMm = PxToMm(QFontMetricsF(result.font, &MeasureDevice()).height());
   result.justify = control.attributes().justify.value_or(Justify::kLeft);
   result.transparent = control.attributes().transparent.value_or(false);
   return styles_.emplace(control.number(), result).first->second;
 }
 
+const Value* Layouter::ValueOf(const Control& control) const {
+  return control.fieldName().empty() ? nullptr : report_.FindValue(control.fieldName());
+}
+
 std::shared_ptr<const QImage> Layouter::ImageOf(const Control& control) {
-  const Value* value =
-      control.fieldName().empty() ? nullptr : report_.FindValue(control.fieldName());
+  const Value* value = ValueOf(control);
   if (value != nullptr) {
     if (const auto* bytes = std::get_if<ImageBytes>(value)) {
       QByteArray data(reinterpret_cast<const char*>(bytes->bytes.data()),
@@ -183,12 +196,16 @@ std::shared_ptr<const QImage> Layouter::ImageOf(const Control& control) {
   return result;
 }
 
-QString Layouter::FieldText(const Control& control) const {
-  const Value* value =
-      control.fieldName().empty() ? nullptr : report_.FindValue(control.fieldName());
-  if (value == nullptr) return {};
-  const std::string picture = control.attributes().text.value_or("");
-  return QString::fromStdString(::report::FormatValue(picture, PictureValue(*value)));
+QString Layouter::FieldText(const ControlStyle& style, const Value& value) {
+  const ::report::Picture& picture = style.picture;
+  // Ready text without a picture prints as it is, but for the cut at the
+  // picture's longest text.
+  if (const auto* text = std::get_if<std::string>(&value);
+      text != nullptr && picture.kind == ::report::PictureKind::kNone &&
+      text->size() <= ::report::kMaxPictureText) {
+    return QString::fromStdString(*text);
+  }
+  return QString::fromStdString(::report::FormatValue(picture, PictureValue(value)));
 }
 
 QString Layouter::PageNumberText(const Control& control, int pageNumber) const {
@@ -218,9 +235,14 @@ double Layouter::DefaultBandHeightMm(const Band& band, const std::vector<Item>& 
   return ToMm(content);
 }
 
-LaidBand Layouter::Layout(const Band& band, int pageNumber) {
+LaidBand Layouter::Layout(const Band& band, int pageNumber, std::vector<Item>* spare) {
   LaidBand laid;
   laid.band = &band;
+  if (spare != nullptr) {
+    laid.items.swap(*spare);
+    laid.items.clear();
+  }
+  laid.items.reserve(band.controls().size());
   const BandAttributes& attributes = band.attributes();
   laid.xMm = ToMm(attributes.x.value_or(0));
   laid.yMm = ToMm(attributes.y.value_or(0));
@@ -238,7 +260,7 @@ LaidBand Layouter::Layout(const Band& band, int pageNumber) {
     const Control* control = report_.FindControl(number);
     if (control == nullptr || control->attributes().hidden) continue;
     const ControlAttributes& a = control->attributes();
-    Item item;
+    Item& item = laid.items.emplace_back();
     item.control = control;
     double x = ToMm(a.x.value_or(0));
     double y = ToMm(a.y.value_or(0));
@@ -253,8 +275,8 @@ LaidBand Layouter::Layout(const Band& band, int pageNumber) {
         if (a.pageNumber.value_or(false)) {
           item.pageNumber = true;
           item.text = PageNumberText(*control, pageNumber);
-        } else {
-          item.text = FieldText(*control);
+        } else if (const Value* value = ValueOf(*control)) {
+          item.text = FieldText(*item.style, *value);
         }
         break;
       case ControlKind::kString:
@@ -263,14 +285,11 @@ LaidBand Layouter::Layout(const Band& band, int pageNumber) {
         break;
       case ControlKind::kCheckBox:
         item.text = QString::fromStdString(a.text.value_or(""));
-        item.checked = IsTrue(
-            control->fieldName().empty() ? nullptr : report_.FindValue(control->fieldName()));
+        item.checked = IsTrue(ValueOf(*control));
         break;
       case ControlKind::kText: {
-        const Value* value =
-            control->fieldName().empty() ? nullptr : report_.FindValue(control->fieldName());
-        if (value != nullptr) {
-          item.text = FieldText(*control);
+        if (const Value* value = ValueOf(*control)) {
+          item.text = FieldText(*item.style, *value);
         } else {
           item.text = QString::fromStdString(a.text.value_or(""));
         }
@@ -305,7 +324,7 @@ LaidBand Layouter::Layout(const Band& band, int pageNumber) {
           h = needMm;
         } else if (needMm > *h + 1e-6) {
           if (a.resize.value_or(false)) {
-            growths.push_back({laid.items.size(), y + *h, needMm - *h});
+            growths.push_back({laid.items.size() - 1, y + *h, needMm - *h});
             h = needMm;
           } else {
             Warn(*control, "text is taller than the control and is cut at its bottom");
@@ -325,7 +344,6 @@ LaidBand Layouter::Layout(const Band& band, int pageNumber) {
       }
     }
     item.rect = QRectF(x, y, w.value_or(0), h.value_or(0));
-    laid.items.push_back(std::move(item));
   }
 
   // What lies below a growing text moves down with it.

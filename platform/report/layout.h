@@ -13,6 +13,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QPen>
 #include <QRectF>
 #include <QString>
 #include <map>
@@ -21,16 +22,19 @@
 #include <string>
 #include <vector>
 
+#include "platform/report/picture.h"
 #include "platform/report/report.h"
 
 namespace velmor::report::internal {
 
 struct ControlStyle {
-  QFont font;
+  QFont font;  // shared with every other style of an equal font
   QColor textColour;
+  QPen textPen;  // of textColour, as QPainter makes one from a colour
   double lineHeightMm = 0;
   Justify justify = Justify::kLeft;
   bool transparent = false;
+  ::report::Picture picture;  // the control's text read as a picture
 };
 
 struct Item {
@@ -55,8 +59,10 @@ class Layouter {
  public:
   Layouter(const Report& report, std::vector<std::string>* warnings);
 
-  // pageNumber sizes page-number fields of default width.
-  LaidBand Layout(const Band& band, int pageNumber);
+  // pageNumber sizes page-number fields of default width. The band's items
+  // go into `spare`'s storage when one is given (a band printed before),
+  // which saves allocating them anew for every record.
+  LaidBand Layout(const Band& band, int pageNumber, std::vector<Item>* spare = nullptr);
 
   // Image files are read only from inside this directory (empty: anywhere).
   void SetImagesWithin(std::string directory) { imagesWithin_ = std::move(directory); }
@@ -71,13 +77,15 @@ class Layouter {
  private:
   const ControlStyle& StyleOf(const Control& control);
   std::shared_ptr<const QImage> ImageOf(const Control& control);
-  QString FieldText(const Control& control) const;
+  QString FieldText(const ControlStyle& style, const Value& value);
+  const Value* ValueOf(const Control& control) const;
   void Warn(const Control& control, const std::string& text);
   double DefaultBandHeightMm(const Band& band, const std::vector<Item>& items) const;
 
   const Report& report_;
   std::vector<std::string>* warnings_;
   std::map<int32_t, ControlStyle> styles_;
+  std::vector<QFont> fonts_;  // one of each font the styles use
   std::map<std::string, std::shared_ptr<const QImage>> files_;
   std::set<int32_t> warned_;
   std::string imagesWithin_;

@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <QPen>
 #include <algorithm>
+#include <optional>
 
 namespace velmor::report::internal {
 
@@ -73,22 +74,39 @@ std::pair<size_t, size_t> Strips(const QRectF& px, double stripPx) {
 
 }  // namespace
 
+// What QRectF::intersects compares: the sides in order; a rectangle of no
+// width or height meets nothing.
+std::optional<PagePainter::Span> PagePainter::SpanOf(const QRectF& px) {
+  Span span{px.x(), px.x(), px.y(), px.y()};
+  (px.width() < 0 ? span.left : span.right) += px.width();
+  (px.height() < 0 ? span.top : span.bottom) += px.height();
+  if (span.left == span.right || span.top == span.bottom) return std::nullopt;
+  return span;
+}
+
 bool PagePainter::Covers(const QRectF& px) const {
+  const std::optional<Span> span = SpanOf(px);
+  if (!span) return false;
   auto [first, last] = Strips(px, Px(kStripMm));
   for (size_t strip = first; strip <= last && strip < covered_.size(); ++strip) {
-    for (const QRectF& other : covered_[strip]) {
-      if (other.intersects(px)) return true;
+    for (const Span& other : covered_[strip]) {
+      if (span->left < other.right && other.left < span->right && span->top < other.bottom &&
+          other.top < span->bottom) {
+        return true;
+      }
     }
   }
   return false;
 }
 
 void PagePainter::Cover(const QRectF& px) {
+  const std::optional<Span> span = SpanOf(px);
+  if (!span) return;
   auto [first, last] = Strips(px, Px(kStripMm));
   // A rectangle far below the page (a bad design) is kept in the last strip.
   last = std::min(last, first + 1000);
   if (covered_.size() <= last) covered_.resize(last + 1);
-  for (size_t strip = first; strip <= last; ++strip) covered_[strip].push_back(px);
+  for (size_t strip = first; strip <= last; ++strip) covered_[strip].push_back(*span);
 }
 
 void PagePainter::UseFont(const QFont& font) {
@@ -120,7 +138,7 @@ void PagePainter::PaintText(const Item& item, const QRectF& px, const QString& t
   const QStringView visible = VisibleText(text, item.style->justify, item.style->font);
   if (visible.isEmpty()) return;
   UseFont(item.style->font);
-  painter_->setPen(item.style->textColour);
+  painter_->setPen(item.style->textPen);
   painter_->drawText(px,
                      static_cast<int>(HorizontalAlignment(item.style->justify) | Qt::AlignTop |
                                       Qt::TextSingleLine | Qt::TextDontClip),
@@ -147,8 +165,11 @@ void PagePainter::PaintItem(const Item& item, const QRectF& mm) {
   if (painter_ == nullptr) return;
 
   const QRectF px = ToPx(mm);
-  QPen line(ColourOf(a.lineColour.value_or(0)));
-  line.setWidthF(Px(kLineWidthMm));
+  auto line = [&] {
+    QPen pen(ColourOf(a.lineColour.value_or(0)));
+    pen.setWidthF(Px(kLineWidthMm));
+    return pen;
+  };
   switch (control.kind()) {
     case ControlKind::kString:
     case ControlKind::kField:
@@ -161,7 +182,7 @@ void PagePainter::PaintItem(const Item& item, const QRectF& mm) {
         painter_->save();
         painter_->setClipRect(px);
         UseFont(item.style->font);
-        painter_->setPen(item.style->textColour);
+        painter_->setPen(item.style->textPen);
         painter_->drawText(px,
                            static_cast<int>(HorizontalAlignment(item.style->justify) |
                                             Qt::AlignTop | Qt::TextWordWrap),
@@ -195,7 +216,7 @@ void PagePainter::PaintItem(const Item& item, const QRectF& mm) {
     case ControlKind::kGroup: {
       double lineHeight = Px(item.style->lineHeightMm);
       if (a.boxed.value_or(true)) {
-        painter_->setPen(line);
+        painter_->setPen(line());
         painter_->setBrush(Qt::NoBrush);
         painter_->drawRect(px.adjusted(0, lineHeight / 2, 0, 0));
       }
@@ -206,7 +227,7 @@ void PagePainter::PaintItem(const Item& item, const QRectF& mm) {
         if (!item.style->transparent) painter_->fillRect(caption, Qt::white);
         if (!paintText_) break;
         UseFont(item.style->font);
-        painter_->setPen(item.style->textColour);
+        painter_->setPen(item.style->textPen);
         painter_->drawText(
             caption,
             static_cast<int>(Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip),
@@ -220,7 +241,7 @@ void PagePainter::PaintItem(const Item& item, const QRectF& mm) {
       if (lineColour < 0) {
         painter_->setPen(Qt::NoPen);
       } else {
-        painter_->setPen(line);
+        painter_->setPen(line());
       }
       painter_->setBrush(fillColour < 0 ? QBrush(Qt::NoBrush) : QBrush(ColourOf(fillColour)));
       if (lineColour < 0 && fillColour < 0) break;
@@ -234,7 +255,7 @@ void PagePainter::PaintItem(const Item& item, const QRectF& mm) {
     }
     case ControlKind::kLine:
       if (a.lineColour.value_or(0) < 0) break;
-      painter_->setPen(line);
+      painter_->setPen(line());
       painter_->drawLine(px.topLeft(), px.bottomRight());
       break;
     case ControlKind::kImage:

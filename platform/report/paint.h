@@ -7,6 +7,7 @@
 
 #include <QPainter>
 #include <QRectF>
+#include <optional>
 #include <vector>
 
 #include "platform/report/layout.h"
@@ -40,6 +41,8 @@ class PagePainter {
   // QPainter::setFont resolves the font anew on every call; a page sets each
   // style's font only when it changes.
   void UseFont(const QFont& font);
+  struct Span;
+  static std::optional<Span> SpanOf(const QRectF& px);
   bool Covers(const QRectF& px) const;
   void Cover(const QRectF& px);
 
@@ -52,8 +55,12 @@ class PagePainter {
   bool paintText_;
   const QFont* font_ = nullptr;  // the painter's font, when one of ours
   // Rectangles painted so far on this page (px), by strips of the page's
-  // height, so that a look-up reads only the strips it crosses.
-  std::vector<std::vector<QRectF>> covered_;
+  // height, so that a look-up reads only the strips it crosses; with their
+  // sides in order, and none of no area (that covers nothing).
+  struct Span {
+    double left, right, top, bottom;
+  };
+  std::vector<std::vector<Span>> covered_;
 };
 
 }  // namespace velmor::report::internal

@@ -87,6 +87,17 @@ class Printer::Impl {
   // finished only when this many details after its end are known.
   int lookahead_ = 0;
   std::deque<Pending> queue_;
+  // How far Drain has looked through the queue since the last page: details
+  // are only added at its end, so each is looked at once per page.
+  struct Scan {
+    size_t next = 0;
+    double cursor = 0;
+    bool flowSeen = false;
+    std::optional<size_t> boundary;  // where the page ends, once known
+    bool forced = false;
+  } scan_;
+  // Item storage of details already painted, for the next ones.
+  std::vector<std::vector<internal::Item>> spare_;
 
  private:
   const Band* PageBand(BandKind kind) const;
@@ -203,7 +214,12 @@ Status Printer::Impl::EmitPage(size_t count) {
   }
   if (inRange && !output_->FinishPage(&error)) return Fail(error);
   if (options_.onPage) options_.onPage(record);
+  constexpr size_t kSpare = 64;
+  for (size_t i = 0; i < count && spare_.size() < kSpare; ++i) {
+    spare_.push_back(std::move(queue_[i].band.items));
+  }
   queue_.erase(queue_.begin(), queue_.begin() + static_cast<long>(count));
+  scan_ = Scan();
   return Status::Ok();
 }
 
@@ -235,25 +251,24 @@ size_t Printer::Impl::KeepGroupStart(size_t boundary) const {
 // rest of the report.
 Status Printer::Impl::Drain(bool final) {
   while (!queue_.empty()) {
-    double cursor = 0;
-    bool flowSeen = false;
-    size_t boundary = queue_.size();
-    bool forced = false;
-    for (size_t i = 0; i < queue_.size(); ++i) {
+    for (; !scan_.boundary && scan_.next < queue_.size(); ++scan_.next) {
+      const size_t i = scan_.next;
       const Pending& detail = queue_[i];
       if (i > 0 && (queue_[i - 1].pageAfter || detail.pageBefore)) {
-        boundary = i;
-        forced = true;
+        scan_.boundary = i;
+        scan_.forced = true;
         break;
       }
       if (detail.fixed) continue;
-      if (flowSeen && cursor + detail.NeedMm() > areaHeightMm_ + kTolerance) {
-        boundary = i;
+      if (scan_.flowSeen && scan_.cursor + detail.NeedMm() > areaHeightMm_ + kTolerance) {
+        scan_.boundary = i;
         break;
       }
-      cursor += detail.NeedMm();
-      flowSeen = true;
+      scan_.cursor += detail.NeedMm();
+      scan_.flowSeen = true;
     }
+    const size_t boundary = scan_.boundary.value_or(queue_.size());
+    const bool forced = scan_.forced;
     size_t count = boundary;
     if (boundary == queue_.size()) {
       if (!final) return Status::Ok();  // the page is not full yet
@@ -283,7 +298,9 @@ Status Printer::Impl::PrintDetail(int32_t bandNumber) {
   if (attributes.hidden.value_or(false)) return Status::Ok();
 
   Pending detail;
-  detail.band = layouter_.Layout(*band, pagesDone_ + 1);
+  std::vector<internal::Item>* spare = spare_.empty() ? nullptr : &spare_.back();
+  detail.band = layouter_.Layout(*band, pagesDone_ + 1, spare);
+  if (spare != nullptr) spare_.pop_back();
   // A negative offset would move the flow backwards over earlier details.
   detail.band.yMm = std::max(0.0, detail.band.yMm);
   detail.fixed = attributes.absolute.value_or(false);

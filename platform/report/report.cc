@@ -198,12 +198,57 @@ bool Report::BindControl(int32_t controlNumber, std::string_view fieldName) {
   return true;
 }
 
+namespace {
+
+// The upper-cased field name, in `buffer` when it is short: hosts set and
+// find the same few names for every record.
+class UpperName {
+ public:
+  explicit UpperName(std::string_view name) {
+    bool lower = false;
+    for (char c : name) lower |= static_cast<unsigned char>(c - 'a') < 26;
+    if (!lower) {
+      view_ = name;
+    } else if (name.size() <= sizeof buffer_) {
+      for (size_t i = 0; i < name.size(); ++i) {
+        char c = name[i];
+        buffer_[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+      }
+      view_ = std::string_view(buffer_, name.size());
+    } else {
+      long_ = UpperField(name);
+      view_ = long_;
+    }
+  }
+  UpperName(const UpperName&) = delete;
+  UpperName& operator=(const UpperName&) = delete;
+  std::string_view view() const { return view_; }
+
+ private:
+  char buffer_[64];
+  std::string long_;
+  std::string_view view_;
+};
+
+}  // namespace
+
 void Report::SetValue(std::string_view fieldName, Value value) {
-  values_[UpperField(fieldName)] = std::move(value);
+  UpperName name(fieldName);
+  auto found = values_.find(name.view());
+  if (found != values_.end()) {
+    found->second = std::move(value);
+  } else {
+    values_.emplace(std::string(name.view()), std::move(value));
+  }
+}
+
+// Names stay known with no value, so that the next record sets them in place.
+void Report::ClearValues() {
+  for (auto& [name, value] : values_) value = std::monostate{};
 }
 
 const Value* Report::FindValue(std::string_view fieldName) const {
-  auto found = values_.find(UpperField(fieldName));
+  auto found = values_.find(UpperName(fieldName).view());
   if (found == values_.end() || std::holds_alternative<std::monostate>(found->second)) {
     return nullptr;
   }

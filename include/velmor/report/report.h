@@ -320,7 +320,7 @@ class VELMOR_EXPORT Report {
     SetValue(fieldName, Value(static_cast<double>(value)));
   }
   /// Forgets every field value.
-  void ClearValues() { values_.clear(); }
+  void ClearValues();
   /// nullptr when the field has no value.
   const Value* FindValue(std::string_view fieldName) const;
 
