@@ -187,7 +187,13 @@ void LayoutCanvas::SetUnit(char unitCode) {
 
 void LayoutCanvas::ConvertBandsAndControls(bool toMillimetres) {
   for (BandEntry& band : bands_) {
-    ConvertElement(band.element, toMillimetres);
+    // A present band's box comes back from the records on an undo; an
+    // absent one has no record to come back from.
+    if (band.present) {
+      ConvertElement(band.element, toMillimetres);
+    } else {
+      ConvertBandBox(band, toMillimetres);
+    }
     for (ControlEntry& control : band.controls) ConvertElement(control.element, toMillimetres);
   }
 }

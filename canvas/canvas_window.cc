@@ -30,10 +30,29 @@ std::optional<ui::ControlKind> ToolkitKind(WindowKind kind) {
   return std::nullopt;
 }
 
+uint64_t AskedKey(int32_t number, ui::Prop prop) {
+  return (uint64_t{static_cast<uint32_t>(number)} << 8) | static_cast<uint8_t>(prop);
+}
+
+constexpr ui::Prop kGeometry[] = {ui::Prop::kX, ui::Prop::kY, ui::Prop::kWidth, ui::Prop::kHeight};
+
 }  // namespace
+
+void CanvasWindow::Forget(int32_t number) {
+  if (asked_.empty()) return;
+  for (ui::Prop prop : kGeometry) asked_.erase(AskedKey(number, prop));
+}
+
+bool CanvasWindow::Near(int32_t number, ui::Prop prop, int32_t value, int32_t tolerance) {
+  auto [asked, added] = asked_.try_emplace(AskedKey(number, prop), value);
+  const bool same = !added && asked->second == value;
+  asked->second = value;
+  return same && std::abs(int64_t{window_->GetInt(number, prop)} - value) <= tolerance;
+}
 
 void CanvasWindow::Create(int32_t number, WindowKind kind) {
   if (window_->Kind(number)) window_->DestroyControl(number);
+  Forget(number);
   std::optional<ui::ControlKind> toolkitKind = ToolkitKind(kind);
   if (!toolkitKind) return;
   ui::ControlDef def;
@@ -45,6 +64,7 @@ void CanvasWindow::Create(int32_t number, WindowKind kind) {
 void CanvasWindow::Destroy(int32_t number) {
   if (window_->Kind(number)) window_->DestroyControl(number);
   stackPlaces_.erase(number);
+  Forget(number);
 }
 
 uint64_t CanvasWindow::StackPlace(int32_t number) const {
@@ -102,7 +122,7 @@ bool CanvasWindow::SetText(int32_t number, ui::Prop prop, const std::string& val
 
 bool CanvasWindow::SetNear(int32_t number, ui::Prop prop, int32_t value, int32_t tolerance) {
   if (!window_->Kind(number)) return false;
-  if (std::abs(int64_t{window_->GetInt(number, prop)} - value) <= tolerance) return false;
+  if (Near(number, prop, value, tolerance) || window_->GetInt(number, prop) == value) return false;
   window_->SetInt(number, prop, value);
   return true;
 }
@@ -126,11 +146,11 @@ int32_t CanvasWindow::WindowHeight() const {
 
 bool CanvasWindow::SetWindowSize(int32_t width, int32_t height, int32_t tolerance) {
   bool written = false;
-  if (std::abs(int64_t{WindowWidth()} - width) > tolerance) {
+  if (!Near(ui::kWindow, ui::Prop::kWidth, width, tolerance) && WindowWidth() != width) {
     window_->SetInt(ui::kWindow, ui::Prop::kWidth, width);
     written = true;
   }
-  if (std::abs(int64_t{WindowHeight()} - height) > tolerance) {
+  if (!Near(ui::kWindow, ui::Prop::kHeight, height, tolerance) && WindowHeight() != height) {
     window_->SetInt(ui::kWindow, ui::Prop::kHeight, height);
     written = true;
   }

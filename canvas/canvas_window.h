@@ -40,7 +40,10 @@ class CanvasWindow {
   // Write when different; return whether a write happened.
   bool Set(int32_t number, ui::Prop prop, int32_t value);
   bool SetText(int32_t number, ui::Prop prop, const std::string& value);
-  // Write when the value differs by more than `tolerance`.
+  // Write when the value differs by more than `tolerance`, or at all when it
+  // is not the value last asked for: the tolerance lets through how the
+  // window reads back a value once written, never a change of the value,
+  // so the window shows a design the same whichever edits led to it.
   bool SetNear(int32_t number, ui::Prop prop, int32_t value, int32_t tolerance);
 
   // Window attributes.
@@ -71,7 +74,12 @@ class CanvasWindow {
 
  private:
   ui::Window* window_;
+  // Within the tolerance of the value last asked for (SetNear).
+  bool Near(int32_t number, ui::Prop prop, int32_t value, int32_t tolerance);
+  void Forget(int32_t number);  // the values asked for a control no more
+
   std::unordered_map<int32_t, uint64_t> stackPlaces_;
+  std::unordered_map<uint64_t, int32_t> asked_;  // (number, prop) -> value last asked for
   uint64_t lastStackPlace_ = 0;
 };
 

@@ -5,6 +5,8 @@
 #include <cctype>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <set>
+#include <tuple>
 #include <type_traits>
 
 #include "canvas/layout_canvas.h"
@@ -235,13 +237,18 @@ bool LayoutCanvas::PasteJson(const std::string& text) {
     entry.element.x = std::max(0, entry.element.x);
     entry.element.y = std::max(0, entry.element.y);
   }
+  // The band's controls by kind, place and size, so that each try is one
+  // look-up per pasted control, not a pass over the band.
+  using Spot = std::tuple<uint8_t, int64_t, int64_t, int32_t, int32_t>;
+  std::set<Spot> taken;
+  for (const ControlEntry& existing : band->controls) {
+    const Element& e = existing.element;
+    taken.emplace(existing.kind, e.x, e.y, e.width, e.height);
+  }
   auto liesOnCopied = [&](int64_t offset) {
     return std::all_of(entries.begin(), entries.end(), [&](const ControlEntry& entry) {
-      return std::any_of(band->controls.begin(), band->controls.end(), [&](const ControlEntry& existing) {
-        return existing.kind == entry.kind && existing.element.x == entry.element.x + offset &&
-               existing.element.y == entry.element.y + offset &&
-               existing.element.width == entry.element.width && existing.element.height == entry.element.height;
-      });
+      const Element& e = entry.element;
+      return taken.count(Spot{entry.kind, e.x + offset, e.y + offset, e.width, e.height}) != 0;
     });
   };
   int64_t offset = 0;
@@ -258,19 +265,27 @@ bool LayoutCanvas::PasteJson(const std::string& text) {
   }
   // A paste refused whole keeps the selection it was given.
   ResetInteraction(offered.empty() ? kResetCursor | kResetPlacement | kResetDrag : kFullReset);
-  std::vector<int32_t> pasted;
+  std::vector<const ControlEntry*> pasted;
   for (ControlEntry* entry : offered) {
     entry->element.x = Clamped(entry->element.x + offset);
     entry->element.y = Clamped(entry->element.y + offset);
-    if (ControlEntry* added = AppendControl(bandIndex, *entry)) pasted.push_back(added->element.controlNumber);
+    if (const ControlEntry* added = AppendControl(bandIndex, *entry)) pasted.push_back(added);
   }
   if (!pasted.empty()) {
     // The selection as it was copied: the reference comes first, the
     // others in the order they were added to it.
-    SetSelection(kSelectControl, bandIndex, pasted.front());
+    SetSelection(kSelectControl, bandIndex, pasted.front()->element.controlNumber);
+    // The pasted controls lie over the primary box: it is raised once now,
+    // and the new boxes are made over everything, so that the lay-out has
+    // no box to make again.
+    if (handlesBuried_) {
+      handlesBuried_ = false;
+      RaiseHandles(primary_, kRed);
+    }
+    secondaries_.reserve(pasted.size() - 1);
     for (size_t i = 1; i < pasted.size(); ++i) {
       HandleBox& box = secondaries_.emplace_back();
-      CreateHandles(box, FindControl(pasted[i])->element, kBlue);
+      CreateHandles(box, pasted[i]->element, kBlue);
       SetHandleMode(box, false);
     }
     ShowSelection();

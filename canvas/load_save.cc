@@ -180,6 +180,10 @@ bool LayoutCanvas::FillFromRecords(const std::vector<store::ContentRecord>& reco
         // The window control stays; the lay-out re-creates or re-styles it
         // where the entry now differs.
         const Element window = next->element;
+        // A size the control had that now is default: the window control
+        // keeps a size written to it until told to take its default again.
+        if (window.width >= 0 && entry.element.width < 0) Win().Set(window.controlNumber, ui::Prop::kWidth, -1);
+        if (window.height >= 0 && entry.element.height < 0) Win().Set(window.controlNumber, ui::Prop::kHeight, -1);
         *next = std::move(entry);
         next->element.controlNumber = window.controlNumber;
         next->element.windowKind = window.windowKind;
@@ -212,7 +216,7 @@ bool LayoutCanvas::FillFromRecords(const std::vector<store::ContentRecord>& reco
   // built with, in the old unit; an inserted one must land where it would
   // in a design built in this unit.
   for (size_t i = 0; i < bands_.size(); ++i) {
-    if (!bandLoaded[i]) ConvertElement(bands_[i].element, millimetres);
+    if (!bandLoaded[i]) ConvertBandBox(bands_[i], millimetres);
   }
   return true;
 }

@@ -45,6 +45,23 @@ void ConvertElement(Element& element, bool toMillimetres) {
   element.height = convert(element.height);
 }
 
+void ConvertBandBox(BandEntry& band, bool toMillimetres) {
+  Element& element = band.element;
+  const std::array<int32_t, 4> now = {element.x, element.y, element.width, element.height};
+  std::array<int32_t, 4> next = band.beforeUnitChange;
+  if (!band.unitChanged || now != band.afterUnitChange) {
+    ConvertElement(element, toMillimetres);
+    next = {element.x, element.y, element.width, element.height};
+  }
+  element.x = next[0];
+  element.y = next[1];
+  element.width = next[2];
+  element.height = next[3];
+  band.beforeUnitChange = now;
+  band.afterUnitChange = next;
+  band.unitChanged = true;
+}
+
 std::string Trimmed(const std::string& text) {
   size_t end = text.find_last_not_of(' ');
   return end == std::string::npos ? std::string() : text.substr(0, end + 1);

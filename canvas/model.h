@@ -113,6 +113,12 @@ struct BandEntry {
   uint8_t firstKeepTogether = 0;     // band record byte 52, keep with prior
   uint8_t secondKeepTogether = 0;    // band record byte 53, keep with next
   std::list<ControlEntry> controls;  // drawing and saving order; stable addresses
+  // The design values of the band's box before and after its last change of
+  // unit (valid once converted): converted back unchanged, the box gets its
+  // old values again instead of rounding twice.
+  std::array<int32_t, 4> beforeUnitChange{};
+  std::array<int32_t, 4> afterUnitChange{};
+  bool unitChanged = false;
 };
 
 // Selection marks around one element. The target is not owned and must
@@ -156,6 +162,9 @@ int32_t StepToThousandths(int32_t step);
 // Converts the design values of a band or control to the other unit; only
 // positive values change, so 0 and the default size -1 stay what they are.
 void ConvertElement(Element& element, bool toMillimetres);
+// The same for the box of a band; one converted back without a change in
+// between comes back exactly (a unit switch and its undo change nothing).
+void ConvertBandBox(BandEntry& band, bool toMillimetres);
 
 inline bool IsMillimetres(char unitCode) { return unitCode == 'M'; }
 

@@ -10,7 +10,8 @@
 // ReadDesignRecords is the store's share of the load; SaveDesign writes the
 // N + 11 records back. HitTest is the search a click makes; ArrowKey moves a
 // multiple selection of 11 controls by the step, with the lay-out after it.
-// UndoRedo is one undo or redo of an arrow move on either back end;
+// UndoRedo is one undo or redo of an arrow move on either back end; Paste
+// pastes up to the 20,000 controls a clipboard may hold on either back end;
 // MakeStep the step the history takes after a change; Zoom from 100 % to
 // 200 % on either back end.
 //
@@ -374,6 +375,42 @@ void BM_Close(benchmark::State& state) {
   state.SetComplexityN(state.range(1));
 }
 
+// Paste of N controls (the second argument) into an empty detail, on either
+// back end: the controls and a handle box for each become the selection; on
+// Qt the events the paste posts are delivered too.
+void BM_Paste(benchmark::State& state) {
+  Bench bench(0, OnQt(state));
+  bench.Load();
+  LayoutCanvas& canvas = bench.canvas_;
+  std::string controls;
+  for (int n = 0; n < Controls(state); ++n) {
+    const int kind = n % 3 == 0 ? 2 : n % 3 == 1 ? 3 : 5;  // box, line, string
+    const int left = (n * 37) % 6000, top = (n * 53) % 700;
+    controls += std::string(n ? "," : "") + "{\"kind\":" + std::to_string(kind) + ",\"pageLeft\":" +
+                std::to_string(800 + left) + ",\"pageTop\":" + std::to_string(1600 + top) +
+                ",\"data\":{\"left\":" + std::to_string(left) + ",\"top\":" + std::to_string(top) +
+                ",\"width\":600,\"height\":180,\"text\":\"Text " + std::to_string(n) + "\"}}";
+  }
+  const std::string json = "{\"velmor\":\"controls\",\"unit\":\"1\",\"controls\":[" + controls + "]}";
+  size_t pasted = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    canvas.BuildDesign(*bench.window_);
+    canvas.NewDesign();
+    canvas.SetSelection(kSelectBand, 4, 0);
+    canvas.ShowSelection();
+    bench.Settle();
+    state.ResumeTiming();
+    if (!canvas.PasteJson(json)) state.SkipWithError("paste refused");
+    bench.Settle();
+    state.PauseTiming();
+    pasted = canvas.Bands()[3].controls.size();
+    state.ResumeTiming();
+  }
+  state.counters["pasted"] = static_cast<double>(pasted);
+  state.counters["secondaries"] = canvas.SecondaryCount();
+}
+
 // Both back ends, 1,000 to 50,000 controls, timed in milliseconds.
 void BigDesigns(benchmark::internal::Benchmark* benchmark) {
   for (int qt : {0, 1}) {
@@ -386,6 +423,11 @@ BENCHMARK(BM_Open)->Apply(BigDesigns);
 BENCHMARK(BM_FirstLayout)->Apply(BigDesigns);
 BENCHMARK(BM_Close)->Apply(BigDesigns);
 
+BENCHMARK(BM_Paste)
+    ->ArgNames({"qt", "controls"})
+    ->ArgsProduct({{0, 1}, {1000, 2000, 5000, 20000}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(BM_UndoRedo)
     ->ArgNames({"qt", "redo", "controls"})
     ->Args({0, 0, 2000})

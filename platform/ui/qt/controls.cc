@@ -193,6 +193,7 @@ bool QtWindow::CreateControl(const ControlDef& def) {
     return false;
   }
   order_.push_back(def.number);
+  if (control.widget && !def.parent) NoteBurst();
   if (Control* parent = Find(def.parent)) parent->children.push_back(def.number);
   if (control.widget) {
     byWidget_[control.widget] = def.number;

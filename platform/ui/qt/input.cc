@@ -241,7 +241,8 @@ bool QtWindow::FilterMouse(QMouseEvent* event) {
   const bool onClient = hit == client_ || (hit && client_->isAncestorOf(hit)) ||
                         (!hit && client_ == top_);
   if (!onClient) return false;
-  const int control = ControlOfWidget(hit);
+  const bool press = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
+  const int control = press ? RegionHolding(ControlOfWidget(hit), event->position(), units) : ControlOfWidget(hit);
   const int mods = ModifierBits(event->modifiers());
   auto alert = [&](int key) {
     Queue(Event{EventKind::kAlertKey, control, key, units.x(), units.y(), mods});
@@ -283,6 +284,30 @@ bool QtWindow::FilterMouse(QMouseEvent* event) {
     return true;
   }
   return false;
+}
+
+int QtWindow::RegionHolding(int control, QPointF windowPos, QPoint units) const {
+  // A region's last row or column of units can round onto the pixel below
+  // or right of it, where Qt finds the widget beneath: the press goes to
+  // the topmost region whose rectangle in units holds it, as on the
+  // headless toolkit, which looks no further than the pixel beside.
+  const Control* best = nullptr;
+  qsizetype bestPlace = -1;
+  for (const QPointF step : {QPointF(0, 0), QPointF(-1, 0), QPointF(0, -1), QPointF(-1, -1)}) {
+    const Control* found = Find(ControlOfWidget(top_->childAt((windowPos + step).toPoint())));
+    if (!found || found->def.kind != ControlKind::kRegion || !found->widget || found->widget->parent() != client_)
+      continue;
+    const ControlDef& def = found->def;
+    if (units.x() < def.x || units.x() > def.x + std::max(0, def.width) || units.y() < def.y ||
+        units.y() > def.y + std::max(0, def.height))
+      continue;
+    const qsizetype place = client_->children().indexOf(found->widget.data());
+    if (place > bestPlace) {
+      best = found;
+      bestPlace = place;
+    }
+  }
+  return best ? best->def.number : control;
 }
 
 bool QtWindow::FilterKey(QKeyEvent* event) {

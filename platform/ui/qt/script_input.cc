@@ -290,6 +290,8 @@ void QtWindowDriver::Type(int control, const std::string& text) {
     if (!widget) return;
     window_.Select(control);
     SendKey(widget, Qt::Key_A, Qt::ControlModifier);
+    // Typing replaces what is selected; typing nothing must remove it.
+    if (text.empty()) SendKey(widget, Qt::Key_Delete, Qt::NoModifier);
     TypeText(widget, QString::fromStdString(text));
     QWidget* focus = QApplication::focusWidget();
     if (focus && (focus == widget || widget->isAncestorOf(focus))) {

@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPainter>
+#include <QTimer>
 #include <QToolTip>
 #include <QScreen>
 #include <QScrollArea>
@@ -236,8 +237,34 @@ void QtWindow::BuildFrame(const WindowDef& def) {
 
 QFont QtWindow::WindowFont() const { return QtFont(font_, QApplication::font()); }
 
+// Qt repaints a visible page by walking, for each widget changed, every
+// widget above it: a paste of thousands of controls, each with its handle
+// box, cost the square of their number. Past a few hundred new controls
+// before the window takes its next event the page is hidden; it shows
+// again, painted once, when the window takes an event or Qt its next turn.
+constexpr int kBurstControls = 500;
+
+void QtWindow::NoteBurst() {
+  if (!scroll_ || pageHidden_ || ++burst_ < kBurstControls || !client_->isVisible()) return;
+  QWidget* focus = QApplication::focusWidget();
+  burstFocus_ = focus && client_->isAncestorOf(focus) ? focus : nullptr;
+  pageHidden_ = true;
+  client_->hide();
+  QTimer::singleShot(0, client_, [this] { EndBurst(); });
+}
+
+void QtWindow::EndBurst() {
+  burst_ = 0;
+  if (!pageHidden_) return;
+  pageHidden_ = false;
+  client_->show();
+  if (burstFocus_) burstFocus_->setFocus(Qt::OtherFocusReason);
+  burstFocus_ = nullptr;
+}
+
 std::optional<Event> QtWindow::Accept() {
   if (closed_) return std::nullopt;
+  EndBurst();
   if (pending_.active && pending_.delivered) ReplayPending(true);
   if (posted_.empty() && input_.empty()) QCoreApplication::processEvents();
   while (!closed_ && posted_.empty() && input_.empty()) {

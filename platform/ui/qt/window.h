@@ -137,6 +137,9 @@ class QtWindow : public Window {
   };
 
   void BuildFrame(const WindowDef& def);
+  // A burst of new controls is made with the page hidden (see NoteBurst).
+  void NoteBurst();
+  void EndBurst();
   void Queue(const Event& event);  // new input, coalescing mouse moves
   Control* Find(int control);
   const Control* Find(int control) const;
@@ -190,6 +193,9 @@ class QtWindow : public Window {
   bool FilterMouse(QMouseEvent* event);
   bool FilterKey(QKeyEvent* event);
   bool FilterWheel(QWheelEvent* event);
+  // The control a press at windowPos (top-level pixels; units on the
+  // client) goes to, Qt having found `control` under the pixel.
+  int RegionHolding(int control, QPointF windowPos, QPoint units) const;
   bool EnterAccepts(int control, QKeyEvent* event);  // true: Enter went to the field
   void StartDrag(int control, QPoint unitPos);
   bool IsDragSource(int control) const;  // visible, enabled, with a kDragId
@@ -234,6 +240,9 @@ class QtWindow : public Window {
   long long writes_ = 0;
   int mouseX_ = 0, mouseY_ = 0;
   bool applying_ = false;  // our own writes must not raise events
+  int burst_ = 0;            // controls created since the window last took an event
+  bool pageHidden_ = false;  // hidden for a burst
+  QPointer<QWidget> burstFocus_;  // the focus on the page when it was hidden
 
   // Pre-press / pre-alert state and our own drag.
   struct Pending {
