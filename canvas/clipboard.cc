@@ -39,6 +39,7 @@ uint8_t KindBit(uint8_t kind) {
     case kField: return store::AllFields::kFieldBit;
     case kCheckbox: return store::AllFields::kCheckboxBit;
     case kTextField: return store::AllFields::kTextFieldBit;
+    case kBarcode: return store::AllFields::kFieldBit;  // codes show what fields show
     default: return 0;
   }
 }
@@ -93,6 +94,8 @@ bool LayoutCanvas::BandOffersField(const BandEntry& band, const ControlEntry& co
   const std::string name = Trimmed(control.fieldName);
   if (kindBit == 0 || name.empty()) return true;
   if (control.kind == kField && SameNoCase(name, "Pagenumber")) return true;
+  // A code of its own text shows no field.
+  if (control.kind == kBarcode && !Trimmed(control.text).empty()) return true;
   auto& tables = store::Store();
   support::Acquire(tables.fonTypes);
   support::Acquire(tables.allFields);
@@ -200,7 +203,7 @@ bool LayoutCanvas::PasteJson(const std::string& text) {
       return false;
     }
     const int64_t kind = item["kind"].get<int64_t>();
-    if (kind < kImage || kind > kTextField) return false;
+    if (kind < kImage || kind > kBarcode) return false;
     c.kind = static_cast<uint8_t>(kind);
     c.pageLeft = std::clamp<int64_t>(item["pageLeft"].get<int64_t>(), INT32_MIN, INT32_MAX);
     c.pageTop = std::clamp<int64_t>(item["pageTop"].get<int64_t>(), INT32_MIN, INT32_MAX);
