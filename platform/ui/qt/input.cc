@@ -298,8 +298,11 @@ int QtWindow::RegionHolding(int control, QPointF windowPos, QPoint units) const 
     if (!found || found->def.kind != ControlKind::kRegion || !found->widget || found->widget->parent() != client_)
       continue;
     const ControlDef& def = found->def;
-    if (units.x() < def.x || units.x() > def.x + std::max(0, def.width) || units.y() < def.y ||
-        units.y() > def.y + std::max(0, def.height))
+    // Half open: a region's right and bottom edges belong to what lies
+    // beside it, or a neighbouring handle that only touches the point
+    // would win over the one pressed.
+    if (units.x() < def.x || units.x() >= def.x + std::max(1, def.width) || units.y() < def.y ||
+        units.y() >= def.y + std::max(1, def.height))
       continue;
     const qsizetype place = client_->children().indexOf(found->widget.data());
     if (place > bestPlace) {
