@@ -40,6 +40,7 @@ uint8_t KindBit(uint8_t kind) {
     case kField: return store::AllFields::kFieldBit;
     case kCheckbox: return store::AllFields::kCheckboxBit;
     case kTextField: return store::AllFields::kTextFieldBit;
+    case kBarcode: return store::AllFields::kFieldBit;  // codes show what fields show
     default: return 0;
   }
 }
@@ -122,6 +123,8 @@ bool LayoutCanvas::BandOffersField(const BandEntry& band, const ControlEntry& co
   // before stays in its record but binds it to nothing.
   if (control.kind == kImage && !Trimmed(control.text).empty()) return true;
   if (control.kind == kField && SameNoCase(name, "Pagenumber")) return true;
+  // A code of its own text shows no field.
+  if (control.kind == kBarcode && !Trimmed(control.text).empty()) return true;
   auto& tables = store::Store();
   support::Acquire(tables.fonTypes);
   support::Acquire(tables.allFields);
@@ -235,7 +238,7 @@ bool LayoutCanvas::PasteJson(const std::string& text) {
       return refuse("MsgPasteUnreadable");
     }
     const int64_t kind = item["kind"].get<int64_t>();
-    if (kind < kImage || kind > kTextField) return refuse("MsgPasteUnreadable");
+    if (kind < kImage || kind > kBarcode) return refuse("MsgPasteUnreadable");
     BoundToTheDialogs(c.record);
     c.kind = static_cast<uint8_t>(kind);
     c.pageLeft = std::clamp<int64_t>(item["pageLeft"].get<int64_t>(), INT32_MIN, INT32_MAX);

@@ -294,6 +294,7 @@ class LayoutCanvas {
   void SyncControlWindow(ControlEntry& control);
   // Brings a band's controls up to date and sized, before its height.
   void SizeBandControls(BandEntry& band);
+  void BarcodeDefaultSize(const ControlEntry& control, int32_t* width, int32_t* height) const;
   void CreateControlWindow(ControlEntry& control);
   void ApplyControlProperties(ControlEntry& control);
   ControlDiff CompareControl(const ControlEntry& control);

@@ -33,6 +33,7 @@ using store::kImage;
 using store::kLine;
 using store::kString;
 using store::kTextField;
+using store::kBarcode;
 
 // Selection states.
 inline constexpr uint8_t kSelectPaper = 1;

@@ -5,6 +5,7 @@
 
 #include "canvas/layout_canvas.h"
 #include "canvas/samples.h"
+#include "platform/barcode/barcode.h"
 
 namespace velmor::canvas {
 namespace {
@@ -26,6 +27,8 @@ WindowKind WindowKindOf(uint8_t controlKind) {
       return WindowKind::kCheckWindow;
     case kTextField:
       return WindowKind::kTextWindow;
+    case kBarcode:
+      return WindowKind::kImageWindow;  // an image of the code
     default:
       return WindowKind::kNone;
   }
@@ -34,6 +37,35 @@ WindowKind WindowKindOf(uint8_t controlKind) {
 bool IsTextKind(uint8_t controlKind) {
   return controlKind == kString || controlKind == kGroup || controlKind == kField ||
          controlKind == kCheckbox || controlKind == kTextField;
+}
+
+// The code a barcode shows while designing: its fixed value, or a sample the
+// symbology encodes where the value comes from fields.
+std::string BarcodeImageText(const ControlEntry& control) {
+  store::ControlRecord record;
+  record.resize = control.resize;
+  record.justification = std::string(1, control.justification);
+  record.roundCorners = control.roundCorners;
+  store::BarcodeSettings settings = store::BarcodeSettingsOf(record);
+  barcode::Options options;
+  options.symbology = static_cast<barcode::Symbology>(settings.symbology);
+  options.errorCorrection = settings.errorCorrection == 'L'   ? barcode::ErrorCorrection::kL
+                            : settings.errorCorrection == 'Q' ? barcode::ErrorCorrection::kQ
+                            : settings.errorCorrection == 'H' ? barcode::ErrorCorrection::kH
+                                                              : barcode::ErrorCorrection::kM;
+  options.showText = settings.showText;
+  options.quietZone = settings.quietZone;
+  options.checkDigit = settings.checkDigit;
+  options.rotation = settings.rotation;
+  options.barColour = control.lineColour;
+  std::string text = Trimmed(control.text);
+  std::string value = text.empty() || text.find('[') != std::string::npos
+                          ? barcode::SampleValue(options.symbology)
+                          : text;
+  for (char& c : value) {
+    if (c == '|') c = '\n';
+  }
+  return barcode::ImageText(options, value);
 }
 
 int32_t JustificationFlag(char justification) {
@@ -108,6 +140,9 @@ void VisitProperties(const ControlEntry& control, IntVisit&& visitInt, TextVisit
       visitInt(ui::Prop::kDisabled, 1, false);
       visitInt(ui::Prop::kTransparent, control.transparent != 0, false);
       font(true);
+      break;
+    case kBarcode:
+      visitText(ui::Prop::kText, BarcodeImageText(control));
       break;
     default:
       break;
@@ -249,8 +284,28 @@ void LayoutCanvas::SizeBandControls(BandEntry& band) {
   for (ControlEntry& control : band.controls) {
     SyncControlWindow(control);
     Element& element = control.element;
-    SizeElement(element, element.width, element.height, 0, 0);
+    int32_t defaultWidth = 0, defaultHeight = 0;
+    if (control.kind == kBarcode) BarcodeDefaultSize(control, &defaultWidth, &defaultHeight);
+    SizeElement(element, element.width, element.height, defaultWidth, defaultHeight);
   }
+}
+
+// The size a barcode of default size prints in: 50 x 20 mm for a linear
+// code, 30 mm square for a 2D code, 46 mm for the Swiss QR-bill.
+void LayoutCanvas::BarcodeDefaultSize(const ControlEntry& control, int32_t* width,
+                                      int32_t* height) const {
+  store::ControlRecord record;
+  record.resize = control.resize;
+  record.roundCorners = control.roundCorners;
+  store::BarcodeSettings settings = store::BarcodeSettingsOf(record);
+  auto symbology = static_cast<barcode::Symbology>(settings.symbology);
+  double widthMm = barcode::IsLinear(symbology) ? 50 : 30;
+  double heightMm = barcode::IsLinear(symbology) ? 20 : 30;
+  if (symbology == barcode::Symbology::kSwissQr) widthMm = heightMm = 46;
+  if (settings.rotation == 90 || settings.rotation == 270) std::swap(widthMm, heightMm);
+  const double perMm = IsMillimetres(unitCode_) ? 1.0 : 1000.0 / 25.4;
+  *width = static_cast<int32_t>(widthMm * perMm + 0.5);
+  *height = static_cast<int32_t>(heightMm * perMm + 0.5);
 }
 
 bool LayoutCanvas::ApplyWindowFont() {

@@ -69,6 +69,12 @@ std::string LayoutCanvas::ControlDescription(const ControlEntry& control) {
     case kTextField:
       description = CatalogueText("ControlTypeTextField") + ": " + fieldOf();
       break;
+    case kBarcode: {
+      std::string text = Trimmed(control.text);
+      description = CatalogueText("ControlTypeBarcode") + ": " +
+                    (text.empty() ? fieldOf() : text.substr(0, text.find('|')));
+      break;
+    }
     default:
       break;
   }

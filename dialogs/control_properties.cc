@@ -16,6 +16,7 @@
 #include "dialogs/transfer.h"
 #include "platform/ui/procedures.h"
 #include "platform/ui/toolkit.h"
+#include "store/contents.h"
 #include "store/tables.h"
 #include "support/catalogue.h"
 #include "support/checked_open.h"
@@ -63,9 +64,13 @@ TypeLook LookOf(int type) {
     case kField: return {F::kFieldBit, true, "TextsPicture", false, true, false, true, false};
     case kCheckbox: return {F::kCheckboxBit, true, "TextsText", false, true, false, true, false};
     case kTextField: return {F::kTextFieldBit, true, nullptr, false, true, true, true, false};
+    case kBarcode: return {F::kFieldBit, true, "TextsBarcodeValue", false, false, false, false, true};
     default: return {0, false, "TextsText", false, true, false, true, false};  // String
   }
 }
+
+// An image of a file and a code of its own value need no field.
+bool ShowsOwnText(int type) { return type == kImage || type == kBarcode; }
 
 // Names are fixed-length texts: trailing blanks are padding, not part of the
 // name.
@@ -100,7 +105,9 @@ class Dialog {
 
  private:
   void Load();
-  int TypeNumber() const;  // 1..8 from the type text; 5 for a text no type has
+  void LoadBarcode();
+  void TakeBarcode();
+  int TypeNumber() const;  // 1..9 from the type text; 5 for a text no type has
   void ApplySizeOptions();
   void ApplyTypeRule();
   void FillFieldList();
@@ -149,9 +156,10 @@ bool Dialog::Run() {
 }
 
 void Dialog::Load() {
-  const int type = values_.type >= kImage && values_.type <= kTextField ? static_cast<int>(values_.type) : static_cast<int>(kString);
+  const int type = values_.type >= kImage && values_.type <= kBarcode ? static_cast<int>(values_.type) : static_cast<int>(kString);
   typeText_ = Text(kTypeKeys[type - 1]);
-  const bool usesField = type == kImage || type == kField || type == kCheckbox || type == kTextField;
+  const bool usesField =
+      type == kImage || type == kField || type == kCheckbox || type == kTextField || type == kBarcode;
   fieldValue_ = usesField ? values_.fieldDisplayName : std::string();
   window_->SetInt(kTypeList, ui::Prop::kSelected, type);
   window_->SetText(kTextEntry, ui::Prop::kText, values_.text);
@@ -167,10 +175,51 @@ void Dialog::Load() {
   window_->SetInt(kWidthSpin, ui::Prop::kValue, values_.width < 0 ? 0 : values_.width);
   window_->SetInt(kHeightOption, ui::Prop::kValue, values_.height < 0 ? kOptionDefault : kOptionFixed);
   window_->SetInt(kHeightSpin, ui::Prop::kValue, values_.height < 0 ? 0 : values_.height);
+  LoadBarcode();
+}
+
+// A barcode keeps its settings where the record keeps them (store/contents.h);
+// another kind shows the defaults, for a switch to Barcode.
+void Dialog::LoadBarcode() {
+  store::BarcodeSettings settings;
+  if (values_.type == kBarcode) {
+    store::ControlRecord record;
+    record.resize = values_.resizeToFit;
+    record.justification = std::string(1, values_.justification);
+    record.roundCorners = values_.roundCorners;
+    settings = store::BarcodeSettingsOf(record);
+  }
+  window_->SetInt(kSymbologyList, ui::Prop::kSelected, settings.symbology);
+  int level = 2;
+  for (size_t i = 0; i < std::size(kLevels); ++i)
+    if (kLevels[i] == settings.errorCorrection) level = static_cast<int>(i) + 1;
+  window_->SetInt(kLevelList, ui::Prop::kSelected, level);
+  window_->SetInt(kRotationList, ui::Prop::kSelected, settings.rotation / 90 + 1);
+  window_->SetInt(kShowText, ui::Prop::kChecked, settings.showText ? 1 : 0);
+  window_->SetInt(kQuietZone, ui::Prop::kChecked, settings.quietZone ? 1 : 0);
+  window_->SetInt(kCheckDigit, ui::Prop::kChecked, settings.checkDigit ? 1 : 0);
+}
+
+void Dialog::TakeBarcode() {
+  store::BarcodeSettings settings;
+  const int symbology = window_->GetInt(kSymbologyList, ui::Prop::kSelected);
+  settings.symbology = static_cast<uint8_t>(symbology >= 1 && symbology <= store::kLastBarcodeSymbology ? symbology : 1);
+  const int level = window_->GetInt(kLevelList, ui::Prop::kSelected);
+  settings.errorCorrection = level >= 1 && level <= static_cast<int>(std::size(kLevels)) ? kLevels[level - 1] : 'M';
+  const int rotation = window_->GetInt(kRotationList, ui::Prop::kSelected);
+  settings.rotation = rotation >= 1 && rotation <= 4 ? (rotation - 1) * 90 : 0;
+  settings.showText = window_->GetInt(kShowText, ui::Prop::kChecked) != 0;
+  settings.quietZone = window_->GetInt(kQuietZone, ui::Prop::kChecked) != 0;
+  settings.checkDigit = window_->GetInt(kCheckDigit, ui::Prop::kChecked) != 0;
+  store::ControlRecord record;
+  store::SetBarcodeSettings(&record, settings);
+  values_.resizeToFit = record.resize;
+  values_.justification = record.justification[0];
+  values_.roundCorners = record.roundCorners;
 }
 
 int Dialog::TypeNumber() const {
-  for (int i = 0; i < 8; ++i)
+  for (int i = 0; i < kTypeCount; ++i)
     if (Text(kTypeKeys[i]) == typeText_) return i + 1;
   return kString;
 }
@@ -193,7 +242,7 @@ void Dialog::ApplyTypeRule() {
   const int type = TypeNumber();
   const TypeLook look = LookOf(type);
   if (look.fieldBit != 0) fieldBit_ = look.fieldBit;
-  const bool fields = look.fields && !(type == kImage && !window_->GetText(kTextEntry, ui::Prop::kText).empty());
+  const bool fields = look.fields && !(ShowsOwnText(type) && !window_->GetText(kTextEntry, ui::Prop::kText).empty());
   Show(kFieldPrompt, fields);
   Show(kFieldList, fields);
   Show(kTextPrompt, look.textKey != nullptr);
@@ -204,12 +253,19 @@ void Dialog::ApplyTypeRule() {
   Show(kResize, look.resize);
   Show(kFontButton, look.font);
   Show(kExtraTab, look.extra);
+  const bool barcode = type == kBarcode;
+  for (int control : {kBarcodeGroup, kSymbologyPrompt, kSymbologyList, kLevelPrompt, kLevelList, kRotationPrompt,
+                      kRotationList, kShowText, kQuietZone, kCheckDigit})
+    Show(control, barcode);
   if (look.extra) {
     const bool box = type == kBox;
     window_->SetText(kShapeOptionsGroup, ui::Prop::kText, box ? kBoxOptions : kLineOptions);
+    Show(kShapeOptionsGroup, !barcode);
+    window_->SetText(kLineColorPrompt, ui::Prop::kText, Text(barcode ? "TextsBarColor" : "TextsLineColor"));
     for (int control : {kRoundCorners, kSampleBox, kFillColorPrompt, kFillColor, kFillColorBrowse, kFillSwatch})
       Show(control, box);
-    Show(kSampleLine, !box);
+    Show(kSampleLine, !box && !barcode);
+    Show(kNote, !barcode);
     UpdateSamples();
   }
   window_->Redisplay();
@@ -262,9 +318,10 @@ void Dialog::FillFieldList() {
   }
   window_->SetText(kFieldList, ui::Prop::kItems, items);
   const bool ownField = currentField_ != 0;
-  // An image that shows a file takes no field: binding the first one would
-  // change the control behind the user's back (the list is hidden).
-  if (!ownField && type == kImage && !window_->GetText(kTextEntry, ui::Prop::kText).empty()) {
+  // An image that shows a file, or a code of its own value, takes no field:
+  // binding the first one would change the control behind the user's back
+  // (the list is hidden).
+  if (!ownField && ShowsOwnText(type) && !window_->GetText(kTextEntry, ui::Prop::kText).empty()) {
     lastFieldName_ = fieldValue_.empty() ? "" : values_.fieldName;
     window_->SetInt(kFieldList, ui::Prop::kSelected, 0);
     return;
@@ -301,7 +358,7 @@ void Dialog::ApplyFieldDefaults(bool moved) {
   const std::string text = window_->GetText(kTextEntry, ui::Prop::kText);
   if (type == kField && (text.empty() || text[0] != '@' || moved)) {
     window_->SetText(kTextEntry, ui::Prop::kText, field->picture);
-  } else if (type == kImage && moved) {
+  } else if (ShowsOwnText(type) && moved) {
     window_->SetText(kTextEntry, ui::Prop::kText, "");
   }
   if (!keepOwnSettings_) {
@@ -312,11 +369,12 @@ void Dialog::ApplyFieldDefaults(bool moved) {
 }
 
 void Dialog::ShowImageFieldList() {
-  if (TypeNumber() != kImage) return;
+  if (!ShowsOwnText(TypeNumber())) return;
   const bool blank = window_->GetText(kTextEntry, ui::Prop::kText).empty();
   Show(kFieldPrompt, blank);
   Show(kFieldList, blank);
-  // An image without a file shows a field: the first one unless one is chosen.
+  // An image without a file (a code without a value) shows a field: the
+  // first one unless one is chosen.
   if (blank && currentField_ == 0 && !fieldRows_.empty()) {
     currentField_ = 1;
     fieldValue_ = fieldRows_.front().displayName;
@@ -327,7 +385,7 @@ void Dialog::ShowImageFieldList() {
 
 void Dialog::TypeMoved() {
   int row = window_->GetInt(kTypeList, ui::Prop::kSelected);
-  if (row >= 1 && row <= 8) typeText_ = Text(kTypeKeys[row - 1]);
+  if (row >= 1 && row <= kTypeCount) typeText_ = Text(kTypeKeys[row - 1]);
   fieldValue_.clear();
   ApplyTypeRule();
   FillFieldList();
@@ -335,7 +393,7 @@ void Dialog::TypeMoved() {
 
 void Dialog::TypeAccepted() {
   int row = window_->GetInt(kTypeList, ui::Prop::kSelected);
-  if (row >= 1 && row <= 8) typeText_ = Text(kTypeKeys[row - 1]);
+  if (row >= 1 && row <= kTypeCount) typeText_ = Text(kTypeKeys[row - 1]);
   ApplyTypeRule();
   FillFieldList();
   ApplyFieldDefaults(false);
@@ -436,7 +494,7 @@ void Dialog::TakeResult() {
   values_.height = size(kHeightOption, kHeightSpin);
   values_.fieldDisplayName = support::CutToLength(fieldValue_, 32);
   values_.fieldName = support::CutToLength(lastFieldName_, 32);
-  for (int i = 0; i < 8; ++i) {
+  for (int i = 0; i < kTypeCount; ++i) {
     if (Text(kTypeKeys[i]) == typeText_) {
       values_.type = static_cast<uint8_t>(i + 1);
       break;
@@ -451,6 +509,7 @@ void Dialog::TakeResult() {
   values_.lineColor = window_->GetInt(kLineColor, ui::Prop::kValue);
   values_.fillColor = window_->GetInt(kFillColor, ui::Prop::kValue);
   values_.roundCorners = window_->GetInt(kRoundCorners, ui::Prop::kChecked) ? 1 : 0;
+  if (values_.type == kBarcode) TakeBarcode();
 }
 
 VELMOR_UI_PROCEDURE("CONTROLPROPORTIES", [](const std::vector<std::string>&) { ControlProporties(); });

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/barcode/barcode.h"
 #include "support/catalogue.h"
 
 namespace velmor::dialogs::control_properties {
@@ -119,6 +120,29 @@ ui::WindowDef ControlPropertiesWindow() {
   button(kCancelButton, "?Cancel", 190, "TextButtonCancel", "TipButtonCancel");
   button(kHelpButton, "?Help", 246, "TextButtonHelp", "TipButtonHelp");
   c.back().With(Prop::kStd, static_cast<int>(ui::kStdHelpWindow));
+
+  std::string symbologies;
+  for (int code = barcode::kFirstSymbology; code <= barcode::kLastSymbology; ++code) {
+    symbologies += (symbologies.empty() ? "" : "|") +
+                   std::string(barcode::SymbologyName(static_cast<barcode::Symbology>(code)));
+  }
+  c.push_back(Make(K::kGroup, kBarcodeGroup, "?BarcodeOptions", 16, 34, 268, 50, Text("TextsBarcodeOptions"),
+                   kExtraTab).With(Prop::kBoxed, 1));
+  c.push_back(Make(K::kPrompt, kSymbologyPrompt, "?SymbologyPrompt", 22, 46, 64, 9, Text("TextsSymbology"),
+                   kBarcodeGroup));
+  c.push_back(Make(K::kDropList, kSymbologyList, "?Symbology", 90, 44, 120, 12, "", kBarcodeGroup)
+                  .With(Prop::kItems, symbologies));
+  c.push_back(Make(K::kPrompt, kLevelPrompt, "?ErrorCorrectionPrompt", 22, 62, 64, 9,
+                   Text("TextsErrorCorrection"), kBarcodeGroup));
+  c.push_back(Make(K::kDropList, kLevelList, "?ErrorCorrection", 90, 60, 50, 12, "", kBarcodeGroup)
+                  .With(Prop::kItems, std::string("L (7 %)|M (15 %)|Q (25 %)|H (30 %)")));
+  c.push_back(Make(K::kPrompt, kRotationPrompt, "?RotationPrompt", 150, 62, 46, 9, Text("TextsRotation"),
+                   kBarcodeGroup));
+  c.push_back(Make(K::kDropList, kRotationList, "?Rotation", 200, 60, 50, 12, "", kBarcodeGroup)
+                  .With(Prop::kItems, std::string("0|90|180|270")));
+  c.push_back(Make(K::kCheck, kShowText, "?BarcodeText", 22, 74, 86, 10, Text("TextsBarcodeText"), kBarcodeGroup));
+  c.push_back(Make(K::kCheck, kQuietZone, "?QuietZone", 110, 74, 70, 10, Text("TextsQuietZone"), kBarcodeGroup));
+  c.push_back(Make(K::kCheck, kCheckDigit, "?CheckDigit", 190, 74, 70, 10, Text("TextsCheckDigit"), kBarcodeGroup));
   return def;
 }
 

@@ -17,11 +17,14 @@ inline constexpr int kOptionFixed = 0;
 // entry edits whole.
 inline constexpr int kTextLength = 256;
 
-enum Type : int { kImage = 1, kBox, kLine, kGroup, kString, kField, kCheckbox, kTextField };
+enum Type : int { kImage = 1, kBox, kLine, kGroup, kString, kField, kCheckbox, kTextField, kBarcode };
+inline constexpr int kTypeCount = 9;
 
-inline constexpr const char* kTypeKeys[] = {"ControlTypeImage", "ControlTypeBox",      "ControlTypeLine",
-                                     "ControlTypeGroup", "ControlTypeString",   "ControlTypeField",
-                                     "ControlTypeCheckbox", "ControlTypeTextField"};
+inline constexpr const char* kTypeKeys[] = {"ControlTypeImage",    "ControlTypeBox",       "ControlTypeLine",
+                                            "ControlTypeGroup",    "ControlTypeString",    "ControlTypeField",
+                                            "ControlTypeCheckbox", "ControlTypeTextField", "ControlTypeBarcode"};
+// The error correction list, in list order.
+inline constexpr char kLevels[] = {'L', 'M', 'Q', 'H'};
 // Justification letters and their list texts, in list order.
 struct Justification {
   char letter;
@@ -82,6 +85,17 @@ enum Control : int {
   kOkButton,
   kCancelButton,
   kHelpButton,
+  // A barcode's options, on the extra tab in place of the shape options.
+  kBarcodeGroup,
+  kSymbologyPrompt,
+  kSymbologyList,
+  kLevelPrompt,
+  kLevelList,
+  kRotationPrompt,
+  kRotationList,
+  kShowText,
+  kQuietZone,
+  kCheckDigit,
 };
 
 // The window with its controls; the values are filled in by the dialog.

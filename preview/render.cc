@@ -9,6 +9,7 @@
 #include <string>
 
 #include "canvas/samples.h"
+#include "platform/barcode/barcode.h"
 #include "platform/report/printer.h"
 #include "preview/preview.h"
 #include "support/catalogue.h"
@@ -57,11 +58,29 @@ std::unique_ptr<Prepared> Prepare(const PreviewRequest& request) {
 // the sample of its own picture as plain text, bound to a value of its own
 // (two controls of one field may have different pictures), as the canvas
 // shows it.
+// A code shows what the canvas shows: its own value, or a sample its
+// symbology encodes where the value comes from fields.
+void ShowBarcodeSample(report::Control& control, int32_t number,
+                       std::map<std::string, std::string>* samples) {
+  const std::string text = control.attributes().text.value_or("");
+  if (!text.empty() && text.find('[') == std::string::npos) return;
+  const int code = control.attributes().barcode ? control.attributes().barcode->symbology : 1;
+  const std::string own = "\x01" + std::to_string(number);
+  (*samples)[own] = barcode::SampleValue(barcode::IsSymbology(code) ? static_cast<barcode::Symbology>(code)
+                                                                    : barcode::Symbology::kCode128);
+  control.SetText("");
+  control.Bind(own);
+}
+
 std::map<std::string, std::string> ShowSampleTexts(Prepared& prepared) {
   std::map<std::string, std::string> samples;
   for (const auto& band : prepared.report.bands()) {
     for (int32_t number : band->controls()) {
       report::Control* control = prepared.report.FindControl(number);
+      if (control != nullptr && control->kind() == report::ControlKind::kBarcode) {
+        ShowBarcodeSample(*control, number, &samples);
+        continue;
+      }
       if (!control || control->kind() != report::ControlKind::kField || control->fieldName().empty() ||
           control->attributes().pageNumber.value_or(false)) {
         continue;

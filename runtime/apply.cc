@@ -152,6 +152,8 @@ std::optional<report::ControlKind> ReportKind(uint8_t kind) {
       return report::ControlKind::kCheckBox;
     case store::kTextField:
       return report::ControlKind::kText;
+    case store::kBarcode:
+      return report::ControlKind::kBarcode;
     default:
       return std::nullopt;
   }
@@ -217,6 +219,25 @@ void CreateControl(report::Report* report, int32_t bandNumber, uint8_t kind,
       SetTextLook(*control, record);
       PutFieldName(request, record.fieldName, counter);
       break;
+    case report::ControlKind::kBarcode: {
+      store::BarcodeSettings settings = store::BarcodeSettingsOf(record);
+      report::BarcodeAttributes barcode;
+      barcode.symbology = settings.symbology;
+      barcode.errorCorrection = settings.errorCorrection;
+      barcode.showText = settings.showText;
+      barcode.quietZone = settings.quietZone;
+      barcode.checkDigit = settings.checkDigit;
+      barcode.rotation = settings.rotation;
+      barcode.barColour = record.lineColour;
+      control->SetBarcode(barcode);
+      // A fixed value (or payment elements) in the text; else the field's.
+      if (!record.text.empty()) {
+        control->SetText(record.text);
+      } else {
+        PutFieldName(request, record.fieldName, counter);
+      }
+      break;
+    }
   }
   control->SetX(record.left);
   control->SetY(record.top);

@@ -13,6 +13,7 @@ packages=(
   cups printer-driver-cups-pdf cups-filters ghostscript
   libxlsxwriter-dev qt6-svg-dev python3-openpyxl chromium librsvg2-bin
   doxygen qt6-documentation-tools sqlite3
+  libzint-dev zbar-tools dmtx-utils
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -179,4 +179,31 @@ std::string StoredPicture(std::string_view picture) {
   return out;
 }
 
+BarcodeSettings BarcodeSettingsOf(const ControlRecord& control) {
+  BarcodeSettings settings;
+  if (control.resize >= 1 && control.resize <= kLastBarcodeSymbology) {
+    settings.symbology = control.resize;
+  }
+  if (control.justification.size() == 1 &&
+      std::string_view("LMQH").find(control.justification[0]) != std::string_view::npos) {
+    settings.errorCorrection = control.justification[0];
+  }
+  settings.showText = (control.roundCorners & kBarcodeHideText) == 0;
+  settings.quietZone = (control.roundCorners & kBarcodeNoQuietZone) == 0;
+  settings.checkDigit = (control.roundCorners & kBarcodeNoCheckDigit) == 0;
+  settings.rotation = ((control.roundCorners >> kBarcodeRotationShift) & 0x3) * 90;
+  return settings;
+}
+
+void SetBarcodeSettings(ControlRecord* control, const BarcodeSettings& settings) {
+  control->resize = settings.symbology;
+  control->justification = std::string(1, settings.errorCorrection);
+  uint8_t flags = 0;
+  if (!settings.showText) flags |= kBarcodeHideText;
+  if (!settings.quietZone) flags |= kBarcodeNoQuietZone;
+  if (!settings.checkDigit) flags |= kBarcodeNoCheckDigit;
+  flags |= static_cast<uint8_t>(((settings.rotation / 90) & 0x3) << kBarcodeRotationShift);
+  control->roundCorners = flags;
+}
+
 }  // namespace velmor::store

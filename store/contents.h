@@ -51,6 +51,8 @@ inline constexpr uint8_t kString = 5;
 inline constexpr uint8_t kField = 6;
 inline constexpr uint8_t kCheckbox = 7;
 inline constexpr uint8_t kTextField = 8;
+// A barcode or 2D code. Readers that know only the kinds above skip it.
+inline constexpr uint8_t kBarcode = 9;
 
 // Band indexes of the fixed bands; detail n has index n + 3.
 inline constexpr int kPageFormIndex = 1;
@@ -139,6 +141,30 @@ struct ControlRecord {
 
   bool operator==(const ControlRecord&) const = default;
 };
+
+// A Barcode control keeps its settings in fields no other use of the kind
+// has: the symbology in the resize byte, the QR error correction in the
+// justification, the flags and the rotation in the round-corners byte, the
+// bar colour in the line colour; its text is the fixed value (blank: the
+// value comes from the field).
+struct BarcodeSettings {
+  uint8_t symbology = 1;        // 1 Code 128 … 13 Swiss QR-bill; others read as 1
+  char errorCorrection = 'M';   // 'L', 'M', 'Q', 'H'; others read as 'M'
+  bool showText = true;         // human-readable text under linear codes
+  bool quietZone = true;
+  bool checkDigit = true;       // added where the symbology leaves it optional
+  int rotation = 0;             // 0, 90, 180, 270
+
+  bool operator==(const BarcodeSettings&) const = default;
+};
+inline constexpr uint8_t kBarcodeHideText = 0x01;     // round-corners byte
+inline constexpr uint8_t kBarcodeNoQuietZone = 0x02;
+inline constexpr uint8_t kBarcodeNoCheckDigit = 0x04;
+inline constexpr uint8_t kBarcodeRotationShift = 4;   // two bits: quarter turns
+inline constexpr uint8_t kLastBarcodeSymbology = 13;
+
+BarcodeSettings BarcodeSettingsOf(const ControlRecord& control);
+void SetBarcodeSettings(ControlRecord* control, const BarcodeSettings& settings);
 
 // Field widths of the string fields, for callers that limit input.
 inline constexpr size_t kFontNameWidth = 64;

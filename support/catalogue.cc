@@ -291,6 +291,17 @@ constexpr std::array kEntries = std::to_array<CatalogueEntry>({
     {"PreviewNoPrinter", "No printer is set up as the default printer; nothing was printed.", 255},
     {"PreviewNotPdf", "is not a PDF file; it is left as it is and nothing was written.", 255},
     {"HelpPrintPreview", "Print preview", 40},
+    // Barcodes (canvas and control properties)
+    {"ControlTypeBarcode", "Barcode", 40},
+    {"TextsBarcodeValue", "Value", 40},
+    {"TextsBarcodeOptions", "Barcode options", 40},
+    {"TextsSymbology", "Symbology", 40},
+    {"TextsErrorCorrection", "Error correction", 40},
+    {"TextsRotation", "Rotation", 40},
+    {"TextsBarcodeText", "Text under the bars", 40},
+    {"TextsQuietZone", "Quiet zone", 40},
+    {"TextsCheckDigit", "Check digit", 40},
+    {"TextsBarColor", "Bar colour", 40},
 });
 // clang-format on
 

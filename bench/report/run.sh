@@ -3,21 +3,44 @@
 # Times the Performance Anchor Report: the floor (QPdfWriter alone) and the
 # engine with ready texts and with pictures, at the given record counts.
 #   bench/report/run.sh BUILD_DIR [RECORDS...]     (default 1000 10000 100000)
-# Runs one program at a time; prints wall time, pages/s and peak memory.
+# RUNS=N (default 5) runs of each, interleaved (floor, texts, pictures, floor,
+# …) so that what else the machine does falls on all three alike. Runs one
+# program at a time; prints each run's wall time and peak memory, then the
+# medians, each against the floor's, and the load average.
 set -eu
 build=${1:?usage: run.sh BUILD_DIR [RECORDS...]}
 shift
 [ $# -gt 0 ] || set -- 1000 10000 100000
+runs=${RUNS:-5}
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 export QT_QPA_PLATFORM=offscreen
-measure() {
-  /usr/bin/time -v "$@" 2>"$out/time" | sed 's/$//'
-  grep -E 'Maximum resident set size' "$out/time" | sed 's/^\s*/    /'
+median() { sort -n | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# run WHAT RECORDS: one run; appends "seconds peak-kB" to $out/WHAT.times.
+run() {
+  if [ "$1" = floor ]; then
+    /usr/bin/time -f '%e %M' -o "$out/time" "$build/bench/report/bench_report_floor" "$2" "$out/floor.pdf" >/dev/null
+  else
+    /usr/bin/time -f '%e %M' -o "$out/time" "$build/bench/report/bench_report_anchor" "$2" "$out/$1.pdf" "$1" >/dev/null
+  fi
+  cat "$out/time" >>"$out/$1.times"
+  printf '    %-8s %7.2f s  peak %6d kB\n' "$1" $(cat "$out/time")
 }
 for n in "$@"; do
-  measure "$build/bench/report/bench_report_floor" "$n" "$out/floor.pdf"
-  measure "$build/bench/report/bench_report_anchor" "$n" "$out/texts.pdf" texts
-  measure "$build/bench/report/bench_report_anchor" "$n" "$out/pictures.pdf" pictures
+  echo "$n records, $runs interleaved runs (load average $(cut -d' ' -f1-3 /proc/loadavg)):"
+  rm -f "$out"/*.times
+  i=0
+  while [ "$i" -lt "$runs" ]; do
+    i=$((i + 1))
+    for what in floor texts pictures; do run "$what" "$n"; done
+  done
+  floor=$(cut -d' ' -f1 "$out/floor.times" | median)
+  for what in floor texts pictures; do
+    printf '  median %-8s %7.2f s  %.3fx floor  peak at most %d kB\n' "$what" \
+      "$(cut -d' ' -f1 "$out/$what.times" | median)" \
+      "$(cut -d' ' -f1 "$out/$what.times" | median | awk -v f="$floor" '{ print $1 / f }')" \
+      "$(cut -d' ' -f2 "$out/$what.times" | sort -n | tail -n 1)"
+  done
   ls -l "$out"/*.pdf | awk '{print "    " $5 " bytes " $9}' | sed "s|$out/||"
+  echo "  load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 done

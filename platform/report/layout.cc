@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "platform/report/layout.h"
 
+#include "platform/report/barcodes.h"
+
 #include <QBuffer>
 #include <QFontMetricsF>
 #include <QImageReader>
@@ -301,6 +303,20 @@ LaidBand Layouter::Layout(const Band& band, int pageNumber, std::vector<Item>* s
       case ControlKind::kBox:
       case ControlKind::kLine:
         break;
+      case ControlKind::kBarcode: {
+        std::string value = BarcodeValue(report_, *control);
+        item.text = QString::fromStdString(value);
+        barcode::Encoded encoded = barcode::Encode(BarcodeOptions(a), value);
+        if (encoded.symbol) {
+          item.barcode = std::make_shared<const barcode::Symbol>(std::move(*encoded.symbol));
+        } else {
+          Warn(*control, "barcode not printed: " + encoded.error);
+        }
+        QSizeF size = DefaultBarcodeSizeMm(a);
+        if (!w) w = size.width();
+        if (!h) h = size.height();
+        break;
+      }
     }
 
     if (keepValues_ && kind != ControlKind::kImage && !control->fieldName().empty()) {

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/barcode/barcode.h"
 #include "platform/report/picture.h"
 #include "platform/report/report.h"
 
@@ -44,6 +45,7 @@ struct Item {
   bool checked = false;
   bool pageNumber = false;  // text is the page number, filled when painted
   std::shared_ptr<const QImage> image;
+  std::shared_ptr<const barcode::Symbol> barcode;  // null: the value cannot be encoded
   const ControlStyle* style = nullptr;
   Value value;  // a field's value as the data held it, when the layouter keeps values
 };

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "platform/report/paint.h"
 
+#include "platform/report/barcodes.h"
+
+#include <QPaintDevice>
 #include <QPainterPath>
 #include <QPen>
 #include <algorithm>
@@ -190,6 +193,12 @@ void PagePainter::PaintItem(const Item& item, const QRectF& mm) {
         painter_->restore();
         font_ = nullptr;  // restore() put the font before save() back
       }
+      break;
+    case ControlKind::kBarcode:
+      barcode::DrawSymbol(*painter_, px, BarcodeOptions(a), item.barcode.get(),
+                          painter_->device() != nullptr &&
+                              painter_->device()->devType() == QInternal::Image);
+      font_ = nullptr;  // drawing the text changed the painter's font
       break;
     case ControlKind::kCheckBox: {
       Background(item, px);

@@ -44,11 +44,13 @@ const char* ControlKindName(ControlKind kind) {
       return "check box";
     case ControlKind::kText:
       return "text";
+    case ControlKind::kBarcode:
+      return "barcode";
   }
   return "control";
 }
 
-bool IsControlKind(int code) { return code >= 1 && code <= 8; }
+bool IsControlKind(int code) { return code >= 1 && code <= 9; }
 
 std::string UpperField(std::string_view name) {
   std::string upper(name);

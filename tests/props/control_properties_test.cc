@@ -7,6 +7,7 @@
 
 #include "dialogs/transfer.h"
 #include "platform/ui/procedures.h"
+#include "store/contents.h"
 #include "store/tables.h"
 #include "support/checked_open.h"
 #include "tests/props/fixture.h"
@@ -115,7 +116,7 @@ TEST_F(ControlPropertiesTest, FieldControlOpensOnItsFieldKeepingItsOwnJustificat
   Inspect(kWindowName, [](ui::HeadlessWindow& window) {
     EXPECT_EQ(window.GetText(ui::kWindow, ui::Prop::kText), "Control Properties");
     EXPECT_EQ(window.FocusedControl(), window.ControlNumber("?Type"));
-    EXPECT_EQ(TextOf(window, "?Type", ui::Prop::kItems), "Image|Box|Line|Group|String|Field|Checkbox|TextField");
+    EXPECT_EQ(TextOf(window, "?Type", ui::Prop::kItems), "Image|Box|Line|Group|String|Field|Checkbox|TextField|Barcode");
     EXPECT_EQ(TextOf(window, "?Type"), "Field");
     // In field number order, footer-only and other-type fields left out, the page number last.
     EXPECT_EQ(TextOf(window, "?Field", ui::Prop::kItems), "Customer|Amount|Pagenumber");
@@ -315,6 +316,60 @@ TEST_F(ControlPropertiesTest, ImageFileNameHidesTheFieldList) {
   EXPECT_EQ(Shared().control.text, "PHOTO.BMP");
   EXPECT_EQ(Shared().control.fieldDisplayName, "Logo");
   EXPECT_EQ(Shared().control.fieldName, "LOGO");
+}
+
+// A string turned into a QR code of a field, then given its own value: the
+// options go where the record keeps them, the field list hides for a value.
+TEST_F(ControlPropertiesTest, BarcodeOptionsComeBackInTheRecordsFields) {
+  ControlPropertyRecord control = Control(5);
+  control.text = "";
+  Then("choose ?Type \"Barcode\"");
+  Inspect(kWindowName, [](ui::HeadlessWindow& window) {
+    EXPECT_TRUE(Shown(window, "?Field"));
+    EXPECT_EQ(TextOf(window, "?Field", ui::Prop::kItems), "Customer|Amount");
+    EXPECT_EQ(TextOf(window, "?TextPrompt"), "Value");
+    EXPECT_FALSE(window.IsVisible(window.ControlNumber("?Justification")));
+    EXPECT_FALSE(window.IsVisible(window.ControlNumber("?Font")));
+  });
+  Then("choose ?Field \"Amount\"\npress ?TabExtra");
+  Inspect(kWindowName, [](ui::HeadlessWindow& window) {
+    EXPECT_TRUE(Shown(window, "?Symbology"));
+    EXPECT_EQ(TextOf(window, "?Symbology"), "Code 128");
+    EXPECT_EQ(TextOf(window, "?ErrorCorrection"), "M (15 %)");
+    EXPECT_EQ(Value(window, "?BarcodeText", ui::Prop::kChecked), 1);
+    EXPECT_FALSE(window.IsVisible(window.ControlNumber("?RoundCorners")));
+    EXPECT_FALSE(window.IsVisible(window.ControlNumber("?ShapeOptions")));
+    EXPECT_EQ(TextOf(window, "?LineColorPrompt"), "Bar colour");
+  });
+  Then("choose ?Symbology \"QR Code\"\nchoose ?ErrorCorrection 4\nchoose ?Rotation \"90\"\n"
+       "press ?QuietZone\npress ?Ok");
+  Run(control);
+  const ControlPropertyRecord got = Shared().control;
+  EXPECT_EQ(got.type, 9);
+  EXPECT_EQ(got.fieldName, "AMOUNT");
+  EXPECT_EQ(got.text, "");
+  store::ControlRecord record;
+  record.resize = got.resizeToFit;
+  record.justification = std::string(1, got.justification);
+  record.roundCorners = got.roundCorners;
+  EXPECT_EQ(store::BarcodeSettingsOf(record), (store::BarcodeSettings{8, 'H', true, false, true, 90}));
+
+  // Opened again on the code: its options are shown; a value of its own hides the fields.
+  Then("type ?Text \"https://example.com/pay\"");
+  Inspect(kWindowName, [](ui::HeadlessWindow& window) {
+    EXPECT_FALSE(window.IsVisible(window.ControlNumber("?Field")));
+  });
+  Then("press ?TabExtra");
+  Inspect(kWindowName, [](ui::HeadlessWindow& window) {
+    EXPECT_EQ(TextOf(window, "?Symbology"), "QR Code");
+    EXPECT_EQ(TextOf(window, "?ErrorCorrection"), "H (30 %)");
+    EXPECT_EQ(TextOf(window, "?Rotation"), "90");
+    EXPECT_EQ(Value(window, "?QuietZone", ui::Prop::kChecked), 0);
+  });
+  Then("press ?Ok");
+  Run(got);
+  EXPECT_EQ(Shared().control.text, "https://example.com/pay");
+  EXPECT_EQ(Shared().control.resizeToFit, 8);
 }
 
 TEST_F(ControlPropertiesTest, BoxColoursAndRoundingReachTheSamples) {

@@ -107,7 +107,8 @@ TEST_F(PrintTool, PrintsTheSampleInvoiceOverTwoPages) {
   ASSERT_NE(first, std::string::npos);
   EXPECT_NE(text.find("INV-24117", first + 1), std::string::npos);     // header on page 2 too
   EXPECT_NE(text.find("18.12.2026"), std::string::npos);               // date through @d6.
-  EXPECT_NE(text.find("EUR    2,307.18"), std::string::npos) << text;  // @n~EUR ~-14.2
+  // @n~EUR ~-14.2; pdftotext's spacing follows the other columns of the page.
+  EXPECT_TRUE(std::regex_search(text, std::regex("EUR +2,307\\.18"))) << text;
   EXPECT_EQ(err_.find("warning"), std::string::npos) << err_;
 }
 

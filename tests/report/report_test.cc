@@ -20,7 +20,7 @@ TEST(Report, RefusesDuplicateBandsAndControls) {
   EXPECT_EQ(report.FindDetail(1)->number(), 10);
 
   EXPECT_EQ(report.CreateControl(ControlKind::kString, 101, 99), nullptr);  // no band 99
-  EXPECT_EQ(report.CreateControl(static_cast<ControlKind>(9), 101, 10), nullptr);
+  EXPECT_EQ(report.CreateControl(static_cast<ControlKind>(10), 101, 10), nullptr);
   Control* created = report.CreateControl(ControlKind::kString, 101, 10);
   ASSERT_NE(created, nullptr);
   EXPECT_TRUE(created->attributes().hidden);  // created controls start hidden

@@ -155,11 +155,11 @@ TEST_F(RuntimeTest, UnsetLookLeavesTheReportDefaults) {
 
 TEST_F(RuntimeTest, NumbersRunOnAcrossBandsAndSkipUnknownKinds) {
   WriteDesign(
-      1, {Settings({}), Simple(store::kField, 2, "Title"), Simple(0, 2, "Odd"), Simple(9, 2, "Odd"),
+      1, {Settings({}), Simple(store::kField, 2, "Title"), Simple(0, 2, "Odd"), Simple(10, 2, "Odd"),
           Simple(store::kCheckbox, 4, "Done"), Simple(store::kCheckbox, 4, "")});
   SelectDesign(1);
   Prepare();
-  // Kind 0 comes before the field and kind 9 after it; both take a number
+  // Kind 0 comes before the field and kind 10 after it; both take a number
   // but create nothing.
   EXPECT_EQ(RunBand(kActionPageHeader, 0, kHeaderBand), (std::vector<Handed>{{102, "TITLE"}}));
   EXPECT_EQ(counter_, 103);
@@ -169,6 +169,44 @@ TEST_F(RuntimeTest, NumbersRunOnAcrossBandsAndSkipUnknownKinds) {
   EXPECT_EQ(RunBand(kActionDetail, 1, kDetail1Band), (std::vector<Handed>{{104, "DONE"}}));
   EXPECT_EQ(counter_, 105);
   EXPECT_EQ(report_.FindBand(kDetail1Band)->controls(), (std::vector<int32_t>{104, 105}));
+  Close();
+}
+
+TEST_F(RuntimeTest, BarcodeTakesItsSettingsAndItsFieldOrItsText) {
+  store::ControlRecord fromField;
+  fromField.bandIndex = 4;
+  fromField.fieldName = "DeliveryNo";
+  fromField.lineColour = 0x332211;
+  store::BarcodeSettings settings;
+  settings.symbology = 8;
+  settings.errorCorrection = 'H';
+  settings.showText = false;
+  settings.quietZone = false;
+  settings.checkDigit = false;
+  settings.rotation = 270;
+  store::SetBarcodeSettings(&fromField, settings);
+  store::ControlRecord fixed = fromField;
+  fixed.text = "Name=A|IBAN=[IBAN]";
+  WriteDesign(1, {Settings({}), ControlRec(store::kBarcode, fromField),
+                  ControlRec(store::kBarcode, fixed)});
+  SelectDesign(1);
+  Prepare();
+  // Only the control without a text of its own asks for its field.
+  EXPECT_EQ(RunBand(kActionDetail, 1, kDetail1Band), (std::vector<Handed>{{101, "DELIVERYNO"}}));
+  for (int32_t number : {101, 102}) {
+    ASSERT_EQ(report_.FindControl(number)->kind(), report::ControlKind::kBarcode);
+    const report::ControlAttributes& c = ControlAt(number);
+    ASSERT_TRUE(c.barcode.has_value());
+    EXPECT_EQ(c.barcode->symbology, 8);
+    EXPECT_EQ(c.barcode->errorCorrection, 'H');
+    EXPECT_FALSE(c.barcode->showText);
+    EXPECT_FALSE(c.barcode->quietZone);
+    EXPECT_FALSE(c.barcode->checkDigit);
+    EXPECT_EQ(c.barcode->rotation, 270);
+    EXPECT_EQ(c.barcode->barColour, 0x332211);
+  }
+  EXPECT_FALSE(ControlAt(101).text.has_value());
+  EXPECT_EQ(ControlAt(102).text, "Name=A|IBAN=[IBAN]");
   Close();
 }
 

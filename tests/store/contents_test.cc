@@ -262,5 +262,32 @@ TEST(StoredPicture, OnlyTheFirstCommaBecomesAGraveAccent) {
   EXPECT_EQ(StoredPicture(""), "");
 }
 
+TEST(BarcodeSettings, EverySettingSurvivesTheRecordAndUnknownCodesReadAsDefaults) {
+  for (uint8_t symbology = 1; symbology <= kLastBarcodeSymbology; ++symbology) {
+    for (char level : {'L', 'M', 'Q', 'H'}) {
+      for (int rotation : {0, 90, 180, 270}) {
+        for (int flags = 0; flags < 8; ++flags) {
+          BarcodeSettings settings{symbology, level, (flags & 1) != 0, (flags & 2) != 0,
+                                   (flags & 4) != 0, rotation};
+          ControlRecord control;
+          control.text = "[TOTAL]";
+          SetBarcodeSettings(&control, settings);
+          ControlRecord read = DecodeControl(Encode(control));
+          EXPECT_EQ(BarcodeSettingsOf(read), settings);
+          EXPECT_EQ(read.text, "[TOTAL]");
+        }
+      }
+    }
+  }
+  ControlRecord odd;
+  odd.resize = 0;
+  odd.justification = "D";
+  odd.roundCorners = 0;
+  EXPECT_EQ(BarcodeSettingsOf(odd), BarcodeSettings{});
+  odd.resize = 200;
+  odd.justification = "x";
+  EXPECT_EQ(BarcodeSettingsOf(odd), BarcodeSettings{});
+}
+
 }  // namespace
 }  // namespace velmor::store

@@ -65,6 +65,7 @@ enum class ControlKind : int {
   kField = 6,   ///< a value printed through a picture (the control's text)
   kCheckBox = 7,  ///< a box ticked when the field's value is true
   kText = 8,  ///< multi-line text with word wrap
+  kBarcode = 9,  ///< a barcode or 2D code of the bound value or of its text
 };
 
 /// Unset justification is the default: left.
@@ -81,7 +82,7 @@ inline constexpr int kFontStrikeOut = 0x4000;   ///< font style flag: struck out
 
 VELMOR_EXPORT const char* BandKindName(BandKind kind);        ///< "page form", "detail", …
 VELMOR_EXPORT const char* ControlKindName(ControlKind kind);  ///< "image", "box", …
-VELMOR_EXPORT bool IsControlKind(int code);                   ///< 1 to 8
+VELMOR_EXPORT bool IsControlKind(int code);                   ///< 1 to 9
 
 /// A calendar date as a field value.
 struct Date {
@@ -121,6 +122,21 @@ struct FontAttributes {
   std::optional<int32_t> colour;    ///< platform colour value
 };
 
+/// How a barcode control draws its value.
+struct BarcodeAttributes {
+  /// 1 Code 128, 2 EAN-13, 3 EAN-8, 4 UPC-A, 5 Code 39, 6 ITF-14, 7 GS1-128,
+  /// 8 QR Code, 9 Data Matrix, 10 PDF417, 11 Aztec, 12 EPC QR code (SEPA),
+  /// 13 Swiss QR-bill. The two payment codes take "Name=value" elements, one a
+  /// line or separated by "|"; a control's text may name fields as [FIELD].
+  int symbology = 1;
+  char errorCorrection = 'M';  ///< QR Code: 'L', 'M', 'Q' or 'H'
+  bool showText = true;        ///< human-readable text under linear codes
+  bool quietZone = true;       ///< the symbology's light margins
+  bool checkDigit = true;      ///< added where the symbology leaves it optional
+  int rotation = 0;            ///< 0, 90, 180 or 270 degrees, clockwise
+  int32_t barColour = 0;       ///< colour value; 0 = black
+};
+
 /// Every attribute a control can be given; unset = never set (engine default).
 struct ControlAttributes {
   std::optional<int32_t> x;       ///< report unit, from the band's left
@@ -137,6 +153,7 @@ struct ControlAttributes {
   std::optional<bool> boxed;          ///< group: draw the frame
   std::optional<bool> pageNumber;     ///< field: prints the page number
   std::optional<bool> resize;         ///< text: grows to fit its contents
+  std::optional<BarcodeAttributes> barcode;  ///< barcode; unset = Code 128 with defaults
   bool hidden = true;                 ///< created controls start hidden
 };
 
@@ -170,6 +187,7 @@ class VELMOR_EXPORT Control {
   void SetBoxed(bool on = true) { attributes_.boxed = on; }                 ///< ControlAttributes::boxed
   void SetPageNumber(bool on = true) { attributes_.pageNumber = on; }       ///< ControlAttributes::pageNumber
   void SetResize(bool on = true) { attributes_.resize = on; }               ///< ControlAttributes::resize
+  void SetBarcode(const BarcodeAttributes& barcode) { attributes_.barcode = barcode; }  ///< ControlAttributes::barcode
   void SetHidden(bool hidden) { attributes_.hidden = hidden; }              ///< ControlAttributes::hidden
 
   /// The field whose current value this control prints (field, image, check

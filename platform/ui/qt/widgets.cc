@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "platform/ui/qt/widgets.h"
 
+#include "platform/barcode/barcode.h"
+
 #include <QMouseEvent>
 
 #include "platform/files.h"
@@ -117,6 +119,11 @@ void ShapeWidget::paintEvent(QPaintEvent*) {
 void ImageWidget::SetFile(const QString& fileName) {
   fileName_ = fileName;
   pixmap_ = QPixmap();
+  barcode_ = barcode::FromImageText(fileName.toStdString(), &barcodeOptions_, &barcodeValue_);
+  if (barcode_) {
+    update();
+    return;
+  }
   // Read as the printer does: a FIFO or device named here must not hang the
   // designer, and a huge file is not loaded.
   std::string bytes;
@@ -131,6 +138,11 @@ QSize ImageWidget::sizeHint() const { return pixmap_.isNull() ? QSize(32, 32) : 
 
 void ImageWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  if (barcode_) {
+    // Drawn at the widget's size, so it follows the zoom.
+    barcode::Draw(painter, QRectF(rect()), barcodeOptions_, barcodeValue_, true);
+    return;
+  }
   if (!pixmap_.isNull()) {
     painter.drawPixmap(rect(), pixmap_);
     return;

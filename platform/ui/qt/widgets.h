@@ -10,6 +10,10 @@
 // byte, -1 = no colour.
 #pragma once
 
+#include <string>
+
+#include "platform/barcode/barcode.h"
+
 #include <QColor>
 #include <QLineEdit>
 #include <QListWidget>
@@ -73,6 +77,9 @@ class ImageWidget : public QWidget {
  private:
   QString fileName_;
   QPixmap pixmap_;
+  bool barcode_ = false;  // the text names a code to draw, not a file
+  barcode::Options barcodeOptions_;
+  std::string barcodeValue_;
 };
 
 // Integer spin box whose typed text may leave the range; Check() on Enter
