@@ -290,7 +290,7 @@ int QtWindow::RegionHolding(int control, QPointF windowPos, QPoint units) const 
   // A region's last row or column of units can round onto the pixel below
   // or right of it, where Qt finds the widget beneath: the press goes to
   // the topmost region whose rectangle in units holds it, as on the
-  // headless toolkit, which looks no further than the pixel beside.
+  // headless toolkit; it can lie no further off than the pixel beside.
   const Control* best = nullptr;
   qsizetype bestPlace = -1;
   for (const QPointF step : {QPointF(0, 0), QPointF(-1, 0), QPointF(0, -1), QPointF(-1, -1)}) {
@@ -298,8 +298,9 @@ int QtWindow::RegionHolding(int control, QPointF windowPos, QPoint units) const 
     if (!found || found->def.kind != ControlKind::kRegion || !found->widget || found->widget->parent() != client_)
       continue;
     const ControlDef& def = found->def;
-    if (units.x() < def.x || units.x() > def.x + std::max(0, def.width) || units.y() < def.y ||
-        units.y() > def.y + std::max(0, def.height))
+    // The units a region covers, as its pixels do: the far edge is the next one's.
+    if (units.x() < def.x || units.x() >= def.x + std::max(1, def.width) || units.y() < def.y ||
+        units.y() >= def.y + std::max(1, def.height))
       continue;
     const qsizetype place = client_->children().indexOf(found->widget.data());
     if (place > bestPlace) {
