@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "platform/report/describe.h"
 
+#include "platform/barcode/barcode.h"
+
 #include <cstdio>
 #include <sstream>
 
@@ -117,6 +119,17 @@ std::string DescribeReport(const Report& report) {
       set.Flag("boxed", c.boxed);
       set.Flag("page number", c.pageNumber);
       set.Flag("resize", c.resize);
+      if (c.barcode) {
+        const BarcodeAttributes& b = *c.barcode;
+        set.Add(std::string("symbology ") +
+                (barcode::IsSymbology(b.symbology)
+                     ? barcode::SymbologyName(static_cast<barcode::Symbology>(b.symbology))
+                     : "unknown") +
+                ", error correction " + std::string(1, b.errorCorrection) + ", rotation " +
+                std::to_string(b.rotation) + (b.showText ? "" : ", no text") +
+                (b.quietZone ? "" : ", no quiet zone") + (b.checkDigit ? "" : ", no check digit"));
+        set.Colour("bar colour", b.barColour);
+      }
       set.Add(c.hidden ? "hidden" : "visible");
       if (!control->fieldName().empty()) set.Add("field " + control->fieldName());
       out << "  control " << number << " " << ControlKindName(control->kind()) << ": " << set.str()

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // Cut, copy, paste and duplicate: where pasted controls land, what a band
 // refuses, the unit of another design, and clipboards from elsewhere.
+#include <algorithm>
 #include <iterator>
 #include <nlohmann/json.hpp>
 
@@ -108,6 +109,40 @@ TEST_F(Clipboard, AnImageIsCutAndPastedWithTheOthers) {
   EXPECT_EQ(BandAt(5).controls.back().kind, kImage);
   EXPECT_EQ(BandAt(5).controls.back().text, "logo.png");
   EXPECT_EQ(Designs(5).back(), (Rect{4000, 100, 500, 200}));
+}
+
+// A barcode keeps its symbology and options (stored where other kinds keep
+// resize, justification and rounding) through cut, paste, undo and redo.
+TEST_F(Clipboard, ABarcodeKeepsItsSettingsThroughPasteAndUndo) {
+  ControlEntry code;
+  code.kind = kBarcode;
+  code.text = "Name=A|IBAN=DE89370400440532013000";
+  code.resize = 12;          // EPC payment code
+  code.justification = 'Q';
+  code.roundCorners = 0x21;  // no text, 180 degrees
+  code.lineColour = 0x123456;
+  code.element = {0, WindowKind::kNone, 4000, 100, 500, 200};
+  const int32_t number = canvas_.AppendControl(4, code)->element.controlNumber;
+  canvas_.Relayout();
+  canvas_.SetSelection(kSelectControl, 4, number);
+  canvas_.ShowSelection();
+  Do(&LayoutCanvas::Cut);
+  const auto cut = canvas_.DesignRecords();
+  EditSteps("click 5000 3500");
+  Do(&LayoutCanvas::Paste);
+  auto pasted = std::find_if(BandAt(5).controls.begin(), BandAt(5).controls.end(),
+                             [](const ControlEntry& c) { return c.kind == kBarcode; });
+  ASSERT_NE(pasted, BandAt(5).controls.end());
+  EXPECT_EQ(pasted->text, code.text);
+  EXPECT_EQ(pasted->resize, 12);
+  EXPECT_EQ(pasted->justification, 'Q');
+  EXPECT_EQ(pasted->roundCorners, 0x21);
+  EXPECT_EQ(pasted->lineColour, 0x123456);
+  const auto after = canvas_.DesignRecords();
+  canvas_.Undo();
+  EXPECT_EQ(canvas_.DesignRecords(), cut);
+  canvas_.Redo();
+  EXPECT_EQ(canvas_.DesignRecords(), after);
 }
 
 TEST_F(Clipboard, APasteTheBandRefusesWholeLeavesTheSelectionAsItWas) {

@@ -82,6 +82,32 @@ TEST_F(BarcodePrintTest, PngAndPdfPagesCarryCodesOfTheValuesPrinted) {
   EXPECT_EQ(ShellOutput("pdfimages -list '" + pdf.path + "' | tail -n +3 | wc -l"), "0");
 }
 
+// SVG pages as a browser's SVG library draws them, an HTML report as
+// Chromium shows it: the codes read back from both.
+TEST_F(BarcodePrintTest, SvgAndHtmlPagesCarryTheCodes) {
+  std::vector<std::string> warnings;
+  PrintOptions svg;
+  svg.format = OutputFormat::kSvg;
+  svg.path = (dir / "label.svg").string();
+  ASSERT_TRUE(PrintLabels({"DN-3001"}, svg, &warnings));
+  ShellOutput("rsvg-convert -z 3 '" + (dir / "label-1.svg").string() + "' -o '" +
+              (dir / "svg.png").string() + "'");
+  std::string read = ZbarReadAll((dir / "svg.png").string());
+  EXPECT_NE(read.find("DN-3001\n"), std::string::npos) << read;
+  EXPECT_NE(read.find("DN-3001 due 12.5\n"), std::string::npos) << read;
+
+  PrintOptions html;
+  html.format = OutputFormat::kHtml;
+  html.path = (dir / "label.html").string();
+  ASSERT_TRUE(PrintLabels({"DN-4001"}, html, &warnings));
+  ShellOutput("cd '" + dir.string() + "' && timeout 120 chromium --headless --no-sandbox --disable-gpu "
+              "--hide-scrollbars --window-size=900,1300 --force-device-scale-factor=2 "
+              "--screenshot=html.png file://" + html.path + " >/dev/null 2>&1");
+  read = ZbarReadAll((dir / "html.png").string());
+  EXPECT_NE(read.find("DN-4001\n"), std::string::npos) << read;
+  EXPECT_NE(read.find("DN-4001 due 12.5\n"), std::string::npos) << read;
+}
+
 TEST_F(BarcodePrintTest, AValueTheCodeCannotCarryPrintsAFrameAndIsNamed) {
   ReportFixture f;
   f.AddDetail(11, 1, 40);

@@ -298,7 +298,9 @@ int QtWindow::RegionHolding(int control, QPointF windowPos, QPoint units) const 
     if (!found || found->def.kind != ControlKind::kRegion || !found->widget || found->widget->parent() != client_)
       continue;
     const ControlDef& def = found->def;
-    // The units a region covers, as its pixels do: the far edge is the next one's.
+    // Half open: a region's right and bottom edges belong to what lies
+    // beside it, or a neighbouring handle that only touches the point
+    // would win over the one pressed.
     if (units.x() < def.x || units.x() >= def.x + std::max(1, def.width) || units.y() < def.y ||
         units.y() >= def.y + std::max(1, def.height))
       continue;
