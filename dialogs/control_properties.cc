@@ -260,6 +260,8 @@ void Dialog::ApplyTypeRule() {
   if (look.extra) {
     const bool box = type == kBox;
     window_->SetText(kShapeOptionsGroup, ui::Prop::kText, box ? kBoxOptions : kLineOptions);
+    window_->SetText(kBoxLineGroup, ui::Prop::kText,
+                     Text(barcode ? "ControlTypeBarcode" : "TextsBoxLineProperties"));
     Show(kShapeOptionsGroup, !barcode);
     window_->SetText(kLineColorPrompt, ui::Prop::kText, Text(barcode ? "TextsBarColor" : "TextsLineColor"));
     for (int control : {kRoundCorners, kSampleBox, kFillColorPrompt, kFillColor, kFillColorBrowse, kFillSwatch})

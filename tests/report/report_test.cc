@@ -56,6 +56,26 @@ TEST(Report, FieldValuesIgnoreCase) {
   EXPECT_EQ(std::get<std::string>(*report.FindValue("CustomerName")), "Acme");
   report.SetValue("CUSTOMERNAME", std::monostate{});
   EXPECT_EQ(report.FindValue("CustomerName"), nullptr);
+
+  // Short and long names, with and without lower case; bytes beyond ASCII
+  // are kept as they are.
+  const std::string longName(100, 'q');
+  for (const std::string& name : {std::string("Total"), std::string("TOTAL_DUE"),
+                                  std::string("straße"), longName, longName + "X"}) {
+    report.SetValue(name, name);
+    ASSERT_NE(report.FindValue(UpperField(name)), nullptr) << name;
+    EXPECT_EQ(std::get<std::string>(*report.FindValue(UpperField(name))), name);
+  }
+  EXPECT_EQ(std::get<std::string>(*report.FindValue(std::string(100, 'Q'))), longName);
+  EXPECT_EQ(report.FindValue("STRASSE"), nullptr);
+  // Cleared values are gone, in copies too, and can be set again.
+  report.ClearValues();
+  EXPECT_EQ(report.FindValue("total"), nullptr);
+  EXPECT_EQ(report.Copy()->FindValue("TOTAL"), nullptr);
+  report.SetValue("total", 2.5);
+  ASSERT_NE(report.FindValue("Total"), nullptr);
+  EXPECT_EQ(std::get<double>(*report.FindValue("Total")), 2.5);
+  EXPECT_EQ(report.FindValue("TOTAL_DUE"), nullptr);
 }
 
 TEST(Report, DescriptionListsExactlyWhatWasSet) {
