@@ -43,10 +43,12 @@ struct PreviewResult {
 // Prints to PNG pages at `dpi` in `outputDir` (which must exist).
 PreviewResult RenderPreview(const PreviewRequest& request, const std::string& outputDir, int dpi);
 
-// Prints the same to a PDF file or a printer ("" = the default queue). An
-// existing file is replaced only when it is a PDF or empty; any other is
-// refused with a message and left as it is.
-enum class PreviewOutput { kPdf, kPrinter };
+// Prints the same to a PDF file, to a file of the format its extension
+// names (PDF when it names none: PNG or SVG pages, HTML, XLSX, CSV), or to a
+// printer ("" = the default queue). An existing file is replaced only when
+// it is of that format or empty; any other is refused with a message and
+// left as it is.
+enum class PreviewOutput { kPdf, kFile, kPrinter };
 std::string PrintPreview(const PreviewRequest& request, PreviewOutput output, const std::string& target);
 
 // The preview window; returns when it is closed.

@@ -166,10 +166,11 @@ class PreviewWindow {
         break;
       }
       case kSavePdf: {
+        // The file's extension chooses the format.
         std::string file = request_.designName.empty() ? "preview.pdf" : request_.designName + ".pdf";
         if (ui::CurrentToolkit().SaveFileDialog(Text("PreviewSavePdfTitle"), file, Text("PreviewPdfFilter"),
                                                    ui::Toolkit::ExistingFile::kAskToReplace)) {
-          Report(Busy([&] { return PrintPreview(request_, PreviewOutput::kPdf, file); }));
+          Report(Busy([&] { return PrintPreview(request_, PreviewOutput::kFile, file); }));
         }
         break;
       }

@@ -181,9 +181,13 @@ PreviewResult RenderPreview(const PreviewRequest& request, const std::string& ou
 std::string PrintPreview(const PreviewRequest& request, PreviewOutput output, const std::string& target) {
   report::PrintOptions options;
   options.title = Title(request);
-  if (output == PreviewOutput::kPdf) {
-    if (!MayReplace(target)) return target + ": " + support::Texts().Text("PreviewNotPdf");
-    options.format = report::OutputFormat::kPdf;
+  if (output == PreviewOutput::kPdf || output == PreviewOutput::kFile) {
+    options.format = output == PreviewOutput::kPdf ? report::OutputFormat::kPdf : report::FormatForPath(target);
+    // The engine refuses other kinds of file too; a PDF says so in the
+    // user's language.
+    if (options.format == report::OutputFormat::kPdf && !MayReplace(target)) {
+      return target + ": " + support::Texts().Text("PreviewNotPdf");
+    }
     options.path = target;
   } else {
     options.format = report::OutputFormat::kPrinter;

@@ -9,12 +9,14 @@ namespace velmor::report {
 
 namespace {
 
-constexpr std::array<std::pair<const char*, OutputFormat>, 5> kFileFormats = {{
+constexpr std::array<std::pair<const char*, OutputFormat>, 7> kFileFormats = {{
     {"pdf", OutputFormat::kPdf},
     {"png", OutputFormat::kPng},
     {"svg", OutputFormat::kSvg},
     {"html", OutputFormat::kHtml},
     {"htm", OutputFormat::kHtml},  // read, never named
+    {"csv", OutputFormat::kCsv},
+    {"xlsx", OutputFormat::kXlsx},
 }};
 
 bool SameLetters(std::string_view a, std::string_view b) {

@@ -190,6 +190,7 @@ class HtmlOutput : public PageOutput, public ItemSink {
       case ControlKind::kImage:
       case ControlKind::kBox:
       case ControlKind::kLine:
+      case ControlKind::kBarcode:  // its text belongs to the symbol's drawing
         return;
     }
     const QString shown = wraps ? text : VisibleText(text, style.justify, style.font).toString();

@@ -177,7 +177,7 @@ class PngOutput : public PageOutput {
 
 }  // namespace
 
-std::unique_ptr<PageOutput> MakeOutput(const PrintOptions& options, [[maybe_unused]] const Report& report,
+std::unique_ptr<PageOutput> MakeOutput(const PrintOptions& options, const Report& report,
                                        std::vector<std::string>* warnings, std::string* error) {
   if (options.format != OutputFormat::kPrinter && options.format != OutputFormat::kNone &&
       options.path.empty()) {
@@ -209,6 +209,10 @@ std::unique_ptr<PageOutput> MakeOutput(const PrintOptions& options, [[maybe_unus
       return MakeSvgOutput(options, error);
     case OutputFormat::kHtml:
       return MakeHtmlOutput(options, error);
+    case OutputFormat::kCsv:
+      return MakeCsvOutput(options, report, error);
+    case OutputFormat::kXlsx:
+      return MakeXlsxOutput(options, report, warnings, error);
   }
   *error = "unknown output format";
   return nullptr;

@@ -72,5 +72,9 @@ std::unique_ptr<PageOutput> MakeQueueOutput(const PrintOptions& options,
                                             std::string* error);
 std::unique_ptr<PageOutput> MakeSvgOutput(const PrintOptions& options, std::string* error);
 std::unique_ptr<PageOutput> MakeHtmlOutput(const PrintOptions& options, std::string* error);
+std::unique_ptr<PageOutput> MakeCsvOutput(const PrintOptions& options, const Report& report,
+                                          std::string* error);
+std::unique_ptr<PageOutput> MakeXlsxOutput(const PrintOptions& options, const Report& report,
+                                           std::vector<std::string>* warnings, std::string* error);
 
 }  // namespace velmor::report::internal

@@ -151,14 +151,17 @@ bool MayReplace(const std::string& target, const FileKind& kind, std::string* er
   return false;
 }
 
-TempFile::TempFile(std::string target, FileKind kind)
-    : target_(std::move(target)), temp_(TempName(target_)), kind_(std::move(kind)) {}
+TempFile::TempFile(std::string target, FileKind kind, std::string variant)
+    : target_(std::move(target)),
+      variant_(std::move(variant)),
+      temp_(TempName(target_ + variant_)),
+      kind_(std::move(kind)) {}
 
 TempFile::~TempFile() { Discard(); }
 
 bool TempFile::Open(std::string* error) {
   if (!MayReplace(target_, kind_, error)) return false;
-  const std::string name = FileName(target_);
+  const std::string name = FileName(target_ + variant_);
   RemoveStale(target_, [&](std::string_view candidate) { return candidate == name; });
   Track(temp_);
   tracked_ = true;

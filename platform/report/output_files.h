@@ -42,7 +42,9 @@ bool MoveIntoPlace(const std::string& from, const std::string& to, std::string* 
 // did not succeed) removes it.
 class TempFile {
  public:
-  TempFile(std::string target, FileKind kind);
+  // `variant` tells apart several temporary files of one target, of which
+  // one is moved into place.
+  TempFile(std::string target, FileKind kind, std::string variant = {});
   ~TempFile();
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
@@ -58,6 +60,7 @@ class TempFile {
 
  private:
   std::string target_;
+  std::string variant_;
   std::string temp_;
   FileKind kind_;
   std::FILE* file_ = nullptr;

@@ -91,7 +91,10 @@ std::string DescribeValue(const Value& value) {
   return std::visit(Visitor{}, value);
 }
 
-void Control::Bind(std::string_view fieldName) { fieldName_ = UpperField(fieldName); }
+void Control::Bind(std::string_view fieldName) {
+  fieldName_ = UpperField(fieldName);
+  boundName_ = std::string(fieldName);
+}
 
 void Report::SetPaperSize(double widthMm, double heightMm) {
   if (!(widthMm > 0) || !(heightMm > 0) || !std::isfinite(widthMm) || !std::isfinite(heightMm)) {

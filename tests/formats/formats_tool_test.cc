@@ -20,6 +20,7 @@
 #include "tests/common/programs.h"
 #include "tests/common/sample_store.h"
 #include "tests/formats/page_compare.h"
+#include "tests/formats/readers.h"
 
 namespace {
 
@@ -156,6 +157,93 @@ TEST_F(Formats, HtmlPagesShowInChromiumAsThePngPages) {
   EXPECT_GT(other, 8.0);
 }
 
+// The samples as CSV: the detail printed most, a row per line of the data,
+// its fields' names on top; and the one asked for by its name.
+TEST_F(Formats, CsvOfTheSamplesHasARowPerPrintedLine) {
+  struct Case {
+    const Sample& sample;
+    size_t rows;
+    std::vector<std::string> heading;
+    std::vector<std::string> first;
+  };
+  const Case cases[] = {
+      {kSamples[0], 40, {"LinePos", "ArticleNo", "Description", "Quantity", "UnitPrice", "LineAmount"},
+       {"1", "MRK-HL-4", "Highlighters, 4 colours", "3.00", "4.10", "12.30"}},
+      {kSamples[1], 80, {"CustomerNo", "CustomerName", "City", "Phone", "CreditLimit", "LastOrder", "Active"},
+       {"001008", "Cedar Logistics & Co.", "Newcastle", "(585) 813-1064", "500.00", "23.12.2026", "true"}},
+      {kSamples[2], 7, {"ArticleNo", "Description", "Quantity", "Unit"},
+       {"PAP-A4-80", "Copy paper A4, 80 g/m², 500 sheets", "10.00", "pack"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sample.type);
+    const std::string name = std::string("csv-") + c.sample.data + ".csv";
+    ASSERT_EQ(PrintSample(c.sample, "--output " + name), 0) << err_;
+    nlohmann::json rows = velmor::test_support::CsvRows(Path(name));
+    ASSERT_TRUE(rows.is_array());
+    ASSERT_EQ(rows.size(), c.rows + 1);
+    EXPECT_EQ(rows[0], nlohmann::json(c.heading));
+    EXPECT_EQ(rows[1], nlohmann::json(c.first));
+  }
+  ASSERT_EQ(PrintSample(kSamples[0], "--output totals.csv --csv-band invoicetotals --csv-values raw "
+                                     "--csv-separator ';'"),
+            0)
+      << err_;
+  nlohmann::json totals = velmor::test_support::CsvRows(Path("totals.csv"), ";");
+  ASSERT_EQ(totals.size(), 2u);
+  EXPECT_EQ(totals[1][3], "2307.18");  // TotalDue as the data holds it
+  EXPECT_EQ(PrintSample(kSamples[0], "--output x.csv --csv-band Nothing"), 1);
+  EXPECT_NE(err_.find("the report type Invoice has no detail Nothing"), std::string::npos) << err_;
+  EXPECT_EQ(PrintSample(kSamples[0], "--output x.pdf --csv-values raw"), 1);
+  EXPECT_NE(err_.find("are for CSV output"), std::string::npos) << err_;
+  EXPECT_FALSE(fs::exists(Path("x.csv")));
+  EXPECT_FALSE(fs::exists(Path("x.pdf")));
+  // A jobs file names the format and its options per line.
+  std::ofstream(Path("jobs.jsonl"))
+      << R"({"type": "Invoice", "data": ")" << kSource << R"(/samples/data/invoice.json", )"
+      << R"("output": "job-totals.txt", "format": "csv", "csv-band": "InvoiceTotals"})" << "\n"
+      << R"({"type": "Invoice", "output": "job-bad.csv", "csv-values": "cooked"})" << "\n";
+  EXPECT_EQ(Print("--batch jobs.jsonl"), 4);
+  EXPECT_NE(err_.find("--csv-values must be printed or raw"), std::string::npos) << err_;
+  nlohmann::json job = velmor::test_support::CsvRows(Path("job-totals.txt"));
+  ASSERT_EQ(job.size(), 2u);
+  EXPECT_EQ(job[0][0], "Paid");
+}
+
+// The samples as workbooks: one sheet with the first header and the last
+// footer once, typed cells, the logo; a sheet per page on request.
+TEST_F(Formats, XlsxOfTheSamplesKeepsLayoutAndTypes) {
+  for (const Sample& sample : kSamples) {
+    SCOPED_TRACE(sample.type);
+    const std::string name = std::string("xlsx-") + sample.data + ".xlsx";
+    ASSERT_EQ(PrintSample(sample, "--output " + name), 0) << err_;
+    EXPECT_EQ(err_.find("warning"), std::string::npos) << err_;
+    nlohmann::json book = velmor::test_support::ReadWith("read_xlsx.py", Quoted(Path(name)));
+    ASSERT_TRUE(book.is_object());
+    ASSERT_EQ(book["sheets"].size(), 1u);
+    EXPECT_GE(book["images"], 1);  // the logo
+    EXPECT_FALSE(book["sheets"][0]["merged"].empty());
+    const std::string pages = std::string("xlsx-pages-") + sample.data + ".xlsx";
+    ASSERT_EQ(PrintSample(sample, "--output " + pages + " --xlsx-sheets pages"), 0) << err_;
+    nlohmann::json paged = velmor::test_support::ReadWith("read_xlsx.py", Quoted(Path(pages)));
+    ASSERT_TRUE(paged.is_object());
+    EXPECT_EQ(paged["sheets"].size(), static_cast<size_t>(sample.pages));
+  }
+  nlohmann::json book =
+      velmor::test_support::ReadWith("read_xlsx.py", Quoted(Path("xlsx-invoice.json.xlsx")));
+  int invoiceNumbers = 0, amounts = 0;
+  bool date = false, total = false;
+  for (const auto& [at, cell] : book["sheets"][0]["cells"].items()) {
+    if (cell["value"] == "INV-24117") ++invoiceNumbers;
+    if (cell["type"] == "n" && cell["format"] == "#,##0.00") ++amounts;
+    if (cell["type"] == "d" && cell["value"] == "2026-12-18T00:00:00") date = cell["format"] == "dd\\.mm\\.yyyy";
+    if (cell["type"] == "n" && cell["value"] == 2307.18) total = true;
+  }
+  EXPECT_EQ(invoiceNumbers, 1);  // the header once
+  EXPECT_GE(amounts, 40 * 3);    // quantity, unit price and amount of each line
+  EXPECT_TRUE(date);
+  EXPECT_TRUE(total);
+}
+
 TEST_F(Formats, FormatComesFromTheOptionOrTheExtension) {
   ASSERT_EQ(Print("--type 3 --output note.svg"), 0) << err_;
   EXPECT_TRUE(fs::exists(Path("note-1.svg")));
@@ -176,6 +264,8 @@ TEST_F(Formats, NeverReplaceAnotherKindOfFile) {
   const Case cases[] = {
       {"kept.svg", "kept-1.svg", "SVG"},
       {"kept.html", "kept.html", "HTML"},
+      {"kept.txt --format csv", "kept.txt", "CSV"},  // a CSV is named .csv
+      {"kept.xlsx", "kept.xlsx", "XLSX"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.output);

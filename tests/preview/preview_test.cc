@@ -131,6 +131,29 @@ TEST_F(PreviewTest, SampleValuesAreTheSampleTextsOfThePictures) {
   EXPECT_EQ(text.find("#######"), std::string::npos) << text;
 }
 
+// Save as writes the format the file's name ends in.
+TEST_F(PreviewTest, SaveAsWritesTheFormatTheNameEndsIn) {
+  struct Case {
+    const char* name;
+    const char* written;  // the first file written
+    std::string head;     // how it begins
+  };
+  const Case cases[] = {
+      {"saved.svg", "saved-1.svg", "<?xml"},
+      {"saved.html", "saved.html", "<!DOCTYPE html>"},
+      {"saved.xlsx", "saved.xlsx", "PK\x03\x04"},
+      {"saved.report", "saved.report", "%PDF-"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(PrintPreview(request_, PreviewOutput::kFile, (dir_ / c.name).string()), "");
+    std::ifstream file(dir_ / c.written, std::ios::binary);
+    std::string head(c.head.size(), '\0');
+    file.read(head.data(), static_cast<std::streamsize>(head.size()));
+    EXPECT_EQ(head, c.head);
+  }
+}
+
 // The canvas's records, changed and not saved: the page footer moved half
 // off the paper. The preview shows the change and lists the footer, and the
 // store still holds the design as it was.

@@ -101,6 +101,11 @@ Job ReadJob(const std::string& text, size_t lineNumber, const BatchRequest& requ
   std::string designName = Text(line, "design", &job.problem);
   std::string output = Text(line, "output", &job.problem);
   std::string format = Text(line, "format", &job.problem);
+  FormatOptions own;
+  own.csvSeparator = Text(line, "csv-separator", &job.problem);
+  own.csvValues = Text(line, "csv-values", &job.problem);
+  own.csvBand = Text(line, "csv-band", &job.problem);
+  own.xlsxSheets = Text(line, "xlsx-sheets", &job.problem);
   if (!job.problem.empty()) return job;
   if (typeName.empty()) job.problem = "\"type\" is required";
   if (output.empty()) job.problem = "\"output\" is required";
@@ -140,6 +145,7 @@ Job ReadJob(const std::string& text, size_t lineNumber, const BatchRequest& requ
   job.options.pngDpi = request.dpi;
   job.options.imagesWithin = request.imagesWithin;
   job.options.title = job.prepared->type.name + " - " + job.prepared->design.name;
+  job.problem = ApplyFormatOptions(request.formats.With(own), job.prepared->type, &job.options);
   return job;
 }
 
@@ -199,11 +205,18 @@ std::string AbsoluteJobLine(const std::string& text, const std::string& callerDi
   std::string output = Text(line, "output", problem);
   Text(line, "design", problem);
   std::string format = Text(line, "format", problem);
+  FormatOptions own;
+  own.csvSeparator = Text(line, "csv-separator", problem);
+  own.csvValues = Text(line, "csv-values", problem);
+  own.csvBand = Text(line, "csv-band", problem);
+  own.xlsxSheets = Text(line, "xlsx-sheets", problem);
   if (!problem->empty()) return {};
   if (typeName.empty()) *problem = "\"type\" is required";
   else if (output.empty()) *problem = "\"output\" is required";
   else if (report::OutputFormat parsed; !format.empty() && !report::ParseOutputFormat(format, &parsed)) {
     *problem = "\"format\" must be " + kFormatNames;
+  } else {
+    *problem = CheckFormatOptions(own);
   }
   if (!problem->empty()) return {};
   if (auto data = line.find("data"); data != line.end()) {

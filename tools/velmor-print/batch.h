@@ -2,8 +2,9 @@
 // velmor-print --batch JOBS.jsonl: many reports in one run. Each line of the
 // jobs file is one job, a JSON object:
 //   {"type": T, "design": D, "data": FILE or {inline data}, "output": FILE,
-//    "format": "pdf"|"png"|"svg"|"html"}
-// ("design", "data" and "format" optional, as their options). The store is
+//    "format": "pdf"|"png"|"svg"|"html"|"xlsx"|"csv", "csv-separator": ",",
+//    "csv-values": "printed"|"raw", "csv-band": NAME, "xlsx-sheets": "report"|"pages"}
+// (all but "type" and "output" optional, as their options). The store is
 // read once per design on this thread; the jobs print on the engine's pool of
 // workers, each reading its own data. A failed job is reported with its line
 // number and the others go on.
@@ -17,13 +18,11 @@
 #include <string>
 #include <utility>
 
+#include "tools/velmor-print/format_options.h"
 #include "tools/velmor-print/host.h"
 #include "velmor/report/batch.h"
 
 namespace velmor::print {
-
-// The file formats --format and a job's "format" take, for messages.
-inline const std::string kFormatNames = "pdf, png, svg or html";
 
 struct BatchRequest {
   std::string jobsPath;   // absolute
@@ -32,6 +31,7 @@ struct BatchRequest {
   int dpi = 150;
   std::string imagesWithin;
   std::optional<std::pair<double, double>> paperMm;
+  FormatOptions formats;  // for every job; a line's own keys take their place
 };
 
 // Prints every job; a summary line and one line per failed job go to

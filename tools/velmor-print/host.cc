@@ -199,11 +199,13 @@ std::string Host::Apply(const ReportType& type, const Design& design,
           runtime::ReadToReport(*report, call.action, call.detail, call.band, counter, request);
       if (result != runtime::kResultNeedsData) break;
       std::string field = runtime::RequestText(request);
-      if (failure.empty() && type.fields.count(report::UpperField(field)) == 0) {
+      auto offered = type.fields.find(report::UpperField(field));
+      if (failure.empty() && offered == type.fields.end()) {
         failure = "design " + design.name + " asks for field " + field + ", which report type " +
                   type.name + " does not offer";
       }
-      report->BindControl(counter, field);
+      // Under the name as the type spells it, which column headings show.
+      report->BindControl(counter, offered != type.fields.end() ? offered->second.name : field);
     }
   }
   counter = 0;

@@ -2,12 +2,14 @@
 // velmor-print: prints a stored design with data from a JSON file.
 //
 //   velmor-print --type T [--design D] [--store DIR] [--data FILE]
-//                [--output FILE] [--format pdf|png|svg|html] [--dpi N]
+//                [--output FILE] [--format pdf|png|svg|html|xlsx|csv] [--dpi N]
 //                [--paper A3|A4|A5|Letter|Legal|WxH] [--images-within DIR]
+//                [--csv-separator ,|;|tab] [--csv-values printed|raw] [--csv-band NAME]
+//                [--xlsx-sheets report|pages]
 //                [--explain]
 //                [--printer NAME|-] [--copies N] [--duplex long|short] [--pages FROM-TO]
 //   velmor-print --batch JOBS.jsonl [--jobs N] [--store DIR] [--dpi N] [--paper P]
-//                [--images-within DIR]
+//                [--images-within DIR] [format options as above]
 //   velmor-print --list-printers
 //   velmor-print --enqueue JOBS.jsonl --queue CONNECTION
 //   velmor-print --worker --queue CONNECTION [--jobs N] [--lease S] [--until-idle]
@@ -22,7 +24,9 @@
 // ("name-1.png", … or a name with %d). --explain lists every RDREADTOREPORT
 // call and the report as the design left it; without --output it prints
 // nothing else. --format (default from the output's extension, else PDF)
-// writes SVG pages named as PNG pages are, or one HTML file. The store is
+// writes SVG pages named as PNG pages are, one HTML file, a workbook (one
+// sheet, or --xlsx-sheets pages), or the values of one detail band as CSV
+// (the band printed most, or --csv-band). The store is
 // VELMOR1.TPS in DIR (default: the current directory), which is also the
 // working directory for images named in the
 // design. --images-within DIR reads image files only from inside DIR.
@@ -81,6 +85,7 @@ struct Options {
   int dpi = 150;
   std::string paper;
   std::string imagesWithin;
+  print::FormatOptions formats;
   bool explain = false;
   std::string printer;  // "-" = the default queue
   int copies = 1;
@@ -101,13 +106,14 @@ struct Options {
 int Usage(const std::string& problem) {
   if (!problem.empty()) std::cerr << "velmor-print: " << problem << "\n";
   std::cerr << "usage: velmor-print --type T [--design D] [--store DIR] [--data FILE]\n"
-               "                    [--output FILE] [--format pdf|png|svg|html] [--dpi N]\n"
+               "                    [--output FILE] [--format pdf|png|svg|html|xlsx|csv] [--dpi N]\n"
                "                    [--paper A3|A4|A5|Letter|Legal|WxH] [--images-within DIR]\n"
-               "                    [--explain]\n"
+               "                    [--csv-separator ,|;|tab] [--csv-values printed|raw]\n"
+               "                    [--csv-band NAME] [--xlsx-sheets report|pages] [--explain]\n"
                "                    [--printer NAME|-] [--copies N] [--duplex long|short]\n"
                "                    [--pages FROM-TO]\n"
                "       velmor-print --batch JOBS.jsonl [--jobs N] [--store DIR] [--dpi N]\n"
-               "                    [--paper P] [--images-within DIR]\n"
+               "                    [--paper P] [--images-within DIR] [format options]\n"
                "       velmor-print --list-printers\n"
                "       velmor-print --enqueue JOBS.jsonl --queue CONNECTION\n"
                "       velmor-print --worker --queue CONNECTION [--jobs N] [--lease S] [--until-idle]\n"
@@ -204,6 +210,14 @@ int Run(int argc, char** argv) {
       ok = value(&options.paper);
     else if (arg == "--images-within")
       ok = value(&options.imagesWithin);
+    else if (arg == "--csv-separator")
+      ok = value(&options.formats.csvSeparator);
+    else if (arg == "--csv-values")
+      ok = value(&options.formats.csvValues);
+    else if (arg == "--csv-band")
+      ok = value(&options.formats.csvBand);
+    else if (arg == "--xlsx-sheets")
+      ok = value(&options.formats.xlsxSheets);
     else if (arg == "--explain")
       options.explain = true;
     else if (arg == "--printer")
@@ -333,6 +347,9 @@ int Run(int argc, char** argv) {
   } else if (!report::ParseOutputFormat(options.format, &options.outputFormat)) {
     return Usage("--format must be " + print::kFormatNames);
   }
+  if (std::string problem = print::CheckFormatOptions(options.formats); !problem.empty()) {
+    return Usage(problem);
+  }
   std::optional<std::pair<double, double>> paper;
   if (!options.paper.empty()) {
     std::string problem;
@@ -387,6 +404,7 @@ int Run(int argc, char** argv) {
     request.workers = options.workers;
     request.dpi = options.dpi;
     request.imagesWithin = imagesWithin;
+    request.formats = options.formats;
     request.paperMm = paper;
     return print::RunBatch(host, request);
   }
@@ -433,6 +451,10 @@ int Run(int argc, char** argv) {
   printOptions.pngDpi = options.dpi;
   printOptions.imagesWithin = imagesWithin;
   printOptions.title = type.name + " - " + design.name;
+  if (std::string problem = print::ApplyFormatOptions(options.formats, type, &printOptions);
+      !problem.empty()) {
+    return Fail(kUsage, problem);
+  }
   if (report::Status status = printer.Begin(printOptions); !status) {
     return Fail(kPrintFailed, status.message);
   }

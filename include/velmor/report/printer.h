@@ -76,16 +76,30 @@ enum class OutputFormat {
   kPrinter,  ///< a print queue (CUPS on Linux); `printer` names it
   kSvg,   ///< one SVG per page, named as PNG pages are: vectors and real text
   kHtml,  ///< one self-contained HTML file: every page a block of the paper's size, each control placed on it, text as text, images inline
+  kCsv,   ///< the values of one detail band, a row per printed instance
+  kXlsx,  ///< one workbook: the bands as cells on a grid of their controls' edges, numbers and dates as typed cells
 };
 
-/// "pdf", "png", "svg", "html" (any case) to a file format; false for any
-/// other name.
+/// "pdf", "png", "svg", "html", "csv", "xlsx" (any case) to a file format;
+/// false for any other name.
 VELMOR_EXPORT bool ParseOutputFormat(std::string_view name, OutputFormat* format);
 /// The format a file name asks for by its extension (".htm" is HTML); PDF
 /// when the extension names none.
 VELMOR_EXPORT OutputFormat FormatForPath(std::string_view path);
 /// "pdf", "png", …; "printer" and "none" for the others.
 VELMOR_EXPORT const char* OutputFormatName(OutputFormat format);
+
+/// Workbooks: the whole report on one sheet, or one sheet per page.
+enum class XlsxSheets {
+  kReport,  ///< one sheet; the first page's header at the top, the last page's footer at the end
+  kPages    ///< a sheet per page, each with its page bands
+};
+
+/// CSV values: as printed through their pictures, or as the data holds them.
+enum class CsvValues {
+  kPrinted,  ///< through the field's picture, as on the page
+  kRaw       ///< as the data holds them
+};
 
 /// Two-sided printing; kOff prints one side.
 enum class Duplex {
@@ -133,6 +147,17 @@ struct PrintOptions {
   /// (links followed); others print nothing and are named in warnings(). For
   /// a service that prints designs and data from others.
   std::string imagesWithin;
+  /// kCsv: RFC 4180 in UTF-8, rows ending CRLF, the first row the field names
+  /// as bound. A text that a spreadsheet would run as a formula (one that
+  /// begins with "=", "+", "-", "@", a tab or a carriage return and is not a
+  /// number) is written with a leading "'".
+  /// kXlsx: one sheet or a sheet per page. More rows than a sheet holds
+  /// (1,048,576) go on on the next sheet, a text longer than a cell holds
+  /// (32,767 characters) is cut; both are named in warnings().
+  XlsxSheets xlsxSheets = XlsxSheets::kReport;
+  char csvSeparator = ',';  ///< kCsv: ',', ';' or a tab
+  CsvValues csvValues = CsvValues::kPrinted;  ///< kCsv: printed or raw values
+  int32_t csvBand = 0;  ///< kCsv: the detail band's host number; 0 = the one printed most
   /// Called with each page as it is finished (before the next starts).
   std::function<void(const PageLayout&)> onPage;
 };

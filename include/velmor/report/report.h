@@ -193,6 +193,8 @@ class VELMOR_EXPORT Control {
   /// The field whose current value this control prints (field, image, check
   /// box, text); empty = none. Stored upper-cased.
   const std::string& fieldName() const { return fieldName_; }
+  /// The same name as the host gave it, for column headings.
+  const std::string& boundName() const { return boundName_; }
   /// Makes the control print the current value of `fieldName`.
   void Bind(std::string_view fieldName);
 
@@ -202,6 +204,7 @@ class VELMOR_EXPORT Control {
   int32_t bandNumber_;
   ControlAttributes attributes_;
   std::string fieldName_;
+  std::string boundName_;
 };
 
 /// Every attribute a band can be given; unset = never set (engine default).
