@@ -152,6 +152,13 @@ table::Error Dialog::Copy(const std::string& name) {
   in.SetSEQUENCENUMBER(INT32_MIN);
   int read = file.content.SetKeyAt(store::Contents::DESIGNNUMBERSEQ);
   while (read == 0 && (read = file.content.Next()) == 0 && in.DESIGNNUMBER() == exportedNumber) {
+    if (records.size() == store::kMaxImportedRecords) {
+      table::Error tooMany;
+      tooMany.code = table::kLayoutMismatch;
+      tooMany.text = "the design holds more than " + std::to_string(store::kMaxImportedControls) +
+                     " controls, more than an import takes";
+      return tooMany;
+    }
     ShowCount(*window_, kCounter, ++count);
     store::ContentRecord record;
     record.sequenceNumber = in.SEQUENCENUMBER();

@@ -8,8 +8,10 @@
 // file through the table layer, never byte by byte: the backup appears under
 // its name only when complete, and only a backup that is a whole store is
 // restored (one that is not is kept aside as VELMOR1.TPB.damaged, the user is
-// told, and the store stays as it is). A store that is no table file any more
-// is replaced whole by the restore.
+// told, and the store stays as it is). A restore puts back only the four
+// tables the update changes, so that designs saved by other desks since the
+// backup was made are kept; a store that is no table file any more is
+// replaced whole by the restore.
 //
 // Leaves dialogs::Shared().response: kResponseCompleted when there was nothing
 // to do or the update succeeded; kResponseCancelled when the update or a

@@ -18,11 +18,16 @@
 //     section;
 //   - lines end with LF, CRLF or CR; a UTF-8 byte order mark is skipped;
 //     lines of any length are accepted and values are returned whole (callers
-//     that keep fixed-length texts cut them).
+//     that keep fixed-length texts cut them);
+//   - of a file, only the first kMaxIniBytes are read (up to the last line
+//     end within them), with a warning on standard error once per file name:
+//     every program reads its configuration at start, and a runaway file
+//     must not hold them all up.
 // Text is taken as bytes; no encoding is checked. Parsing never fails.
 // Not thread-safe to share an IniFile being parsed; a parsed one is immutable.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -31,14 +36,18 @@
 
 namespace velmor::platform {
 
+inline constexpr size_t kMaxIniBytes = size_t{4} << 20;
+
 class IniFile {
  public:
-  // Parses the whole text of a file.
-  static IniFile Parse(std::string_view text);
+  // Parses the whole text of a file; with `onlySection`, keeps only the
+  // entries of that section (the others cost no memory).
+  static IniFile Parse(std::string_view text, std::optional<std::string_view> onlySection = std::nullopt);
 
   // Reads and parses a file; nullopt when it cannot be opened or read (a
   // directory, say).
-  static std::optional<IniFile> Load(const std::string& fileName);
+  static std::optional<IniFile> Load(const std::string& fileName,
+                                     std::optional<std::string_view> onlySection = std::nullopt);
 
   // The value of `key` in `section`, or nullopt when there is none.
   std::optional<std::string> Find(std::string_view section, std::string_view key) const;

@@ -62,7 +62,10 @@ fi
 
 designer="$build_dir/tools/velmor-designer/velmor-designer"
 if [ -x "$designer" ]; then
-  if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "${VELMOR_NO_DESIGNER:-}" = "" ]; then
+  if [ -n "${VELMOR_NO_DESIGNER:-}" ]; then
+    echo
+    echo "VELMOR_NO_DESIGNER is set: to design, run  cd $out_dir && $designer"
+  elif [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     echo
     echo "opening the designer on $out_dir/VELMOR1.TPS"
     exec "$designer"

@@ -85,7 +85,11 @@ std::string_view CutUtf8(std::string_view text, size_t width) {
 }
 
 std::string GetString(const uint8_t* buffer, size_t offset, size_t width) {
-  return SanitizeUtf8(table::ClipRight(table::ReadRawString(buffer + offset, width)));
+  // A byte read as its Windows-1252 character takes two or three bytes; cut
+  // here, what is read is what a save writes back (a one-byte code past
+  // ASCII reads as blank).
+  const std::string text = SanitizeUtf8(table::ClipRight(table::ReadRawString(buffer + offset, width)));
+  return std::string(table::ClipRight(CutUtf8(text, width)));
 }
 
 void PutString(uint8_t* buffer, size_t offset, size_t width, std::string_view text) {

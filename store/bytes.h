@@ -21,7 +21,9 @@ void PutShort(uint8_t* buffer, size_t offset, int16_t value);
 // The text of STRING(width) with trailing blanks removed. Stores hold UTF-8;
 // a byte that is not part of valid UTF-8 (text written by a program that
 // used a single-byte code page) is read as its Windows-1252 character, so
-// the result is valid UTF-8 and may be longer than `width` bytes.
+// the result is valid UTF-8; it is cut at the last whole character within
+// `width` bytes, as PutString would cut it, so that it survives a save
+// unchanged (a one-byte field holding a byte of 0x80 or above reads as blank).
 std::string GetString(const uint8_t* buffer, size_t offset, size_t width);
 
 // Writes `text` blank-padded to `width`; a text too long is cut at the last

@@ -60,6 +60,11 @@ inline constexpr int kPageHeaderIndex = 2;
 inline constexpr int kPageFooterIndex = 3;
 inline constexpr int kFirstDetailIndex = 4;
 inline constexpr int kMaxBandIndex = 255;  // stored in one BYTE
+// The most controls a design may bring in from outside (a paste, an import):
+// beyond them a design is refused before it is read whole.
+inline constexpr size_t kMaxImportedControls = 20000;
+// Its records: the report settings, a band record per band, the controls.
+inline constexpr size_t kMaxImportedRecords = 1 + kMaxBandIndex + kMaxImportedControls;
 
 inline constexpr std::string_view kPageNumberField = "Pagenumber";
 inline constexpr int32_t kDefaultSize = -1;  // stored width/height for "default"

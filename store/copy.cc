@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "store/copy.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -15,13 +16,17 @@ namespace {
 
 constexpr const char* kBackupFile = "VELMOR1.TPB";
 constexpr const char* kBackupPrefix = "VelmorBackup_";
+// The tables the new-reports update replaces.
+const std::vector<std::string> kUpdatedTables{"LTypes", "FonTypes", "BonTypes", "AllFields"};
 
-// The store's tables at a location.
-std::vector<std::unique_ptr<table::Table>> TablesAt(const StoreLocation& location) {
+// The store's tables at a location; only those named in `only` unless it is empty.
+std::vector<std::unique_ptr<table::Table>> TablesAt(const StoreLocation& location,
+                                                    const std::vector<std::string>& only = {}) {
   std::vector<std::unique_ptr<table::Table>> tables;
   for (table::TableDef def : StoreDefs()) {
+    if (!only.empty() && std::find(only.begin(), only.end(), def.tableName) == only.end()) continue;
     std::string tableName = location.tablePrefix + def.tableName;
-    std::string file = location.server.empty() ? (std::filesystem::path(location.directory) / table::kStoreFileName).string()
+    std::string file = location.server.empty() ? (std::filesystem::path(location.directory) / location.file).string()
                                                : "Velmor1";
     def.name = file + "\\!" + tableName;
     def.tableName = tableName;
@@ -41,36 +46,29 @@ table::Error Named(const table::Table& t, const std::string& what) {
 bool SameStore(const StoreLocation& a, const StoreLocation& b) {
   if (!a.server.empty() || !b.server.empty()) return a.server == b.server;
   std::error_code ignored;
-  return std::filesystem::equivalent(a.directory, b.directory, ignored);
+  namespace fs = std::filesystem;
+  return fs::equivalent(fs::path(a.directory) / a.file, fs::path(b.directory) / b.file, ignored);
 }
 
-}  // namespace
-
-StoreLocation StoreLocation::Parse(const std::string& text, std::string* problem) {
-  std::error_code error;
-  if (table::IsConnectionString(text)) return {"", text, ""};
-  if (std::filesystem::is_directory(text, error)) return {text, "", ""};
-  *problem = text + " is neither a directory nor a connection string";
-  return {};
+// Where the update's backup of store lives.
+StoreLocation BackupOf(StoreLocation store) {
+  if (store.server.empty()) {
+    store.file = kBackupFile;
+  } else {
+    store.tablePrefix = kBackupPrefix;
+  }
+  return store;
 }
 
-std::string StoreLocation::Shown() const {
-  return server.empty() ? directory : table::RedactConnection(server);
-}
-
-StoreLocation CurrentStore() {
-  const table::StorePlace place = table::CurrentStorePlace();
-  if (!place.connection.empty()) return StoreLocation{"", place.connection, ""};
-  return StoreLocation{place.directory.empty() ? "." : place.directory, "", ""};
-}
-
-table::Error CopyStore(const StoreLocation& from, const StoreLocation& to, bool replace,
-                       const std::function<void(const std::string&, int64_t)>& report) {
+// Copies the tables named in `only` (every table when it is empty).
+table::Error CopyTables(const StoreLocation& from, const StoreLocation& to, bool replace,
+                        const std::vector<std::string>& only,
+                        const std::function<void(const std::string&, int64_t)>& report) {
   if (SameStore(from, to) && from.tablePrefix == to.tablePrefix) {
     return table::MakeError(table::kAccessDenied, "the source and the target are the same store");
   }
-  auto sources = TablesAt(from);
-  auto targets = TablesAt(to);
+  auto sources = TablesAt(from, only);
+  auto targets = TablesAt(to, only);
   for (auto& source : sources) {
     if (source->Open() != 0) return Named(*source, "reading");
   }
@@ -125,6 +123,31 @@ table::Error CopyStore(const StoreLocation& from, const StoreLocation& to, bool 
   return {};
 }
 
+}  // namespace
+
+table::Error CopyStore(const StoreLocation& from, const StoreLocation& to, bool replace,
+                       const std::function<void(const std::string&, int64_t)>& report) {
+  return CopyTables(from, to, replace, {}, report);
+}
+
+StoreLocation StoreLocation::Parse(const std::string& text, std::string* problem) {
+  std::error_code error;
+  if (table::IsConnectionString(text)) return {"", text, ""};
+  if (std::filesystem::is_directory(text, error)) return {text, "", ""};
+  *problem = text + " is neither a directory nor a connection string";
+  return {};
+}
+
+std::string StoreLocation::Shown() const {
+  return server.empty() ? directory : table::RedactConnection(server);
+}
+
+StoreLocation CurrentStore() {
+  const table::StorePlace place = table::CurrentStorePlace();
+  if (!place.connection.empty()) return StoreLocation{"", place.connection, ""};
+  return StoreLocation{place.directory.empty() ? "." : place.directory, "", ""};
+}
+
 bool StoreBackupExists() {
   StoreLocation store = CurrentStore();
   if (store.server.empty()) return platform::FileExists(table::StoreFilePath(kBackupFile));
@@ -153,10 +176,10 @@ table::Error VerifyStoreBackup() {
 
 table::Error RestoreStore() {
   StoreLocation store = CurrentStore();
-  if (store.server.empty()) return table::RestoreDataFile(table::StoreFilePath(kBackupFile), table::StoreFilePath());
-  StoreLocation backup = store;
-  backup.tablePrefix = kBackupPrefix;
-  return CopyStore(backup, store, true);
+  if (store.server.empty() && table::VerifyDataFile(table::StoreFilePath(), StoreDefs()).code != 0) {
+    return table::RestoreDataFile(table::StoreFilePath(kBackupFile), table::StoreFilePath());
+  }
+  return CopyTables(BackupOf(store), store, true, kUpdatedTables, {});
 }
 
 void RemoveStoreBackup() {

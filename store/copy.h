@@ -20,6 +20,7 @@ struct StoreLocation {
   std::string directory;    // "" for a server store
   std::string server;       // connection string; "" for a file
   std::string tablePrefix;  // table names of the store's tables start with it ("" the store itself)
+  std::string file = "VELMOR1.TPS";  // the table file in directory
 
   // A directory when text names one, else a connection string (a URI or
   // key=value pairs); "" when text is neither, with *problem set.
@@ -43,6 +44,10 @@ bool StoreBackupExists();
 table::Error BackupStore();
 // 0 when the backup holds every table of the store with the right layout.
 table::Error VerifyStoreBackup();
+// Puts back what the update changes, the report-type tables (LTypes,
+// FonTypes, BonTypes, AllFields), in one transaction: designs saved since the
+// backup was made stay. A store file that is no whole store any more is
+// replaced by the backup whole.
 table::Error RestoreStore();
 void RemoveStoreBackup();
 

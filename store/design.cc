@@ -247,6 +247,23 @@ auto WhileLocked(Attempt attempt) {
   }
 }
 
+// With the highest number at the limit, the number above the highest of the
+// others: the lowest free one above the run of taken numbers that ends at the
+// limit. 0 when the numbers from 1 up are all taken or the table cannot be
+// read. REQUIRES: the table is positioned on the design numbered INT32_MAX.
+int32_t FreeBelowTheLimit(StoreTable<Layouts>& layouts) {
+  int32_t runStart = INT32_MAX;
+  while (runStart > 1) {
+    const int code = layouts.Previous();
+    if (code == table::kRecordNotAvailable) return 1;
+    if (code != table::kNoError) return 0;
+    const int32_t number = layouts.RECORD().DESIGNNUMBER();
+    if (number < runStart - 1) return std::max(number, 0) + 1;
+    runStart = std::min(runStart, number);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int32_t NextDesignNumber(StoreTable<Layouts>& layouts) {
@@ -259,7 +276,7 @@ int32_t NextDesignNumber(StoreTable<Layouts>& layouts) {
     next = 1;
   } else if (code == table::kNoError) {
     int32_t highest = layouts.RECORD().DESIGNNUMBER();
-    next = highest == INT32_MAX ? 0 : std::max(highest, 0) + 1;
+    next = highest == INT32_MAX ? FreeBelowTheLimit(layouts) : std::max(highest, 0) + 1;
   }
   std::memcpy(layouts.Buffer(), saved.data(), saved.size());
   return next;

@@ -41,7 +41,9 @@
 namespace velmor::store {
 
 // The number of a new design: the highest R_D:DESIGNNUMBER of the table plus
-// 1, or 1 when the table is empty. The record buffer is left as it was.
+// 1, or 1 when the table is empty. When the highest is 2147483647, the
+// lowest free number above the highest of the others (above the numbers
+// taken without a gap up to the limit). The record buffer is left as it was.
 // Returns 0 with the table's error standing when the table cannot be read.
 int32_t NextDesignNumber(StoreTable<Layouts>& layouts);
 

@@ -346,7 +346,7 @@ void Catalogue::Fill(const std::string& fileName, const std::function<void(bool 
   if (busy) busy(true);
   // One read of the file serves every entry; the lookup rules are those of
   // the platform's single-value read.
-  std::optional<platform::IniFile> file = platform::IniFile::Load(fileName);
+  std::optional<platform::IniFile> file = platform::IniFile::Load(fileName, kCatalogueSection);
   for (size_t i = 0; i < kEntries.size(); ++i) {
     const CatalogueEntry& entry = kEntries[i];
     std::optional<std::string> value;

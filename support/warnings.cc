@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "support/warnings.h"
 
+#include <cerrno>
+
 #include "platform/halt.h"
 #include "platform/table/record.h"
 #include "platform/table/table.h"
@@ -36,6 +38,18 @@ constexpr Warning kWarnings[] = {
      " file.  Returning to previous window.", "Record Retrieval Error", nullptr},
 };
 
+// A server store that cannot be reached fails every operation with the
+// connection's errno (no data file gives these); the table's internal name
+// would tell the user nothing then.
+bool ServerUnreachable(const table::Error& error) {
+  return error.code == table::kFileSystemError &&
+         (error.fileErrorCode == ECONNREFUSED || error.fileErrorCode == ECONNRESET);
+}
+
+std::string UnreachableText(const std::string& desc) {
+  return "The store's server cannot be reached.  Error: " + desc + ".";
+}
+
 int Show(std::string text, const char* caption, ui::Icon icon = ui::Icon::kExclamation,
          ui::Buttons buttons = ui::Buttons::kOk, int defaultButton = ui::kButtonOk) {
   return ui::ShowMessage(ui::MessageRequest{std::move(text), caption, icon, buttons, defaultButton});
@@ -54,8 +68,10 @@ std::string ErrorDescription(const table::Error& error) {
 }
 
 int32_t StandardWarning(int number, const std::string& name) {
-  std::string desc = ErrorDescription(table::LastError());
+  const table::Error& last = table::LastError();
+  std::string desc = ErrorDescription(last);
   std::string clippedName(table::ClipRight(name));
+  const bool unreachable = ServerUnreachable(last) && number != kWarningInvalidKey && number != kWarningViewOpen;
   switch (number) {
     case kWarningInvalidKey: {
       int answer = Show(clippedName + " key file is invalid.  Do you want to rebuild the key?",
@@ -65,6 +81,7 @@ int32_t StandardWarning(int number, const std::string& name) {
       return 2;
     }
     case kWarningFileAccess:
+      if (unreachable) return Show(UnreachableText(desc), "File Access Error");
       return Show("File (" + clippedName + ") could not be opened.  Error: " + desc + ".",
                   "File Access Error");
     case kWarningViewOpen:
@@ -76,7 +93,12 @@ int32_t StandardWarning(int number, const std::string& name) {
   }
   for (const Warning& warning : kWarnings) {
     if (warning.number != number) continue;
-    Show(warning.before + desc + warning.middle + clippedName + warning.after, warning.caption);
+    if (unreachable) {
+      Show(UnreachableText(desc) + (warning.haltText ? "  Press OK to end this application." : "  Returning to previous window."),
+           warning.caption);
+    } else {
+      Show(warning.before + desc + warning.middle + clippedName + warning.after, warning.caption);
+    }
     if (warning.haltText) platform::Halt(platform::kHaltStatus, warning.haltText);
     return 0;
   }

@@ -8,7 +8,8 @@
 // platform::Halt (exit status platform::kHaltStatus) and never return;
 // warning 2 returns 2 after Yes (No halts with "Invalid Key!"); warning 30
 // returns the button pressed; warnings 35 and 36 return 0 after their box. An
-// unknown number shows nothing and returns 0.
+// unknown number shows nothing and returns 0. When a server store cannot be
+// reached, the warnings that name a table say so instead of naming it.
 #pragma once
 
 #include <cstdint>

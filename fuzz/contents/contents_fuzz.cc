@@ -53,6 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (auto* settings = std::get_if<ReportSettings>(&decoded)) {
       RequireValidText(settings->fontName, kFontNameWidth);
       RequireValidText(settings->unitCode, 1);
+      RequireValidText(settings->orientationCode, 1);
       CheckStable(*settings, &DecodeReportSettings);
     } else if (auto* band = std::get_if<BandRecord>(&decoded)) {
       Require(band->width >= -1 && band->height >= -1);
@@ -62,6 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Require(control->width >= -1 && control->height >= -1);
       RequireValidText(control->text, kControlTextWidth);
       RequireValidText(control->fieldName, kFieldNameWidth);
+      RequireValidText(control->justification, 1);
       CheckStable(*control, &DecodeControl);
     }
   }

@@ -140,7 +140,23 @@ bool MoveIntoPlace(const std::string& from, const std::string& to, std::string* 
   return false;
 }
 
+const char* NodeKind(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+// Only a regular file is replaced: a device or FIFO reads as empty (or never
+// answers), and the rename would put the output in place of the node itself.
 bool MayReplace(const std::string& target, const FileKind& kind, std::string* error) {
+  struct stat info {};
+  if (::stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    *error = target + " is " + NodeKind(info.st_mode) + ", not a " + kind.name +
+             " file; it is left as it is and nothing was written";
+    return false;
+  }
   std::FILE* file = std::fopen(target.c_str(), "rb");
   if (file == nullptr) return true;
   std::string head(64 * 1024, '\0');

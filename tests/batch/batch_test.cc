@@ -3,6 +3,8 @@
 // failure reported for its own job, the same pages as one job at a time.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -216,6 +218,53 @@ TEST_F(Batch, PrintToolReportsEachFailedLineAndPrintsTheRest) {
   EXPECT_FALSE(fs::exists(dir_ / "out" / "bad-data.pdf"));
   EXPECT_FALSE(fs::exists(dir_ / "out" / "nope.pdf"));
   EXPECT_TRUE(Leftovers().empty());
+}
+
+// Output names that slipped through: a NUL cut "a.pdf\0x" to a.pdf after the
+// duplicate check, a bare number became a file "7", two spellings of one PNG
+// pattern wrote the same pages, and a device was replaced like a file.
+TEST_F(Batch, PrintToolRefusesOutputNamesThatAreNoPlainFile) {
+  ASSERT_TRUE(velmor::test_support::MakeSampleStore(dir_ / "store"));
+  fs::create_directories(dir_ / "out");
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::mknod((dir_ / "out" / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+  }
+  const std::string data = R"("data": {"records": [{"detail": "InvoiceHeading"}]})";
+  const std::vector<std::pair<std::string, std::string>> jobs{
+      {R"("out/a.pdf")", ""},
+      {R"("out/a.pdf\u0000x")", "line 2: \"output\" holds a control character\n"},
+      {R"("out/tab\tname.pdf")", "line 3: \"output\" holds a control character\n"},
+      {"7", "line 4: \"output\" must be a file name\n"},
+      {R"("out/./sub/../a.pdf")", "line 5: line 1 writes out/./sub/../a.pdf already\n"},
+      {R"("out/p.png")", ""},
+      {R"("out/p-%d.png")", "line 7: line 6 writes out/p-%d.png already\n"},
+      {R"("out/null")", root ? "line 8: " : ""},
+  };
+  {
+    std::ofstream file(dir_ / "jobs.jsonl");
+    for (const auto& job : jobs) file << R"({"type": "Invoice", )" << data << R"(, "output": )" << job.first << "}\n";
+  }
+  int code = 0;
+  const std::string err = Shell("cd '" + dir_.string() + "' && QT_QPA_PLATFORM=offscreen '" + kTools +
+                                    "velmor-print/velmor-print' --store store --batch jobs.jsonl 2>&1 >/dev/null",
+                                &code);
+  EXPECT_EQ(code, 4) << err;
+  for (const auto& job : jobs) {
+    if (!job.second.empty()) {
+      EXPECT_NE(err.find(job.second), std::string::npos) << job.first << "\n" << err;
+    }
+  }
+  if (root) {
+    EXPECT_NE(err.find("out/null is a device, not a PDF file"), std::string::npos) << err;
+    struct stat info {};
+    ASSERT_EQ(::lstat((dir_ / "out" / "null").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
+  }
+  std::set<std::string> written;
+  for (const auto& entry : fs::directory_iterator(dir_ / "out")) written.insert(entry.path().filename().string());
+  EXPECT_EQ(written, (std::set<std::string>{"a.pdf", "null", "p-1.png"}));
+  EXPECT_FALSE(fs::exists(dir_ / "7"));
 }
 
 // kill -9 in the middle of a batch: every output there is a whole PDF, and

@@ -155,18 +155,17 @@ TEST_F(DesignSaveAsTest, AFailedAddReportsTheErrorAndStays) {
       << message.text;
 }
 
-// With every design number taken the message said "Error 0, " and nothing more.
-TEST_F(DesignSaveAsTest, NoDesignNumberLeftShowsTheErrorThatStoppedIt) {
+// One design numbered 2147483647 made Save as fail with "no design number
+// left" though every lower number was free.
+TEST_F(DesignSaveAsTest, SaveAsBesideADesignAtTheHighestNumber) {
   AddDesign(INT32_MAX, 1, "Last");
+  AddDesign(4, 1, "Fourth");
   Current(1);
-  Then("type ?Name \"Another\"\npress ?Ok\nanswer ok\npress ?Cancel");
-  EXPECT_EQ(Run(kDesignSaveAs), kResponseCancelled);
-  EXPECT_EQ(Designs(), (std::vector<Stored>{{INT32_MAX, 1, "Last"}}));
-  EXPECT_FALSE(Shared().saveAs.added);
-  ASSERT_EQ(toolkit_->Messages().size(), 1u);
-  EXPECT_EQ(toolkit_->Messages()[0].request.text,
-            "Error in saving design.  Please contact the producer of this software, quoting the following error "
-            "messages.||Error 40, Duplicate key value: no design number left");
+  Then("type ?Name \"Another\"\npress ?Ok");
+  EXPECT_EQ(Run(kDesignSaveAs), kResponseCompleted);
+  EXPECT_TRUE(Shared().saveAs.added);
+  EXPECT_EQ(Designs(), (std::vector<Stored>{{4, 1, "Fourth"}, {5, 1, "Another"}, {INT32_MAX, 1, "Last"}}));
+  EXPECT_TRUE(toolkit_->Messages().empty());
 }
 
 TEST_F(DesignSaveAsTest, OpenOnATypeWithoutDesignsSaysSoAndStays) {

@@ -105,6 +105,33 @@ class FirstLayoutTest : public CanvasTest {
     EXPECT_LE(ownFont - plain, 2) << "plain " << plain << ", with a font " << ownFont;
   }
 
+  // Regression: a design whose bands and controls sit at -2147483648 wrote
+  // attributes at every lay-out, though nothing had changed.
+  void ExpectMostNegativePositionsLayOutWriteFree() {
+    for (const char* unit : {"1", "M"}) {
+      std::vector<store::ContentRecord> records = {
+          Settings(unit, 8500, 11000, INT32_MIN, INT32_MIN, 5000, 5000),
+          Band(kPageForm, 1, "PageForm", INT32_MIN, INT32_MIN, -1, -1, 1),
+          Band(kPageHeader, 2, "PageHeader", INT32_MIN, INT32_MIN, 100, 100, 1),
+          Band(kDetail, 4, "Line", INT32_MIN, INT32_MIN, -1, -1),
+          Band(kDetail, 6, "Last", INT32_MIN, 0, 100, 100)};
+      for (uint8_t kind = kImage; kind <= kTextField; ++kind) {
+        records.push_back(Control(kind, 4, INT32_MIN, INT32_MIN, 30, 20));
+        records.push_back(Control(kind, 6, 0, INT32_MIN, -1, -1, "text"));
+        records.push_back(Control(kind, 1, INT32_MIN, 0, 30, -1, "text"));
+      }
+      StoreDesign(records);
+      BuildAndLoad();
+      for (char view : {'B', 'F'}) {
+        canvas_.SetView(view);
+        const long long writes = window_->WriteCount();
+        canvas_.Relayout();
+        EXPECT_EQ(window_->WriteCount(), writes) << unit << " view " << view;
+      }
+      canvas_.ClearDesign();
+    }
+  }
+
   // Every combination of unit, height and font: load, switch the unit
   // there and back, each first lay-out equal to the next.
   void RunAllCases() {

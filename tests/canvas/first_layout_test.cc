@@ -6,6 +6,10 @@ namespace {
 
 TEST_F(FirstLayoutTest, FirstLayoutEqualsTheSecondOnBothUnits) { RunAllCases(); }
 
+TEST_F(FirstLayoutTest, UnchangedLayoutAtTheMostNegativePositionsWritesNothing) {
+  ExpectMostNegativePositionsLayOutWriteFree();
+}
+
 TEST_F(FirstLayoutTest, LoadingADesignWithItsOwnFontCreatesEachControlOnce) {
   ExpectLoadCreatesEachControlOnce();
 }

@@ -16,6 +16,10 @@ class QtFirstLayoutTest : public FirstLayoutTest {
 
 TEST_F(QtFirstLayoutTest, FirstLayoutEqualsTheSecondOnBothUnits) { RunAllCases(); }
 
+TEST_F(QtFirstLayoutTest, UnchangedLayoutAtTheMostNegativePositionsWritesNothing) {
+  ExpectMostNegativePositionsLayOutWriteFree();
+}
+
 TEST_F(QtFirstLayoutTest, LoadingADesignWithItsOwnFontCreatesEachControlOnce) {
   ExpectLoadCreatesEachControlOnce();
 }

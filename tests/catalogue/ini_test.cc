@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace velmor::platform {
@@ -23,6 +25,7 @@ class IniLookup : public testing::TestWithParam<LookupCase> {};
 TEST_P(IniLookup, FindsValueByRules) {
   const LookupCase& c = GetParam();
   EXPECT_EQ(IniFile::Parse(c.text).Find(c.section, c.key), c.expected) << c.text;
+  EXPECT_EQ(IniFile::Parse(c.text, c.section).Find(c.section, c.key), c.expected) << "one section: " << c.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -58,6 +61,43 @@ TEST(IniFile, LongLinesAreReadWhole) {
   IniFile file = IniFile::Parse(text);
   EXPECT_EQ(file.Find("S", "k"), longValue);
   EXPECT_EQ(file.Find("S", "after"), "1");
+}
+
+// A velmors.ini of millions of keys held every program up for most of a
+// minute: only its first kMaxIniBytes are read, and it says so once.
+TEST(IniFile, ReadsOnlyTheStartOfAHugeFileAndWarnsOnce) {
+  const std::string path = testing::TempDir() + "huge-velmors.ini";
+  std::string lastKey;  // lies past the limit
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << "[Store]\r\nConnection=early\r\n[Other]\r\n";
+    for (int key = 0; out.tellp() <= static_cast<std::streamoff>(kMaxIniBytes); ++key) {
+      lastKey = "Key" + std::to_string(key);
+      out << lastKey << "=filler\r\n";
+    }
+    out << "[Store]\r\nLate=too late\r\n";
+  }
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ReadIniValue("Store", "Connection", "", path), "early");
+  EXPECT_EQ(ReadIniValue("Store", "Late", "missing", path), "missing");
+  std::optional<IniFile> whole = IniFile::Load(path);
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->Find("Other", "Key0"), "filler");
+  EXPECT_EQ(whole->Find("Other", lastKey), std::nullopt);
+  const std::string warnings = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(warnings, "warning: " + path + " is larger than 4 MiB; only its first 4 MiB are read\n");
+  std::filesystem::remove(path);
+}
+
+// A value is read again once the file changes, or when it is gone.
+TEST(ReadIniValue, FollowsAChangedFile) {
+  const std::string path = testing::TempDir() + "changing-velmors.ini";
+  std::ofstream(path) << "[Store]\nConnection=first\n";
+  EXPECT_EQ(ReadIniValue("Store", "Connection", "", path), "first");
+  std::ofstream(path) << "[Store]\nConnection=the second\n";
+  EXPECT_EQ(ReadIniValue("store", "connection", "", path), "the second");
+  std::filesystem::remove(path);
+  EXPECT_EQ(ReadIniValue("Store", "Connection", "gone", path), "gone");
 }
 
 TEST(ReadIniValue, MissingFileGivesDefault) {

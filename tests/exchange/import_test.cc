@@ -144,6 +144,36 @@ TEST_F(ImportTest, CancellingTheFileChoiceLeavesTheExportDialogNoOldName) {
 
 // A write failing at any point of an import: the store is what it was and
 // the failure is reported.
+// An export file's design of 2,000,000 records was read whole (a gigabyte)
+// and imported; one beyond what a paste takes is refused as it is read.
+TEST_F(ImportTest, ADesignOfMoreControlsThanAnImportTakesIsRefused) {
+  AddDesign(DesignTable(file_), "E_D", {8, kInvoices, "Huge"});
+  for (size_t records : {store::kMaxImportedRecords, store::kMaxImportedRecords + 1}) {
+    SCOPED_TRACE(records);
+    const int32_t design = 8 + static_cast<int32_t>(records - store::kMaxImportedRecords);
+    if (design == 9) AddDesign(DesignTable(file_), "E_D", {9, kInvoices, "Too big"});
+    table::Table content(store::Contents::Def(ContentTable(file_), "E_C"));
+    ASSERT_EQ(content.Open(), 0);
+    ASSERT_EQ(content.BeginTransaction(), 0);
+    for (size_t sequence = 1; sequence <= records; ++sequence) {
+      content.Clear();
+      store::Contents::Record r(content.Buffer());
+      r.SetDESIGNNUMBER(design);
+      r.SetSEQUENCENUMBER(static_cast<int32_t>(sequence));
+      r.SetRECORDTYPE(sequence == 1 ? "A" : "C");
+      r.SetBCTYPE(sequence == 1 ? 0 : store::kBox);
+      ASSERT_EQ(content.Add(), 0);
+    }
+    ASSERT_EQ(content.CommitTransaction(), 0);
+  }
+  Import(Pick("Invoices", "Huge") + "press ?Import\n" + Pick("Invoices", "Too big") + "press ?Import\n");
+  EXPECT_EQ(Designs(store::Layouts::kName), (std::vector<DesignRow>{{1, kInvoices, "Huge"}}));
+  EXPECT_EQ(StoreContentsOf(1).size(), store::kMaxImportedRecords);
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{std::string(kImportFailedText) +
+                                                     "47, the design holds more than 20000 controls, more than an "
+                                                     "import takes"});
+}
+
 TEST_F(ImportTest, WriteFailureLeavesTheStoreAsItWas) {
   AddDesign(store::Layouts::kName, "R_D", {41, kOrders, "Kept"});
   AddContent(store::Contents::kName, "R_C", 41, 1);

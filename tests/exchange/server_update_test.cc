@@ -70,6 +70,26 @@ TEST_F(ServerUpdate, AFailedUpdateIsRestoredFromTheServersBackup) {
   EXPECT_TRUE(Exists(kUpdateFile));
 }
 
+// The restore put the whole older backup over the server store, taking the
+// designs other desks had saved since.
+TEST_F(ServerUpdate, DesignsSavedAfterAFailedUpdateSurviveTheRestore) {
+  MakeUpdate(/*whole=*/false);
+  Script("answer no");
+  UpdateDatabase();
+  ASSERT_TRUE(store::StoreBackupExists());
+  AddRow<store::Layouts>(store::Layouts::kName, "R_D", [](store::Layouts::Record r) {
+    r.SetDESIGNNUMBER(11);
+    r.SetTYPENUMBER(2);
+    r.SetDESIGNNAME("Saved later");
+  });
+  const auto saved = StoreSnapshot();
+  Script("answer yes\nanswer no");  // restore; then the update fails again: no second restore
+  UpdateDatabase();
+  const auto after = StoreSnapshot();
+  EXPECT_EQ(after[4], saved[4]);
+  EXPECT_EQ(after[4].size(), 2u);
+}
+
 TEST_F(ServerUpdate, ASuccessfulUpdateReplacesTheTablesAndDropsTheBackup) {
   MakeUpdate(/*whole=*/true);
   const auto newTypes = Rows<LTypes>("RptNew1\\!LTypes");

@@ -207,7 +207,7 @@ class Rig {
     return outcome;
   }
 
- private:
+  // A round's directory holding fresh copies of the store and the update file.
   fs::path Fresh(const std::string& name) {
     const fs::path round = directory_ / name;
     fs::remove_all(round);
@@ -239,6 +239,7 @@ class Rig {
     return fs::exists(round / "RPTNEW1.TPS") ? "start" : "after";
   }
 
+  // Starts the designer in round (its output goes nowhere).
   pid_t Start(const fs::path& round) {
     const std::string dir = round.string();
     const std::string script = (directory_ / "start.txt").string();
@@ -263,6 +264,10 @@ class Rig {
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
+
+  const Snapshot& updated() const { return updated_; }
+
+ private:
 
   std::string headless_;
   fs::path directory_;

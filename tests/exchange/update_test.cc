@@ -267,6 +267,38 @@ TEST_F(UpdateTest, BackupLeftFromAFailedUpdate) {
   EXPECT_FALSE(Exists(kUpdateFile));
 }
 
+// A whole but older backup (here an empty store) was copied over the store
+// by the restore, and every design saved since was gone.
+TEST_F(UpdateTest, RestorePutsBackOnlyTheReportTypeTables) {
+  MakeStore();
+  const auto original = StoreSnapshot();
+  // An empty whole store as the backup.
+  for (table::TableDef def : store::StoreDefs()) {
+    def.name = std::string(kBackupFile) + "\\!" + def.tableName;
+    table::Table t(def);
+    ASSERT_EQ(t.Create(), 0) << t.ErrorText();
+  }
+  // Designs other desks saved after the backup was made.
+  for (int design = 11; design <= 13; ++design) {
+    AddRow<store::Layouts>(store::Layouts::kName, "R_D", [&](store::Layouts::Record r) {
+      r.SetDESIGNNUMBER(design);
+      r.SetTYPENUMBER(2);
+      r.SetDESIGNNAME("Saved later " + std::to_string(design));
+    });
+  }
+  const auto saved = StoreSnapshot();
+
+  Script("answer yes");
+  UpdateDatabase();
+  EXPECT_EQ(Response(), dialogs::kResponseCompleted);
+  const auto after = StoreSnapshot();
+  for (size_t table = 0; table < 4; ++table) EXPECT_TRUE(after[table].empty()) << table;
+  EXPECT_EQ(after[4], saved[4]);
+  EXPECT_EQ(after[4].size(), original[4].size() + 3);
+  EXPECT_EQ(after[5], saved[5]);
+  EXPECT_EQ(after[6], saved[6]);
+}
+
 // Ways a backup can be broken: each must be kept aside, never restored.
 struct BrokenBackup {
   const char* name;

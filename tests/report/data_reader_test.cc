@@ -24,6 +24,7 @@ ReportType Invoice() {
   type.detailNames = {{1, "Heading"}, {2, "Line"}};
   type.fields["AMOUNT"] = {"Amount", "Amount", "@n-12.2", 2};
   type.fields["NAME"] = {"Name", "Name", "@s20", 2};
+  type.fields["PAID"] = {"Paid", "Paid", "", 4};  // a check box only
   return type;
 }
 
@@ -58,6 +59,16 @@ TEST_F(DataReaderTest, HandsOnEachRecordBeforeReadingTheNext) {
   EXPECT_EQ(problem, "");
   EXPECT_EQ(seen_, (std::vector<int>{2, 1, 2}));
   EXPECT_EQ(reader_.recordCount(), 3u);
+}
+
+// A date, time or image given for a check-box-only field was taken as that
+// field's value.
+TEST_F(DataReaderTest, ACheckBoxFieldTakesOnlyTrueOrFalse) {
+  for (const char* value : {R"({"date": "2026-12-18"})", R"({"time": "14:30"})", R"({"image": "a.png"})"}) {
+    const std::string problem = Read(std::string(R"({"report": {"Paid": )") + value + R"(}, "records": []})");
+    EXPECT_NE(problem.find("field Paid is a check box field; give true or false"), std::string::npos) << problem;
+  }
+  EXPECT_EQ(Read(R"({"report": {"Paid": true}, "records": [{"detail": 1, "values": {"Paid": 0}}]})"), "");
 }
 
 TEST_F(DataReaderTest, StopsWhenTheHandlerSaysSo) {

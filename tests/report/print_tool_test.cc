@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -198,6 +199,68 @@ TEST_F(PrintTool, ExplainListsTheCallsAndTheReport) {
   EXPECT_NE(out_.find("unit: millimetres"), std::string::npos) << out_;
   EXPECT_NE(out_.find("band 11 detail 1"), std::string::npos) << out_;
   EXPECT_NE(out_.find("control 101 "), std::string::npos) << out_;
+}
+
+// Run as root, --output /dev/null once renamed the PDF over the device (it
+// read as an empty file), and a FIFO as output hung for ever. Only a regular
+// file is replaced.
+TEST_F(PrintTool, NeverReplacesADeviceFifoOrDirectory) {
+  const fs::path nodes = dir_ / "nodes";
+  fs::create_directories(nodes / "folder");
+  ASSERT_EQ(::mkfifo((nodes / "fifo").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((nodes / "fifo-1.png").c_str(), 0600), 0);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::mknod((nodes / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    ASSERT_EQ(::mknod((nodes / "null-1.png").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+  }
+  struct Case {
+    const char* output;  // in nodes/
+    const char* node;    // what the output would replace
+    const char* says;
+    mode_t kind;
+  };
+  const Case cases[] = {{"fifo", "fifo", "is a FIFO", S_IFIFO},
+                        {"folder", "folder", "is a directory", S_IFDIR},
+                        {"fifo.png", "fifo-1.png", "is a FIFO", S_IFIFO},
+                        {"null", "null", "is a device", S_IFCHR},
+                        {"null.png", "null-1.png", "is a device", S_IFCHR}};
+  for (const Case& c : cases) {
+    if (c.kind == S_IFCHR && !root) continue;  // mknod needs root
+    SCOPED_TRACE(c.output);
+    const std::string format = std::string(c.output).ends_with(".png") ? "png --pages 1 --dpi 30" : "pdf";
+    EXPECT_EQ(Print("--type Invoice --data " + Data("invoice.json") + " --format " + format +
+                        " --output nodes/" + c.output,
+                    "timeout 60 "),
+              4);
+    EXPECT_NE(err_.find(std::string(c.says) + ", not a "), std::string::npos) << err_;
+    struct stat info {};
+    ASSERT_EQ(::lstat((nodes / c.node).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & S_IFMT, c.kind);
+  }
+  for (const auto& entry : fs::directory_iterator(nodes)) {
+    EXPECT_EQ(entry.path().filename().string().find(".part-"), std::string::npos) << entry.path();
+  }
+  if (!root) GTEST_SKIP() << "the device node case needs root";
+}
+
+// "--output -" writes the PDF, or a PNG of one page, to standard output and
+// leaves no file.
+TEST_F(PrintTool, WritesToStandardOutput) {
+  ASSERT_EQ(Print("--type Invoice --data " + Data("invoice.json") + " --output -"), 0) << err_;
+  EXPECT_EQ(out_.rfind("%PDF-", 0), 0u);
+  EXPECT_NE(err_.find("2 page(s) to standard output"), std::string::npos) << err_;
+  std::ofstream(dir_ / "piped.pdf", std::ios::binary) << out_;
+  EXPECT_NE(Poppler("pdfinfo", "piped.pdf").find("Pages:           2"), std::string::npos);
+
+  ASSERT_EQ(Print("--type Invoice --data " + Data("invoice.json") + " --format png --pages 2 --dpi 30 --output -"), 0)
+      << err_;
+  EXPECT_EQ(out_.rfind("\x89PNG", 0), 0u);
+  EXPECT_EQ(Print("--type Invoice --data " + Data("invoice.json") + " --format png --dpi 30 --output -"), 4);
+  EXPECT_NE(err_.find("standard output takes one file; the report makes 2"), std::string::npos) << err_;
+  EXPECT_TRUE(out_.empty());
+  EXPECT_FALSE(fs::exists(dir_ / "-"));
+  EXPECT_EQ(Print("--type Invoice --explain --output -"), 1);
 }
 
 // A 100,000 deep list once overflowed the stack of velmor-print.

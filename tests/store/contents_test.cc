@@ -220,6 +220,37 @@ TEST(ContentsCodec, InvalidUtf8IsReadAsWindows1252) {
   }
 }
 
+// Regression: 0xE9 in the unit byte read as "é", two bytes, which did not fit
+// when saved again, so a second save wrote another record than the first;
+// the same for a name whose code-page bytes grew past its field.
+TEST(ContentsCodec, TextsReadFromACodePageFitTheirFieldThroughASave) {
+  DataArea band = Encode(SampleBand());
+  const std::string stored = "ab " + std::string(29, '\xFC');  // 32 bytes, 61 as UTF-8
+  std::memcpy(band.data() + 17, stored.data(), stored.size());
+  const BandRecord readBand = DecodeBand(band);
+  std::string fits = "ab ";
+  for (int i = 0; i < 14; ++i) fits += "ü";
+  EXPECT_EQ(readBand.bandName, fits);
+  EXPECT_EQ(DecodeBand(Encode(readBand)), readBand);
+
+  for (int code = 0x80; code <= 0xFF; ++code) {
+    DataArea settings = Encode(SampleSettings());
+    settings[0] = settings[1] = static_cast<uint8_t>(code);
+    const ReportSettings read = DecodeReportSettings(settings);
+    EXPECT_LE(read.unitCode.size(), 1u) << code;
+    EXPECT_LE(read.orientationCode.size(), 1u) << code;
+    EXPECT_FALSE(read.IsMillimetres());
+    const DataArea saved = Encode(read);
+    EXPECT_EQ(Encode(DecodeReportSettings(saved)), saved) << code;
+
+    DataArea control = Encode(SampleControl());
+    control[81] = static_cast<uint8_t>(code);
+    const ControlRecord readControl = DecodeControl(control);
+    EXPECT_LE(readControl.justification.size(), 1u) << code;
+    EXPECT_EQ(DecodeControl(Encode(readControl)), readControl) << code;
+  }
+}
+
 TEST(ContentsCodec, LongTextsAreCutAtAWholeCharacter) {
   BandRecord band;
   band.bandName = std::string(31, 'x') + "é";  // 33 bytes; é would straddle byte 32

@@ -148,6 +148,40 @@ TEST_F(DesignStoreTest, NewDesignNumberIsOneMoreThanTheHighestOfAnyType) {
   EXPECT_EQ(layouts.RECORD().DESIGNNAME(), "in the buffer");
 }
 
+// One design numbered 2147483647 made every Save as and Import fail with "no
+// design number left" while lower numbers were free.
+TEST_F(DesignStoreTest, NewDesignNumberWhenTheHighestIsAtTheLimit) {
+  struct Case {
+    std::vector<int32_t> taken;
+    int32_t next;
+  };
+  const Case cases[] = {{{INT32_MAX}, 1},
+                        {{1, 2, INT32_MAX}, 3},
+                        {{1, 2, INT32_MAX - 1, INT32_MAX}, 3},
+                        {{5, 9, INT32_MAX - 2, INT32_MAX - 1, INT32_MAX}, 10},
+                        {{-4, INT32_MAX}, 1},
+                        {{1, 3, INT32_MAX - 5, INT32_MAX}, INT32_MAX - 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.taken));
+    StoreTable<Layouts>& layouts = Store().layouts;
+    layouts.SetStart();
+    while (layouts.Next() == 0) ASSERT_EQ(layouts.Delete(), 0);
+    Store().contents.SetStart();
+    while (Store().contents.Next() == 0) ASSERT_EQ(Store().contents.Delete(), 0);
+    for (int32_t number : c.taken) {
+      layouts.Clear();
+      layouts.RECORD().SetDESIGNNUMBER(number);
+      layouts.RECORD().SetTYPENUMBER(1);
+      layouts.RECORD().SetDESIGNNAME("Design " + std::to_string(number));
+      ASSERT_EQ(layouts.Add(), 0);
+    }
+    EXPECT_EQ(NextDesignNumber(layouts), c.next);
+    ASSERT_EQ(Add(1, "Saved as", MakeDesign(1, 2)).code, 0);
+    EXPECT_EQ(layouts.RECORD().DESIGNNUMBER(), c.next);
+    EXPECT_EQ(Texts(Read(c.next)), Texts(MakeDesign(1, 2)));
+  }
+}
+
 // Design names are unique within a report type and compared exactly; field
 // names may repeat; detail names are unique within a report type.
 TEST_F(DesignStoreTest, KeysAcceptAndRejectAsDefined) {
@@ -547,15 +581,6 @@ TEST_F(DesignStoreTest, AddDesignAddsTheRowAndItsRecordsOrNeither) {
   };
   const Case cases[] = {
       {"name taken", [] {}, 1, "First", table::kDuplicateKey, "Duplicate key value"},
-      {"no number left",
-       [this] {
-         StoreTable<Layouts>& layouts = Store().layouts;
-         layouts.Clear();
-         layouts.RECORD().SetDESIGNNUMBER(INT32_MAX);
-         layouts.RECORD().SetDESIGNNAME("Last");
-         ASSERT_EQ(layouts.Add(), 0);
-       },
-       1, "Third", table::kDuplicateKey, "Duplicate key value: no design number left"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -567,13 +592,8 @@ TEST_F(DesignStoreTest, AddDesignAddsTheRowAndItsRecordsOrNeither) {
     EXPECT_EQ(Store().layouts.RECORD().DESIGNNAME(), c.name) << "the buffer keeps the row as given";
     EXPECT_EQ(DesignRows(), rows);
   }
-  EXPECT_TRUE(Read(INT32_MAX).empty());
 
   // A write failing at any point adds neither the row nor any record.
-  ASSERT_EQ(DeleteDesignContents(Store().contents, INT32_MAX).code, 0);
-  Store().layouts.RECORD().SetDESIGNNUMBER(INT32_MAX);
-  ASSERT_EQ(Store().layouts.Get(Layouts::DesignNumberKey), 0);
-  ASSERT_EQ(Store().layouts.Delete(), 0);
   for (int nth = 1;; ++nth) {
     table::fault::FailNthWrite(nth);
     const table::Error error = Add(1, "Third", MakeDesign(3, 30));

@@ -121,6 +121,21 @@ TEST_F(VelmorStoreTool, DumpLoadsBackIntoAnotherStore) {
   }
 }
 
+// copy --to refused a directory that did not exist yet, though it may be
+// one to hold the store.
+TEST_F(VelmorStoreTool, CopyMakesTheTargetDirectory) {
+  ASSERT_EQ(VelmorStore("create").exitCode, 0);
+  ASSERT_EQ(VelmorStore("load " + sample_).exitCode, 0);
+  const std::string layouts = VelmorStore("dump Layouts").out;
+  ToolRun copy = VelmorStore("copy --from . --to new/desk");
+  ASSERT_EQ(copy.exitCode, 0) << copy.out;
+  EXPECT_EQ(VelmorStore("dump Layouts", "cd new/desk && ").out, layouts);
+  std::ofstream("a-file") << "not a directory";
+  ToolRun onFile = VelmorStore("copy --from . --to a-file");
+  EXPECT_NE(onFile.exitCode, 0);
+  EXPECT_NE(onFile.out.find("a-file is neither a directory nor a connection string"), std::string::npos) << onFile.out;
+}
+
 TEST_F(VelmorStoreTool, RejectedRowLoadsNothingAndFails) {
   ASSERT_EQ(VelmorStore("create").exitCode, 0);
   struct Case {

@@ -65,6 +65,21 @@ TEST_F(CheckedOpenTest, MissingStoreIsCreatedWithoutAMessage) {
   EXPECT_TRUE(shown_.empty());
 }
 
+// With the server away, every failed save named the internal table
+// "Velmor1\!LTypes"; the user is told the server cannot be reached.
+TEST_F(CheckedOpenTest, AServerThatCannotBeReachedIsSaidSo) {
+  setenv("VELMOR_STORE", "host=/nonexistent-velmor-socket-dir dbname=velmor connect_timeout=2", 1);
+  EXPECT_EQ(OpenOrHalt(Store().lTypes), "Disk Error");
+  support::StandardWarning(support::kWarningRecordRetrieval, Store().lTypes.Name());
+  unsetenv("VELMOR_STORE");
+  ASSERT_EQ(shown_.size(), 2u);
+  EXPECT_EQ(shown_[0].text.rfind("The store's server cannot be reached.  Error: ", 0), 0u) << shown_[0].text;
+  EXPECT_EQ(shown_[0].caption, "File Access Error");
+  EXPECT_EQ(shown_[1].text.rfind("The store's server cannot be reached.  Error: ", 0), 0u) << shown_[1].text;
+  EXPECT_NE(shown_[1].text.find(".  Returning to previous window."), std::string::npos) << shown_[1].text;
+  for (const auto& message : shown_) EXPECT_EQ(message.text.find("Velmor1"), std::string::npos) << message.text;
+}
+
 TEST_F(CheckedOpenTest, TableAlreadyOpenIsNotAnError) {
   CheckedOpen(Store().lTypes);
   EXPECT_EQ(OpenOrHalt(Store().lTypes), "");

@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "tools/velmor-demo/demo_window.h"
+#include "platform/report/qt_messages.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
+  velmor::report::internal::SilenceRuntimeDirNotice();
   QApplication app(argc, argv);
   QString dataDir = DefaultDataDir(), select, screenshot;
   int design = 0, page = 1;

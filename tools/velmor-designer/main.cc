@@ -33,6 +33,7 @@
 #include "platform/ui/qt/qt_toolkit.h"
 #include "platform/ui/qt/window.h"
 #include "script_run.h"
+#include "platform/report/qt_messages.h"
 
 namespace {
 
@@ -181,6 +182,8 @@ void UseSettings(const Arguments& arguments, velmor::ui::qt::Options& options, b
 }
 
 int main(int argc, char** argv) {
+  // Before any QApplication of the program's ways to one.
+  velmor::report::internal::SilenceRuntimeDirNotice();
   Arguments arguments;
   std::string error;
   if (!Parse(argc, argv, arguments, error)) return Usage(error.c_str());

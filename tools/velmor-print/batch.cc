@@ -53,6 +53,29 @@ std::string Text(const json& line, const char* key, std::string* problem) {
   return {};
 }
 
+// A file name a job may use: a text without NUL or other control
+// characters (a NUL would cut the name where the file is opened, so that two
+// different texts write one file).
+std::string NameProblem(const json& line, const char* key) {
+  auto found = line.find(key);
+  if (found == line.end() || !found->is_string()) return {};
+  const std::string& name = found->get_ref<const std::string&>();
+  for (unsigned char c : name) {
+    if (c < 0x20 || c == 0x7f) return std::string("\"") + key + "\" holds a control character";
+  }
+  return {};
+}
+
+// What two jobs must not share: the resolved file, and for PNG pages the
+// pattern of their names ("a.png" and "a-%d.png" both write a-1.png).
+std::string OutputKey(const std::string& resolved, report::OutputFormat format) {
+  if (format != report::OutputFormat::kPng || resolved.find("%d") != std::string::npos) return resolved;
+  const size_t slash = resolved.find_last_of('/');
+  size_t dot = resolved.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = resolved.size();
+  return resolved.substr(0, dot) + "-%d" + resolved.substr(dot);
+}
+
 class Preparer {
  public:
   Preparer(Host& host, const BatchRequest& request) : host_(host), request_(request) {}
@@ -97,6 +120,14 @@ Job ReadJob(const std::string& text, size_t lineNumber, const BatchRequest& requ
     job.problem = "not a JSON object";
     return job;
   }
+  if (auto output = line.find("output"); output != line.end() && !output->is_string()) {
+    job.problem = "\"output\" must be a file name";
+    return job;
+  }
+  for (const char* key : {"output", "data"}) {
+    if (job.problem.empty()) job.problem = NameProblem(line, key);
+  }
+  if (!job.problem.empty()) return job;
   std::string typeName = Text(line, "type", &job.problem);
   std::string designName = Text(line, "design", &job.problem);
   std::string output = Text(line, "output", &job.problem);
@@ -120,20 +151,20 @@ Job ReadJob(const std::string& text, size_t lineNumber, const BatchRequest& requ
       return job;
     }
   }
-  std::string outputPath = !outputOverride.empty()
-                               ? outputOverride
-                               : fs::weakly_canonical(fs::path(request.callerDir) / output).string();
-  if (outputs != nullptr) {
-    auto [earlier, first] = outputs->emplace(outputPath, lineNumber);
-    if (!first) {
-      job.problem = "line " + std::to_string(earlier->second) + " writes " + output + " already";
-      return job;
-    }
-  }
   report::OutputFormat outputFormat = report::FormatForPath(output);
   if (!format.empty() && !report::ParseOutputFormat(format, &outputFormat)) {
     job.problem = "\"format\" must be " + kFormatNames;
     return job;
+  }
+  std::string outputPath = !outputOverride.empty()
+                               ? outputOverride
+                               : fs::weakly_canonical(fs::path(request.callerDir) / output).string();
+  if (outputs != nullptr) {
+    auto [earlier, first] = outputs->emplace(OutputKey(outputPath, outputFormat), lineNumber);
+    if (!first) {
+      job.problem = "line " + std::to_string(earlier->second) + " writes " + output + " already";
+      return job;
+    }
   }
   job.prepared = preparer.Get(typeName, designName);
   if (!job.prepared->problem.empty()) {

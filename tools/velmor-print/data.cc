@@ -63,6 +63,7 @@ std::string ToValue(const json& given, const FieldInfo& field, const std::string
   const bool checkOnly = field.controlKinds == 4;
   std::string text;
   if (given.is_object()) {
+    if (checkOnly) return "is a check box field; give true or false";
     if (given.size() != 1) return "must be an object with one of date, time, image, imageBase64";
     const std::string key = given.begin().key();
     const json& inner = given.begin().value();

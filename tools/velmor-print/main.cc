@@ -30,7 +30,8 @@
 // VELMOR1.TPS in DIR (default: the current directory), which is also the
 // working directory for images named in the
 // design. --images-within DIR reads image files only from inside DIR.
-// Output appears only when the whole print succeeded. --printer sends the
+// Output appears only when the whole print succeeded; "--output -" writes
+// it to standard output (a PDF, or a PNG of one page). --printer sends the
 // report to a print queue ("-": the system's default) instead of a file;
 // --list-printers names the queues. --batch prints every job of a jobs
 // file on N workers (default: one per core); see batch.h. --enqueue,
@@ -42,9 +43,12 @@
 // Exit codes: 0 done; 1 usage; 2 store damaged or unreadable, or report
 // type, design or field not found; 3 data file unreadable or data that does
 // not fit; 4 printing or writing failed.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QGuiApplication>
+#include <cerrno>
+#include <cstring>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -172,6 +176,62 @@ bool ParsePages(const std::string& text, int* first, int* last) {
 }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// "--output -": the engine writes into a private directory, which is gone
+// before the bytes are copied to standard output, so that nothing is left
+// behind however the copy ends.
+class StandardOutput {
+ public:
+  ~StandardOutput() {
+    std::error_code ignored;
+    if (!directory_.empty()) fs::remove_all(directory_, ignored);
+  }
+  // The path the engine is to write; "" with *problem set when none can be made.
+  std::string Path(report::OutputFormat format, std::string* problem) {
+    std::string pattern = (fs::temp_directory_path() / "velmor-print-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      *problem = "cannot make a temporary directory: " + std::string(std::strerror(errno));
+      return "";
+    }
+    directory_ = pattern;
+    return directory_ + "/report." + report::OutputFormatName(format);
+  }
+  bool Send(const std::vector<std::string>& files, std::string* problem) {
+    if (files.size() != 1) {
+      *problem = "standard output takes one file; the report makes " + std::to_string(files.size()) +
+                 " (choose one page with --pages)";
+      return false;
+    }
+    const int in = ::open(files.front().c_str(), O_RDONLY | O_CLOEXEC);
+    std::error_code ignored;
+    fs::remove_all(directory_, ignored);
+    directory_.clear();
+    if (in < 0) {
+      *problem = "cannot read the printed output: " + std::string(std::strerror(errno));
+      return false;
+    }
+    char buffer[65536];
+    ssize_t got = 0;
+    while ((got = ::read(in, buffer, sizeof buffer)) > 0) {
+      for (ssize_t sent = 0; sent < got;) {
+        const ssize_t wrote = ::write(STDOUT_FILENO, buffer + sent, static_cast<size_t>(got - sent));
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) {
+          *problem = "cannot write to standard output: " + std::string(std::strerror(errno));
+          ::close(in);
+          return false;
+        }
+        sent += wrote;
+      }
+    }
+    ::close(in);
+    if (got < 0) *problem = "cannot read the printed output: " + std::string(std::strerror(errno));
+    return got == 0;
+  }
+
+ private:
+  std::string directory_;
+};
 
 void ExplainCalls(const std::vector<velmor::runtime::CallTrace>& calls) {
   for (const auto& call : calls) {
@@ -338,6 +398,9 @@ int Run(int argc, char** argv) {
   if ((options.copies != 1 || options.duplex != report::Duplex::kOff) && options.printer.empty()) {
     return Usage("--copies and --duplex need --printer");
   }
+  if (options.output == "-" && options.explain) {
+    return Usage("--explain and --output - both write to standard output");
+  }
   if (options.output.empty() && options.printer.empty() && !options.explain &&
       options.batch.empty() && !options.worker) {
     return Usage("--output, --printer or --explain is required");
@@ -360,7 +423,13 @@ int Run(int argc, char** argv) {
   // Paths of the caller's directory stay valid after moving into the store.
   const fs::path callerDir = fs::current_path();
   std::string dataPath = options.data.empty() ? "" : fs::absolute(options.data).string();
-  std::string outputPath = options.output.empty() ? "" : fs::absolute(options.output).string();
+  StandardOutput standardOutput;
+  std::string outputPath;
+  if (options.output == "-") {
+    outputPath = "-";  // the private file is made when printing starts
+  } else if (!options.output.empty()) {
+    outputPath = fs::absolute(options.output).string();
+  }
   std::string batchPath = options.batch.empty() ? "" : fs::absolute(options.batch).string();
   std::error_code error;
   std::string imagesWithin;
@@ -447,6 +516,11 @@ int Run(int argc, char** argv) {
   }
   printOptions.firstPage = options.firstPage;
   printOptions.lastPage = options.lastPage;
+  if (options.output == "-") {
+    std::string problem;
+    outputPath = standardOutput.Path(options.outputFormat, &problem);
+    if (outputPath.empty()) return Fail(kPrintFailed, problem);
+  }
   printOptions.path = outputPath;
   printOptions.pngDpi = options.dpi;
   printOptions.imagesWithin = imagesWithin;
@@ -466,6 +540,12 @@ int Run(int argc, char** argv) {
   if (report::Status status = printer.End(); !status) return Fail(kPrintFailed, status.message);
   for (const std::string& warning : printer.warnings()) {
     std::cerr << "velmor-print: warning: " << warning << "\n";
+  }
+  if (options.output == "-") {
+    std::string problem;
+    if (!standardOutput.Send(printer.outputFiles(), &problem)) return Fail(kPrintFailed, problem);
+    std::cerr << "velmor-print: " << printer.printedPages() << " page(s) to standard output\n";
+    return 0;
   }
   std::cerr << "velmor-print: " << printer.printedPages() << " page(s) to";
   for (const std::string& file : printer.outputFiles()) std::cerr << " " << file;

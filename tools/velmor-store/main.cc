@@ -14,7 +14,8 @@
 // FILE: "Velmor1" (the store, default), "RptNew1" (the new-reports file) or
 // the path of an export file. The store is VELMOR1.TPS, or the server store
 // that VELMOR_STORE or velmors.ini names. FROM and TO: a directory holding
-// VELMOR1.TPS, or a PostgreSQL connection string; copy refuses a target that
+// VELMOR1.TPS (a directory --to names is created when missing), or a
+// PostgreSQL connection string; copy refuses a target that
 // holds records unless --replace. The JSON format is described in
 // docs/store-json.md. Exit code 0 on success, 1 on a usage or data error, 2
 // when a table could not be opened, 3 when check found the file damaged.
@@ -301,6 +302,12 @@ int Copy(const std::vector<std::string>& args) {
   std::string problem;
   store::StoreLocation source = store::StoreLocation::Parse(from, &problem);
   if (!problem.empty()) return Fail("--from: " + problem);
+  // A directory to hold the store may be new.
+  std::error_code missing;
+  if (!velmor::table::IsConnectionString(to) && !std::filesystem::exists(to, missing) &&
+      !std::filesystem::create_directories(to, missing)) {
+    return Fail("--to: cannot create the directory " + to + ": " + missing.message());
+  }
   store::StoreLocation target = store::StoreLocation::Parse(to, &problem);
   if (!problem.empty()) return Fail("--to: " + problem);
   velmor::table::Error error = store::CopyStore(source, target, replace, [](const std::string& name, int64_t rows) {
