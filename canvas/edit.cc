@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "canvas/layout_canvas.h"
+#include "platform/ui/message.h"
 #include "support/catalogue.h"
 
 namespace velmor::canvas {
@@ -12,6 +13,19 @@ void LayoutCanvas::DeleteBand() {
   ResetInteraction(kFullReset);
   BandEntry* band = Band(currentBand_);
   if (!band || !band->present) return;
+  // Undo brings a band back, but a user may not know it holds controls
+  // hidden under others or off the view: say how many go with it.
+  if (!band->controls.empty()) {
+    ui::MessageRequest question;
+    question.text = support::Texts().Text("MsgBandDeleteControls") + "|" + Trimmed(band->name) + ": " +
+                    std::to_string(band->controls.size()) + " " +
+                    support::Texts().Text(band->controls.size() == 1 ? "MsgBandDeleteOne" : "MsgBandDeleteMany");
+    question.caption = support::Texts().Text("MsgBandDeleteCaption");
+    question.icon = ui::Icon::kQuestion;
+    question.buttons = ui::Buttons::kYesNo;
+    question.defaultButton = ui::kButtonNo;
+    if (ui::ShowMessage(question) != ui::kButtonYes) return;
+  }
   band->present = 0;
   for (ControlEntry& control : band->controls) Win().Destroy(control.element.controlNumber);
   band->controls.clear();

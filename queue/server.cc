@@ -149,7 +149,7 @@ std::string QueueServer::MarkDone(const Claim& claim, const std::string& worker,
                                   const std::vector<std::pair<std::string, std::string>>& outputs, bool* ended) {
   *ended = false;
   bool held = false;
-  std::string problem = InTransaction([&]() -> std::string {
+  auto markDone = [&]() -> std::string {
     Result changed;
     if (std::string failed = Run(std::string("UPDATE velmor_queue_jobs SET state = 'done', worker = $3, "
                                              "pages = $4::integer, seconds = $5::double precision, error = NULL, "
@@ -162,6 +162,17 @@ std::string QueueServer::MarkDone(const Claim& claim, const std::string& worker,
       return failed;
     }
     held = changed.Changed() == 1;
+    return {};
+  };
+  // An output on a file needs one statement; one kept in the queue goes in
+  // the same transaction as the mark.
+  if (outputs.empty()) {
+    std::string problem = markDone();
+    *ended = problem.empty() && held;
+    return problem;
+  }
+  std::string problem = InTransaction([&]() -> std::string {
+    if (std::string failed = markDone(); !failed.empty()) return failed;
     if (!held) return {};
     if (std::string failed = Run("DELETE FROM velmor_queue_outputs WHERE job = $1::bigint", {Count(claim.job.id)});
         !failed.empty()) {

@@ -108,6 +108,94 @@ struct Unreported {
   std::vector<std::pair<std::string, std::string>> outputs;
 };
 
+// Ends the claims of printed jobs on a thread and a session of its own, so
+// that the thread that hands out jobs never waits for the server. An end that
+// cannot reach the server is tried again every second.
+class Reporter {
+ public:
+  Reporter(const std::string& connection, const std::string& worker, int leaseSeconds,
+           std::function<void(const std::string&)> log)
+      : worker_(worker), leaseSeconds_(leaseSeconds), log_(std::move(log)),
+        thread_([this, connection] { Work(connection); }) {}
+  ~Reporter() { Finish(); }
+
+  // Ends what is still to be ended; waits at most a lease for the server.
+  void Finish() {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      closing_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  // now: the job stays failed whatever its count of failures.
+  void Push(Unreported end, bool now) {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      waiting_.emplace_back(std::move(end), now);
+    }
+    wake_.notify_all();
+  }
+
+  // What was ended; read after Finish.
+  size_t done = 0, failed = 0;
+  long pages = 0;
+
+ private:
+  void Work(const std::string& connection) {
+    QueueServer server;
+    bool open = false, troubled = false;
+    Clock::time_point closedAt{};
+    std::unique_lock<std::mutex> hold(lock_);
+    for (;;) {
+      wake_.wait(hold, [this] { return !waiting_.empty() || closing_; });
+      if (waiting_.empty()) return;
+      auto [end, now] = std::move(waiting_.front());
+      waiting_.pop_front();
+      hold.unlock();
+      std::string problem = open ? std::string() : server.Open(connection);
+      open = problem.empty();
+      bool ended = false, final = false;
+      if (open) {
+        problem = end.ok ? server.MarkDone(end.claim, worker_, end.pages, end.seconds, end.outputs, &ended)
+                         : server.MarkFailed(end.claim, worker_, end.error, now, &ended, &final);
+      }
+      hold.lock();
+      if (!problem.empty()) {
+        if (!troubled) log_("the queue's server: " + problem + "; trying again every second");
+        troubled = true;
+        waiting_.emplace_front(std::move(end), now);
+        if (closing_ && closedAt == Clock::time_point{}) closedAt = Clock::now();
+        // Past a lease the jobs are another worker's anyway.
+        if (closing_ && Clock::now() - closedAt > std::chrono::seconds(leaseSeconds_)) return;
+        wake_.wait_for(hold, kRetry);
+        continue;
+      }
+      if (troubled) log_("the queue's server is back");
+      troubled = false;
+      if (!ended) continue;  // claimed again meanwhile; that claim counts
+      if (end.ok) {
+        ++done;
+        pages += end.pages;
+      } else {
+        ++failed;
+        log_("batch " + std::to_string(end.claim.job.batch) + " line " + std::to_string(end.claim.job.line) + ": " +
+             end.error + (final ? "" : " (it will be tried again)"));
+      }
+    }
+  }
+
+  const std::string worker_;
+  const int leaseSeconds_;
+  const std::function<void(const std::string&)> log_;
+  std::mutex lock_;
+  std::condition_variable wake_;
+  std::deque<std::pair<Unreported, bool>> waiting_;
+  bool closing_ = false;
+  std::thread thread_;  // last: it uses the members above
+};
+
 class Worker {
  public:
   Worker(const std::string& connection, const WorkerOptions& options, const PrepareJob& prepare)
@@ -128,7 +216,14 @@ class Worker {
     scratch_ = pattern;
     {
       Heartbeat heartbeat(connection_, name_, options_.leaseSeconds);
+      Reporter reporter(connection_, name_, options_.leaseSeconds, [this](const std::string& line) { Log(line); });
+      reporter_ = &reporter;
       Loop();
+      reporter.Finish();
+      reporter_ = nullptr;
+      summary_.done = reporter.done;
+      summary_.failed = reporter.failed;
+      summary_.pages = reporter.pages;
     }
     std::error_code ignored;
     fs::remove_all(scratch_, ignored);
@@ -139,6 +234,7 @@ class Worker {
   bool Stopping() const { return options_.stop && options_.stop(); }
 
   void Log(const std::string& line) {
+    std::lock_guard<std::mutex> hold(logLock_);
     if (options_.log) options_.log(line);
   }
 
@@ -180,10 +276,6 @@ class Worker {
 
   void Loop() {
     while (!Stopping()) {
-      if (!ReportPending()) {
-        Pause(kRetry);
-        continue;
-      }
       if (claimed_.empty() && !Claim(ClaimSize())) {
         Pause(kRetry);
         continue;
@@ -198,7 +290,6 @@ class Worker {
     }
     for (const queue::Claim& claim : claimed_) server_.Release(claim);
     claimed_.clear();
-    ReportPending();
   }
 
   // As many as the engine's batch holds waiting for a thread.
@@ -281,43 +372,7 @@ class Worker {
     if (!job.directory.empty()) fs::remove_all(job.directory, ignored);
   }
 
-  void End(Unreported end, bool now) {
-    const std::string where =
-        "batch " + std::to_string(end.claim.job.batch) + " line " + std::to_string(end.claim.job.line);
-    bool ended = false, final = false;
-    std::string problem =
-        end.ok ? server_.MarkDone(end.claim, name_, end.pages, end.seconds, end.outputs, &ended)
-               : server_.MarkFailed(end.claim, name_, end.error, now, &ended, &final);
-    if (!problem.empty()) {
-      Trouble(problem);
-      pending_.push_back({std::move(end), now});
-      return;
-    }
-    Recovered();
-    if (!ended) return;  // claimed again meanwhile; that claim counts
-    if (end.ok) {
-      ++summary_.done;
-      summary_.pages += end.pages;
-    } else {
-      ++summary_.failed;
-      Log(where + ": " + end.error + (final ? "" : " (it will be tried again)"));
-    }
-  }
-
-  // Ends what could not reach the server before; false while it still cannot.
-  bool ReportPending() {
-    std::deque<std::pair<Unreported, bool>> waiting;
-    waiting.swap(pending_);
-    while (!waiting.empty()) {
-      End(std::move(waiting.front().first), waiting.front().second);
-      waiting.pop_front();
-      if (!pending_.empty()) {
-        for (auto& rest : waiting) pending_.push_back(std::move(rest));
-        return false;
-      }
-    }
-    return true;
-  }
+  void End(Unreported end, bool now) { reporter_->Push(std::move(end), now); }
 
   const std::string& connection_;
   const WorkerOptions& options_;
@@ -326,7 +381,8 @@ class Worker {
   QueueServer server_;
   fs::path scratch_;
   std::deque<queue::Claim> claimed_;
-  std::deque<std::pair<Unreported, bool>> pending_;
+  Reporter* reporter_ = nullptr;  // while the loop runs
+  std::mutex logLock_;
   bool troubled_ = false;
   WorkerSummary summary_;
 };

@@ -294,6 +294,11 @@ constexpr std::array kEntries = std::to_array<CatalogueEntry>({
     {"PreviewNoPrinter", "No printer is set up as the default printer; nothing was printed.", 255},
     {"PreviewNotPdf", "is not a PDF file; it is left as it is and nothing was written.", 255},
     {"HelpPrintPreview", "Print preview", 40},
+    // Deleting a band that holds controls
+    {"MsgBandDeleteControls", "Delete the band together with its controls?", 80},
+    {"MsgBandDeleteOne", "control", 40},
+    {"MsgBandDeleteMany", "controls", 40},
+    {"MsgBandDeleteCaption", "Delete band", 40},
     // Barcodes (canvas and control properties)
     {"ControlTypeBarcode", "Barcode", 40},
     {"TextsBarcodeValue", "Value", 40},

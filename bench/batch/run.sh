@@ -35,13 +35,7 @@ rate() { awk -v n="$1" -v s="$2" 'BEGIN { printf "%.0f", n / s }'; }
 median() { sort -n | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 for n in "$@"; do
-  awk -v n="$n" 'BEGIN {
-    for (i = 1; i <= n; i++) {
-      printf "{\"type\": \"Invoice\", \"output\": \"out/inv-%05d.pdf\", \"data\": {\"report\": {\"InvoiceNo\": \"INV-%05d\", \"InvoiceDate\": {\"date\": \"2026-12-18\"}, \"CustomerNo\": %d, \"CustomerAddress\": \"Customer %d\\nHigh Street %d\\nBristol\", \"NetTotal\": 30.5, \"VatAmount\": 6.1, \"TotalDue\": 36.6, \"Paid\": false, \"PaymentTerms\": \"Payable within 30 days.\"}, \"records\": [{\"detail\": \"InvoiceHeading\"}", i, i, 4000 + i, i, i % 200
-      for (l = 1; l <= 5; l++) printf ", {\"detail\": \"InvoiceLine\", \"values\": {\"LinePos\": %d, \"ArticleNo\": \"ART-%d\", \"Description\": \"Article %d\", \"Quantity\": %d, \"UnitPrice\": 1.22, \"LineAmount\": %.2f}}", l, l, l, l, l * 1.22
-      printf ", {\"detail\": \"InvoiceTotals\"}]}}\n"
-    }
-  }' >jobs.jsonl
+  invoice_jobs "$n" >jobs.jsonl
   echo "$n one-page invoices ($cores cores, $runs interleaved runs; load average $(cut -d' ' -f1-3 /proc/loadavg)):"
   rm -f times-*
   i=0

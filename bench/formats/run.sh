@@ -5,13 +5,13 @@
 # libxlsxwriter alone writing the same cells (bench_xlsx_floor), and to HTML
 # and SVG pages.
 #   bench/formats/run.sh BUILD_DIR [RECORDS] [PAGE_RECORDS]
-#     (default 100000 records to XLSX and CSV, 20000 records = 1000 pages to
+#     (default 100000 records to XLSX and CSV, 25000 records = 1000 pages to
 #     HTML and SVG)
 # Prints per run: wall time, peak memory and the output's size.
 set -eu
 build=$(cd "${1:?usage: run.sh BUILD_DIR [RECORDS] [PAGE_RECORDS]}" && pwd)
 records=${2:-100000}
-page_records=${3:-20000}
+page_records=${3:-25000}
 source=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -38,15 +38,15 @@ measure() {  # label output command...
   size=$(du -ch $output 2>/dev/null | tail -1 | cut -f1)
   printf '%-34s %10s  %8d kB peak  %8s\n' "$label" "$wall" "$rss" "$size"
 }
-print() { "$build/tools/velmor-print/velmor-print" --type "Customer list" --data "$@"; }
+vprint="$build/tools/velmor-print/velmor-print"
 data "$records" many.json
 data "$page_records" pages.json
 echo "customer list, $records records:"
-measure "XLSX (velmor-print)" list.xlsx print many.json --output list.xlsx
+measure "XLSX (velmor-print)" list.xlsx "$vprint" --type "Customer list" --data many.json --output list.xlsx
 measure "XLSX (libxlsxwriter alone)" floor.xlsx "$build/bench/formats/bench_xlsx_floor" floor.xlsx "$records"
-measure "CSV (velmor-print)" list.csv print many.json --output list.csv
-measure "PDF (velmor-print)" list.pdf print many.json --output list.pdf
+measure "CSV (velmor-print)" list.csv "$vprint" --type "Customer list" --data many.json --output list.csv
+measure "PDF (velmor-print)" list.pdf "$vprint" --type "Customer list" --data many.json --output list.pdf
 echo "customer list, $page_records records:"
-measure "HTML (velmor-print)" list.html print pages.json --output list.html
-measure "SVG pages (velmor-print)" "list-*.svg" print pages.json --output list.svg
+measure "HTML (velmor-print)" list.html "$vprint" --type "Customer list" --data pages.json --output list.html
+measure "SVG pages (velmor-print)" "list-*.svg" "$vprint" --type "Customer list" --data pages.json --output list.svg
 echo "pages: $(ls list-*.svg | wc -l) SVG files"

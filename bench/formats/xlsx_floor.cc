@@ -39,8 +39,8 @@ int main(int argc, char** argv) {
   lxw_row_t row = 2;
   char name[64];
   for (long i = 1; i <= count; ++i, row += 2) {
+    // Row by row, as constant-memory mode needs: a later row ends this one.
     worksheet_set_row(sheet, row, 12, nullptr);
-    worksheet_set_row(sheet, row + 1, 2, nullptr);
     std::snprintf(name, sizeof name, "Customer %ld Ltd.", i);
     worksheet_write_number(sheet, row, 1, static_cast<double>(i), text);
     worksheet_merge_range(sheet, row, 2, row, 4, "", text);
@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
     lxw_datetime when{2026, 6, 6, 0, 0, 0};
     worksheet_write_datetime(sheet, row, 8, &when, date);
     worksheet_write_boolean(sheet, row, 9, i % 3 != 0, text);
+    worksheet_set_row(sheet, row + 1, 2, nullptr);
   }
   const lxw_error closed = workbook_close(book);
   if (closed != LXW_NO_ERROR) {

@@ -27,6 +27,37 @@ TEST_F(Edit, InsertBandOffersOnlyTheBandsOfTheView) {
   EXPECT_EQ(toolkit_->WindowsOpened().size(), windows);
 }
 
+// A band holding controls goes only when the user says so, told how many
+// controls go with it; an empty band goes without a question.
+TEST_F(Edit, DeletingABandWithControlsAsksFirstNamingHowMany) {
+  Run("click 5000 1700");  // the Lines band, holding A and B
+  ASSERT_EQ(Selection(), (Hit{kSelectBand, 4, 0}));
+  toolkit_->Queue("answer no\n");
+  canvas_.DeleteBand();
+  ASSERT_FALSE(toolkit_->Failed()) << toolkit_->TraceText();
+  EXPECT_NE(toolkit_->TraceText().find("Lines: 2 controls"), std::string::npos) << toolkit_->TraceText();
+  EXPECT_EQ(BandAt(4).present, 1);
+  EXPECT_EQ(BandAt(4).controls.size(), 2u);
+  EXPECT_FALSE(canvas_.IsChanged());
+
+  toolkit_->Queue("answer yes\n");
+  canvas_.BeginEdit();
+  canvas_.DeleteBand();
+  canvas_.EndEdit();
+  ASSERT_FALSE(toolkit_->Failed()) << toolkit_->TraceText();
+  EXPECT_EQ(BandAt(4).present, 0);
+  canvas_.Undo();
+  EXPECT_EQ(BandAt(4).present, 1);
+  EXPECT_EQ(BandAt(4).controls.size(), 2u);
+
+  // The page header holds nothing: no question to answer.
+  Run("click 5000 1000");
+  ASSERT_EQ(Selection(), (Hit{kSelectBand, 2, 0}));
+  canvas_.DeleteBand();
+  ASSERT_FALSE(toolkit_->Failed()) << toolkit_->TraceText();
+  EXPECT_EQ(BandAt(2).present, 0);
+}
+
 TEST_F(Edit, DeletedPageFormComesBackEmptyWhereItWas) {
   ControlEntry line;
   line.kind = kLine;
@@ -35,7 +66,7 @@ TEST_F(Edit, DeletedPageFormComesBackEmptyWhereItWas) {
   canvas_.SetView('F');
   Run("click 5000 5000");
   ASSERT_EQ(Selection(), (Hit{kSelectBand, 1, 0}));
-  Run("key Delete");
+  Run("key Delete\nanswer yes");  // it holds the line
   EXPECT_EQ(BandAt(1).present, 0);
   EXPECT_TRUE(BandAt(1).controls.empty());
   EXPECT_FALSE(window_->Kind(number).has_value());

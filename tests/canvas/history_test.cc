@@ -96,7 +96,7 @@ TEST_F(History, EveryKindOfChangeIsUndoneAndRedoneRecordForRecordWithItsSelectio
          Command("window SELECTBAND\npress ?Ok", [&] { canvas_.InsertBand(); });
        }},
       {"delete band", [this] { EditSteps("click 5000 2100"); },
-       [this] { EditSteps("key Delete"); }},
+       [this] { EditSteps("key Delete\nanswer yes"); }},  // it holds A and B
       {"insert control", [] {},
        [this] {
          canvas_.BeginPlaceControl();

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 // What open, create and build keys report on a server store, and what a
 // client is told when the server cannot be reached.
+#include <chrono>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "fixture.h"
 
@@ -59,6 +62,88 @@ TEST_F(OnTheServer, CreatingATableAnotherClientFilledMeanwhileKeepsItsRecords) {
   ASSERT_EQ(server_.Run("CREATE INDEX stray ON \"Contents\"(\"BCTYPE\")"), "");
   ASSERT_EQ(contents.Create(), 0);
   EXPECT_EQ(contents.Open(), 0) << "the stray key went with the old table";
+}
+
+// Next reads rows ahead on the server; a change made through another table
+// of the store, or committed by another client a moment before, still shows
+// in the records read after it.
+TEST_F(OnTheServer, RowsReadAheadNeverHideAChange) {
+  MakeStore();
+  Table designs(DesignDef());
+  Table other(DesignDef());
+  ASSERT_EQ(designs.Open(), 0);
+  ASSERT_EQ(other.Open(), 0);
+  for (int key : {kByNumber, kByName}) {
+    SCOPED_TRACE(key);
+    designs.SetLong(kNumber, 10);
+    designs.SetString(kName, "Design 10");
+    ASSERT_EQ(designs.SetKeyAt(key), 0);
+    ASSERT_EQ(designs.Next(), 0);
+    ASSERT_EQ(designs.Next(), 0);  // goes on from the first: reads ahead
+    const int32_t changedHere = designs.GetLong(kNumber) + (key == kByNumber ? 1 : 0);
+    other.SetLong(kNumber, key == kByNumber ? changedHere : 100);
+    ASSERT_EQ(other.Get(kByNumber), 0);
+    other.SetLong(kType, 77);
+    ASSERT_EQ(other.Put(), 0);
+    if (key == kByNumber) {
+      ASSERT_EQ(designs.Next(), 0);
+      EXPECT_EQ(designs.GetLong(kNumber), changedHere);
+      EXPECT_EQ(designs.GetLong(kType), 77) << "a change through another table of the store";
+    } else {
+      // "Design 100" comes right after "Design 10" by name.
+      EXPECT_EQ(designs.GetString(kName), "Design 100");
+    }
+    ASSERT_EQ(designs.Next(), 0);
+    ASSERT_EQ(designs.Next(), 0);
+    const int32_t next = designs.GetLong(kNumber);
+    ASSERT_EQ(designs.Previous(), 0);
+    ASSERT_EQ(designs.Next(), 0);
+    ASSERT_EQ(designs.GetLong(kNumber), next) << "Previous and Next after rows read ahead";
+  }
+  designs.SetLong(kNumber, 200);
+  ASSERT_EQ(designs.SetKeyAt(kByNumber), 0);
+  ASSERT_EQ(designs.Next(), 0);
+  ASSERT_EQ(designs.Next(), 0);
+  EXPECT_EQ(designs.GetLong(kNumber), 201);
+  ASSERT_EQ(server_.Run("UPDATE \"Layouts\" SET \"TYPENUMBER\" = 99 WHERE \"DESIGNNUMBER\" = 202"), "");
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_EQ(designs.Next(), 0);
+  EXPECT_EQ(designs.GetLong(kNumber), 202);
+  EXPECT_EQ(designs.GetLong(kType), 99) << "another client's change a moment before";
+}
+
+// Writes of the table that is being read with Next (which reads ahead on a
+// server): a record moved to a place ahead, or added there, is read when the
+// cursor gets there, on either store.
+class ReadingOn : public StoreTest {};
+VELMOR_ON_BOTH_STORES(ReadingOn);
+
+TEST_P(ReadingOn, RecordsWrittenAheadOfTheCursorAreReadThere) {
+  Table designs(DesignDef());
+  OpenNew(designs);
+  for (int i = 1; i <= 150; ++i) ASSERT_EQ(AddDesign(designs, i, i % 7, "Design " + std::to_string(i)), 0);
+  auto names = [&](int count) {
+    std::vector<std::string> read;
+    for (int i = 0; i < count && designs.Next() == 0; ++i) read.push_back(designs.GetString(kName));
+    return read;
+  };
+  designs.SetString(kName, "design 1");
+  ASSERT_EQ(designs.SetKeyAt(kByName), 0);
+  ASSERT_EQ(names(2), (std::vector<std::string>{"Design 1", "Design 10"}));
+  // Design 10 moves ahead, between Design 100 and Design 101.
+  designs.SetString(kName, "Design 1000");
+  ASSERT_EQ(designs.Put(), 0);
+  ASSERT_EQ(names(1), (std::vector<std::string>{"Design 100"}));
+  ASSERT_EQ(AddDesign(designs, 500, 1, "DESIGN 1001"), 0);
+  ASSERT_EQ(names(3), (std::vector<std::string>{"Design 1000", "DESIGN 1001", "Design 101"}));
+  ASSERT_EQ(designs.Delete(), 0);
+  ASSERT_EQ(names(1), (std::vector<std::string>{"Design 102"}));
+  // A put that leaves the record just read behind the cursor.
+  designs.SetString(kName, "Design 0");
+  ASSERT_EQ(designs.Put(), 0);
+  EXPECT_EQ(names(2), (std::vector<std::string>{"Design 103", "Design 104"}));
+  ASSERT_EQ(designs.Previous(), 0);
+  EXPECT_EQ(designs.GetString(kName), "Design 103");
 }
 
 TEST_F(OnTheServer, AnotherLayoutIs47) {

@@ -8,6 +8,7 @@
 // order is the index's). A case-insensitive key compares velmor_fold() of
 // its string components, which lowers ASCII letters only. The layout lives
 // in velmor_layout as in a data file.
+#include <chrono>
 #include <cstring>
 
 #include "platform/table/backend.h"
@@ -22,6 +23,52 @@ using postgres::Session;
 
 // Rows an open-ended read fetches at a time; a page of a view seldom needs more.
 constexpr int kBatch = 64;
+// Rows read ahead for Next and Previous serve outside a snapshot for no
+// longer than this: a change another seat commits meanwhile shows up no
+// later than it would behind a network's round trip.
+constexpr auto kReadAheadFresh = std::chrono::milliseconds(5);
+
+// The reads that go on from the record last read, in the order of the read
+// before: served by the rows read ahead, whichever of them the table asks.
+bool Continues(ReadVariant variant) {
+  return variant == kAfterRecord || variant == kSameKey || variant == kBeyondKey;
+}
+
+bool Folded(const KeyDef& key, const FieldDef& field);
+
+std::string AsciiLower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+// Two positions in the order of a key (-1: table order) as the server's
+// index orders them: numbers as numbers, strings byte by byte (folded for a
+// case-insensitive key), the rowid last where the key has duplicates.
+int ComparePositions(const TableDef& def, int keyNumber, const std::vector<KeyValue>& a, int64_t rowidA,
+                     const std::vector<KeyValue>& b, int64_t rowidB) {
+  if (keyNumber >= 0) {
+    const KeyDef& key = def.keys[keyNumber];
+    for (size_t i = 0; i < key.components.size(); ++i) {
+      int order = 0;
+      if (const auto* number = std::get_if<int64_t>(&a[i])) {
+        const int64_t other = std::get<int64_t>(b[i]);
+        order = *number < other ? -1 : (*number > other ? 1 : 0);
+      } else {
+        const bool fold = Folded(key, def.fields[key.components[i]]);
+        const std::string left = fold ? AsciiLower(std::get<std::string>(a[i])) : std::get<std::string>(a[i]);
+        const std::string right = fold ? AsciiLower(std::get<std::string>(b[i])) : std::get<std::string>(b[i]);
+        // std::string compares as unsigned bytes, as bytea does.
+        const int raw = left.compare(right);
+        order = raw < 0 ? -1 : (raw > 0 ? 1 : 0);
+      }
+      if (order != 0) return order;
+    }
+    if (key.unique) return 0;
+  }
+  return rowidA < rowidB ? -1 : (rowidA > rowidB ? 1 : 0);
+}
 
 constexpr const char* kLayoutTable =
     "CREATE TABLE IF NOT EXISTS velmor_layout(tbl text NOT NULL, pos integer NOT NULL, "
@@ -134,6 +181,17 @@ std::vector<Parameter> RecordParameters(const TableDef& def, const uint8_t* reco
     }
   }
   return parameters;
+}
+
+// The key's values of a result row.
+std::vector<KeyValue> KeyValuesOfRow(const TableDef& def, int keyNumber, const RowSource& row) {
+  std::vector<KeyValue> values;
+  if (keyNumber < 0) return values;
+  for (int component : def.keys[keyNumber].components) {
+    if (def.fields[component].type == FieldType::kString) values.emplace_back(std::string(row.Text(component)));
+    else values.emplace_back(row.Number(component));
+  }
+  return values;
 }
 
 class Row final : public RowSource {
@@ -293,21 +351,52 @@ class ServerBackend final : public Backend {
     return {};
   }
 
+  // A single read (Next, Previous) that goes on from the one before reads a
+  // batch of rows ahead; the reads after it take them from there, one round
+  // trip for a page, as long as nothing the session does could have changed
+  // them and, outside a snapshot, for a few milliseconds.
   Error Read(const ReadRequest& request, const RowSink& sink) override {
+    if (request.single && ServeAhead(request, sink)) return {};
     std::vector<Parameter> parameters;
     const bool keyed = request.key >= 0;
     if (request.variant != kFirst && keyed) parameters = KeyParameters(*request.values);
     bool needsRowid = keyed ? (request.variant == kSameKey || request.variant == kSameKeyFrom)
                             : (request.variant == kAfterRecord || request.variant == kFromRecord);
     if (needsRowid) parameters.push_back(Number(request.rowid));
+    const bool readAhead = request.single && last_.valid && last_.key == request.key &&
+                           last_.forward == request.forward && last_.rowid == request.rowid &&
+                           Continues(request.variant);
+    ReadRequest wide = request;
+    wide.single = request.single && !readAhead;
+    const uint64_t generation = session_->Generation();
     Result result;
-    if (Error error = session_->Run(ReadSql(def_, request), parameters, &result, "read"); error.code != 0) {
+    if (Error error = session_->Run(ReadSql(def_, wide), parameters, &result, "read"); error.code != 0) {
       return error;
+    }
+    if (request.single) {
+      ahead_.valid = false;
+      // Nothing found leaves the cursor where it was: the next step of the
+      // same read (beyond a key's duplicates) goes on from there.
+      if (result.Rows() == 0) return {};
+      Row row(result, 0);
+      last_ = {true, request.key, request.forward, row.Rowid(), KeyValuesOfRow(def_, request.key, row)};
+      sink(row);
+      if (readAhead && result.Rows() > 1) {
+        Row end(result, result.Rows() - 1);
+        ahead_.endRowid = end.Rowid();
+        ahead_.endValues = KeyValuesOfRow(def_, request.key, end);
+        ahead_.rows = std::move(result);
+        ahead_.next = 1;
+        ahead_.valid = true;
+        ahead_.generation = generation;
+        ahead_.when = std::chrono::steady_clock::now();
+      }
+      return {};
     }
     for (int row = 0; row < result.Rows(); ++row) {
       if (!sink(Row(result, row))) return {};
     }
-    if (!request.single && result.Rows() == kBatch && request.truncated != nullptr) *request.truncated = true;
+    if (result.Rows() == kBatch && request.truncated != nullptr) *request.truncated = true;
     return {};
   }
 
@@ -346,12 +435,14 @@ class ServerBackend final : public Backend {
       columns += (i > 0 ? ", " : "") + Column(field);
       values += (i > 0 ? ", $" : "$") + std::to_string(i + 1) + (field.type == FieldType::kString ? "::bytea" : "::bigint");
     }
+    const uint64_t before = session_->Generation();
     Result result;
     Error error = session_->Run("INSERT INTO " + Quote(def_.tableName) + "(" + columns + ") VALUES(" + values +
                                     ") RETURNING rowid",
                                 RecordParameters(def_, record), &result, "add", true, true);
     if (error.code != 0) return error;
     rowid = result.Number(0, 0);
+    if (AheadSurvives(rowid, record, before)) KeepAhead();
     return {};
   }
 
@@ -365,21 +456,27 @@ class ServerBackend final : public Backend {
     }
     std::vector<Parameter> parameters = RecordParameters(def_, record);
     parameters.push_back(Number(rowid));
+    const bool keep = AheadSurvives(rowid, record, session_->Generation());
     Result result;
     Error error = session_->Run("UPDATE " + Quote(def_.tableName) + " SET " + columns + " WHERE rowid = $" +
                                     std::to_string(def_.fields.size() + 1) + "::bigint",
                                 parameters, &result, "put", false, true);
     if (error.code != 0) return error;
-    return result.Changed() == 0 ? MakeError(kRecordNotAvailable, "the record is gone") : Error{};
+    if (result.Changed() == 0) return MakeError(kRecordNotAvailable, "the record is gone");
+    if (keep) KeepAhead();
+    return {};
   }
 
   Error Remove(int64_t rowid) override {
     if (readOnly_) return MakeError(kAccessDenied);
+    const bool keep = AheadSurvives(rowid, nullptr, session_->Generation());
     Result result;
     Error error = session_->Run("DELETE FROM " + Quote(def_.tableName) + " WHERE rowid = $1::bigint",
                                 {Number(rowid)}, &result, "delete", false, true);
     if (error.code != 0) return error;
-    return result.Changed() == 0 ? MakeError(kRecordNotAvailable, "the record is gone") : Error{};
+    if (result.Changed() == 0) return MakeError(kRecordNotAvailable, "the record is gone");
+    if (keep) KeepAhead();
+    return {};
   }
 
  private:
@@ -456,10 +553,65 @@ class ServerBackend final : public Backend {
     return {};
   }
 
+  bool ServeAhead(const ReadRequest& request, const RowSink& sink) {
+    if (!ahead_.valid) return false;
+    const bool fresh = session_->InSnapshot() ||
+                       std::chrono::steady_clock::now() - ahead_.when <= kReadAheadFresh;
+    if (!fresh || ahead_.generation != session_->Generation() || ahead_.next >= ahead_.rows.Rows()) {
+      ahead_.valid = false;
+      return false;
+    }
+    if (!last_.valid || last_.key != request.key || last_.forward != request.forward ||
+        last_.rowid != request.rowid || !Continues(request.variant)) {
+      return false;
+    }
+    Row row(ahead_.rows, ahead_.next++);
+    last_.rowid = row.Rowid();
+    last_.values = KeyValuesOfRow(def_, last_.key, row);
+    sink(row);
+    return true;
+  }
+
+  // Whether the rows read ahead stay what the server would read next after
+  // this session writes the row `rowid` (with the record's key values;
+  // nullptr for a delete), when nothing else changed since generationBefore: when the row is none of them and does not come to lie among
+  // them. The Table's cursor stays where it was read.
+  bool AheadSurvives(int64_t rowid, const uint8_t* record, uint64_t generationBefore) const {
+    if (!ahead_.valid || !last_.valid || ahead_.generation != generationBefore) return false;
+    for (int row = ahead_.next; row < ahead_.rows.Rows(); ++row) {
+      if (ahead_.rows.Number(row, 0) == rowid) return false;
+    }
+    if (record == nullptr || last_.key < 0) return true;
+    const std::vector<KeyValue> values = KeyValuesOf(def_, def_.keys[last_.key], record);
+    const int direction = last_.forward ? 1 : -1;
+    return !(direction * ComparePositions(def_, last_.key, values, rowid, last_.values, last_.rowid) > 0 &&
+             direction * ComparePositions(def_, last_.key, values, rowid, ahead_.endValues, ahead_.endRowid) <= 0);
+  }
+
+  // After a write of ours that AheadSurvives allowed.
+  void KeepAhead() { ahead_.generation = session_->Generation(); }
+
   const TableDef& def_;
   std::string connection_;
   std::shared_ptr<Session> session_;
   bool readOnly_ = false;  // every write is 5
+  // The last single read that found a record, and the rows read after it.
+  struct {
+    bool valid = false;
+    int key = -1;
+    bool forward = true;
+    int64_t rowid = 0;
+    std::vector<KeyValue> values;  // of the record at rowid, in the read's key
+  } last_;
+  struct {
+    bool valid = false;
+    Result rows;
+    int next = 0;
+    uint64_t generation = 0;  // of the session when they were read
+    int64_t endRowid = 0;     // the last of them
+    std::vector<KeyValue> endValues;
+    std::chrono::steady_clock::time_point when;
+  } ahead_;
 };
 
 }  // namespace

@@ -191,6 +191,7 @@ Error Session::Failed(PGresult* result, std::string_view context) {
 Error Session::Run(const std::string& sql, const std::vector<Parameter>& parameters, Result* result,
                    std::string_view context, bool binaryResult, bool guarded, int waitMs) {
   if (spoiled_.code != 0) return spoiled_;
+  if (!sql.starts_with("SELECT") || sql.ends_with("FOR UPDATE")) ++generation_;
   if (Error ready = Ready(); ready.code != 0) return ready;
   if (Error wait = SetWait(waitMs); wait.code != 0) return wait;
   auto found = prepared_.find(sql);
@@ -260,6 +261,7 @@ Result Session::Guarded(const std::string& name, const std::vector<const char*>&
 }
 
 Error Session::Exec(const std::string& sql, std::string_view context) {
+  ++generation_;
   if (spoiled_.code != 0) return spoiled_;
   if (Error ready = Ready(); ready.code != 0) return ready;
   if (Error wait = SetWait(-1); wait.code != 0) return wait;
@@ -270,6 +272,7 @@ Error Session::Exec(const std::string& sql, std::string_view context) {
 }
 
 Error Session::BeginReading() {
+  ++generation_;
   if (readings_++ > 0 || InTransaction()) return {};
   if (Error ready = Ready(); ready.code != 0) {
     --readings_;
@@ -284,6 +287,7 @@ Error Session::BeginReading() {
 }
 
 Error Session::EndReading() {
+  ++generation_;
   if (readings_ == 0 || --readings_ > 0 || !snapshot_) return {};
   snapshot_ = false;
   if (PQstatus(conn_) != CONNECTION_OK || PQtransactionStatus(conn_) == PQTRANS_IDLE) return {};
@@ -291,6 +295,7 @@ Error Session::EndReading() {
 }
 
 Error Session::AcquireWrite() {
+  ++generation_;
   if (spoiled_.code != 0) return spoiled_;
   if (!InTransaction()) {
     if (Error ready = Ready(); ready.code != 0) return ready;
@@ -301,11 +306,13 @@ Error Session::AcquireWrite() {
 }
 
 Error Session::ReleaseWrite() {
+  ++generation_;
   if (writeReasons_ > 0) --writeReasons_;
   return EndIfIdle();
 }
 
 Error Session::Begin() {
+  ++generation_;
   if (spoiled_.code != 0) return spoiled_;
   bool started = false;
   if (!InTransaction()) {
@@ -323,6 +330,7 @@ Error Session::Begin() {
 }
 
 Error Session::Commit() {
+  ++generation_;
   if (savepoints_ == 0) return MakeError(kEntryNotFound, "no transaction");
   Error result = spoiled_;
   if (result.code == 0) {
@@ -336,6 +344,7 @@ Error Session::Commit() {
 }
 
 Error Session::Rollback() {
+  ++generation_;
   if (savepoints_ == 0) return MakeError(kEntryNotFound, "no transaction");
   bool wasSpoiled = spoiled_.code != 0;
   // The lock timeout set inside the savepoint is undone with it.

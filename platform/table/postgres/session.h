@@ -90,6 +90,11 @@ class Session {
   Error BeginReading();
   Error EndReading();
   const Error& Spoiled() const { return spoiled_; }
+  // Counts what may have changed what a read sees: every statement but a
+  // plain SELECT, and every start and end of a transaction or snapshot.
+  uint64_t Generation() const { return generation_; }
+  // Inside a read-only snapshot of ours: nobody's change is seen till its end.
+  bool InSnapshot() const { return snapshot_ && !InTransaction(); }
 
  private:
   Session(std::string connection, PGconn* conn);
@@ -112,6 +117,7 @@ class Session {
   int readings_ = 0;           // BeginReading nesting
   bool snapshot_ = false;      // a snapshot of ours is open
   Error spoiled_;
+  uint64_t generation_ = 0;
 };
 
 // The table layer's error for a failed result (SQLSTATE honoured) or, with

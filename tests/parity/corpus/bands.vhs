@@ -1,10 +1,12 @@
-# Bands: the invoice totals deleted, then put
+# Bands: the invoice totals deleted (the question naming its controls
+# answered Yes), then put
 # back with Insert band through the band selection; the form view and back;
 # saved and reopened.
 run designer 1
 window THEREPORTDESIGNER
 click 1000 5125
 press "Delete band"
+answer yes
 press "Insert band"
 window SELECTBAND
 dump
