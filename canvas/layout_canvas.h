@@ -125,6 +125,19 @@ class LayoutCanvas {
   // with its contents does: clears the changed flag.
   void DesignSaved(const std::vector<store::ContentRecord>& records);
 
+  // --- Recovery ----------------------------------------------------------------
+  // Fills the built model from records kept for recovery, as LoadDesign does
+  // from the store, but changed: no point of the history is the saved one.
+  // A later checked save compares the store with storedDigest, the design as
+  // it was loaded before the changes (storedDesign 0: never saved).
+  void LoadRecovered(const std::vector<store::ContentRecord>& records, int32_t storedDesign,
+                     uint64_t storedDigest);
+  // The records as of the last step of the edit history: a new object after
+  // every change, undo and redo, the same one otherwise.
+  std::shared_ptr<const std::vector<store::ContentRecord>> LatestRecords() const { return current_; }
+  int32_t StoredDesign() const { return storedDesign_; }
+  uint64_t StoredDigest() const { return storedDigest_; }
+
   // --- Edit history (history.cc) --------------------------------------------
   // A step is the design's records (DesignRecords) and the selection before
   // and after one change. The owner brackets every input that may change the

@@ -119,6 +119,22 @@ void LayoutCanvas::LoadDesign() {
   ShowFirstLayout();
 }
 
+void LayoutCanvas::LoadRecovered(const std::vector<store::ContentRecord>& records, int32_t storedDesign,
+                                 uint64_t storedDigest) {
+  if (!HasDesign()) return;
+  storedDesign_ = storedDesign;
+  storedDigest_ = storedDigest;
+  if (FillFromRecords(records, true)) {
+    step_ = IsMillimetres(unitCode_) ? StepToMillimetres(kStepThousandths) : kStepThousandths;
+  }
+  selectionState_ = kSelectPaper;
+  currentBand_ = 0;
+  currentControl_ = 0;
+  ShowFirstLayout();
+  savedPosition_.reset();
+  changed_ = 1;
+}
+
 bool LayoutCanvas::FillFromRecords(const std::vector<store::ContentRecord>& records,
                                    bool reportMissing) {
   const char unitBefore = unitCode_;

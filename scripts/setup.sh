@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  libsqlite3-dev libpq-dev postgresql qt6-base-dev qt6-base-dev-tools nlohmann-json3-dev
+  libsqlite3-dev libpq-dev zlib1g-dev postgresql qt6-base-dev qt6-base-dev-tools nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils xvfb xauth fonts-liberation2 fonts-dejavu-core time dpkg-dev file
   cups printer-driver-cups-pdf cups-filters ghostscript

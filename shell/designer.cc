@@ -56,10 +56,17 @@ void Designer::Run(int32_t openDesign) {
     LoadViewSettings();
     step_ = canvas_.GetStep();
     if (openDesign != 0) {
+      // A design asked for by the caller comes first; what is left to
+      // recover is offered at the next plain start.
+      recovery_.Start(StoreIdentity());
       OpenStoredDesign(openDesign);
       FinishNewOpen();
+    } else {
+      OfferRecovery();
     }
     Loop();
+    // The window closed: its design was saved, or its changes discarded.
+    recovery_.Remove();
   }
   store::ReleaseStoreTables();
   if (loaded_) canvas_.ClearDesign();
@@ -84,12 +91,14 @@ void Designer::Loop() {
     if (loaded_ && event->control != kStepBox) {
       if (canvas_.HandleEvent(*event)) {
         canvas_.EndEdit();
+        NoteForRecovery();
         continue;
       }
       RefreshStates();
     }
     HandleWindowEvent(*event);
     RefreshEditStates();
+    NoteForRecovery();
   }
 }
 
@@ -143,7 +152,7 @@ bool Designer::HandleWindowEvent(const ui::Event& event) {
       } else if (const int command = CommandOfButton(event.control); command != 0) {
         window_->Post(ui::Event{ui::EventKind::kAccepted, command});
       } else if ((event.control >= kItemNew && event.control <= kItemSameWidth) ||
-                 IsEditCommand(event.control)) {
+                 IsEditCommand(event.control) || event.control == kItemVersions) {
         RunCommand(event.control);
       } else if (IsViewCommand(event.control)) {
         RunViewCommand(event.control);
@@ -194,6 +203,9 @@ void Designer::RunCommand(int command) {
       return;
     case kItemDelete:
       Delete();
+      return;
+    case kItemVersions:
+      ShowVersions();
       return;
     case kItemImport:
     case kItemExport:
@@ -420,7 +432,7 @@ void Designer::RefreshStates() {
 }
 
 void Designer::SetEmptyState() {
-  for (int number : {kItemSaveAs, kItemSave, kItemDelete, kMenuEdit, kMenuReport, kMenuBands,
+  for (int number : {kItemSaveAs, kItemSave, kItemDelete, kItemVersions, kMenuEdit, kMenuReport, kMenuBands,
                      kMenuControls, kButtonSave, kStepBox, kButtonUndo, kButtonRedo, kMenuView,
                      kItemPrintPreview}) {
     Enable(number, false);

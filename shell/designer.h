@@ -16,6 +16,7 @@
 #include "canvas/layout_canvas.h"
 #include "platform/table/errors.h"
 #include "platform/ui/toolkit.h"
+#include "shell/recovery_keeper.h"
 
 namespace velmor::shell {
 
@@ -74,6 +75,8 @@ class Designer {
   // save as a new design, Cancel neither.
   int ChangedElsewherePrompt();
   void Delete();
+  // File → Versions… (versions_commands.cc).
+  void ShowVersions();
   void StartDesign();
   void RestoreAfterCancel();
   // Reads the open design's rows back into the shared buffers, which any
@@ -83,6 +86,14 @@ class Designer {
   void BecomeEmpty();
   bool OpenStoredDesign(int32_t designNumber);
 
+  // Recovery of unsaved work (recovery_commands.cc). At the start: offers
+  // each design a designer that is gone left unsaved; true when one was
+  // recovered (it is open, changed).
+  bool OfferRecovery();
+  bool Recover(const RecoveryFile& file);
+  // After every input: the recovery file follows the open design.
+  void NoteForRecovery();
+
   std::unique_ptr<ui::Window> window_;
   canvas::LayoutCanvas canvas_;
   int32_t currentType_ = 0;    // R_T:TYPENUMBER being designed; 0 = none
@@ -90,6 +101,7 @@ class Designer {
   bool loaded_ = false;
   bool closeAfterSave_ = false;
   int32_t step_ = 0;  // copy of the canvas's step shown in the Step box
+  RecoveryKeeper recovery_;
 };
 
 }  // namespace velmor::shell

@@ -62,6 +62,7 @@ void Designer::StartDesign() {
   Enable(kItemSave, stored);
   Enable(kButtonSave, stored);
   Enable(kItemDelete, stored);
+  Enable(kItemVersions, stored);
   Enable(kItemImport, !stored);
   Enable(kItemExport, !stored);
 }
@@ -87,7 +88,7 @@ void Designer::RestoreAfterCancel() {
   }
   if (currentDesign_ != 0) {
     RestoreBuffers();
-    for (int number : {kItemSaveAs, kItemSave, kItemDelete, kButtonSaveAs, kButtonSave}) {
+    for (int number : {kItemSaveAs, kItemSave, kItemDelete, kItemVersions, kButtonSaveAs, kButtonSave}) {
       Enable(number, true);
     }
     SetTitle(store::R_Design().RECORD().DESIGNNAME());
@@ -95,7 +96,7 @@ void Designer::RestoreAfterCancel() {
     RestoreBuffers();
     Enable(kItemSaveAs, true);
     Enable(kButtonSaveAs, true);
-    for (int number : {kItemSave, kItemDelete, kButtonSave}) Enable(number, false);
+    for (int number : {kItemSave, kItemDelete, kItemVersions, kButtonSave}) Enable(number, false);
     SetTitle(Text("WinCaptionRDesignerNew"));
   } else {
     BecomeEmpty();
@@ -189,6 +190,7 @@ void Designer::SaveAs() {
     Enable(kItemSave, true);
     Enable(kButtonSave, true);
     Enable(kItemDelete, true);
+    Enable(kItemVersions, true);
   }
   Enable(kItemImport, false);
   Enable(kItemExport, false);

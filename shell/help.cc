@@ -17,7 +17,7 @@ constexpr TopicSection kTopicSections[] = {
     {"HelpBandProperties", "Band Properties"}, {"HelpControlProperties", "Control Properties"},
     {"HelpSelectBand", "Select band"},         {"HelpNewReport", "New Report"},
     {"HelpExport", "Export layout"},           {"HelpImport", "Import layout"},
-    {"HelpPrintPreview", "Print preview"},     {"SODOpenCaption", "Open and save"},
+    {"HelpPrintPreview", "Print preview"}, {"HelpVersions", "Saved versions"},     {"SODOpenCaption", "Open and save"},
     {"SODSaveCaption", "Open and save"},
 };
 

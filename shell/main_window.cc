@@ -180,6 +180,7 @@ ui::WindowDef MainWindowDef() {
             {kItemSaveAs, "DesignerItemSaveLayoutAs", true},
             {kItemSave, "DesignerItemSaveLayout", true},
             {kItemDelete, "DesignerItemDeleteLayout", true},
+            {kItemVersions, "DesignerItemVersions", true},
             {0, nullptr, false},
             {kItemImport, "DesignerItemImportLayout", false},
             {kItemExport, "DesignerItemExportLayout", false},

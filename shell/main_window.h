@@ -89,6 +89,7 @@ enum Control : int {
   kItemPrintPreview = 94,
   kSeparatorView = 95,
   kSeparatorPreview = 96,
+  kItemVersions = 97,  // File → Versions…
   // The Edit menu and its buttons (fixed numbers as well).
   kMenuEdit = 80,
   kItemUndo = 81,

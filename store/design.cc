@@ -6,7 +6,10 @@
 #include <climits>
 #include <cstring>
 #include <thread>
+#include <memory>
 #include <vector>
+
+#include "store/versions.h"
 
 namespace velmor::store {
 
@@ -75,15 +78,33 @@ table::Error AddNumberedRecords(StoreTable<Contents>& contents, int32_t designNu
   return {};
 }
 
-// The writing of WriteDesign inside a transaction the caller runs.
+// The record last read, as a ContentRecord.
+ContentRecord Current(StoreTable<Contents>& contents) {
+  Contents::Record record = contents.RECORD();
+  ContentRecord out;
+  out.sequenceNumber = record.SEQUENCENUMBER();
+  std::string type = record.RECORDTYPE();
+  out.recordType = type.empty() ? ' ' : type[0];
+  out.bcType = record.BCTYPE();
+  std::memcpy(out.data.data(), record.THEDATA(), kDataSize);
+  return out;
+}
+
+// The writing of WriteDesign inside a transaction the caller runs. Every old
+// record of the design passes through it once, in sequence order: when
+// `previous` is given they are collected there.
 table::Error WriteRecords(StoreTable<Contents>& contents, int32_t designNumber,
-                          const std::vector<ContentRecord>& records) {
+                          const std::vector<ContentRecord>& records, std::vector<ContentRecord>* previous = nullptr) {
+  auto keep = [&] {
+    if (previous != nullptr) previous->push_back(Current(contents));
+  };
   // Records numbered 0 or below (from other writers, or copied by an import)
   // would be skipped by the rewrite below, or collide with the numbers it
   // gives: they go first, so that only 1..N remain.
   int code = table::kNoError;
   if (SetAtDesign(contents, designNumber, INT32_MIN) != table::kNoError) return contents.GetError();
   while (NextOfDesign(contents, designNumber, code) && contents.RECORD().SEQUENCENUMBER() <= 0) {
+    keep();
     if (contents.Delete() != table::kNoError) return contents.GetError();
   }
   if (code != table::kNoError) return contents.GetError();
@@ -100,6 +121,7 @@ table::Error WriteRecords(StoreTable<Contents>& contents, int32_t designNumber,
       if (code != table::kNoError) return contents.GetError();
       rewrite = false;
     }
+    if (rewrite) keep();
     if (!rewrite) {
       contents.Clear();
       record.SetDESIGNNUMBER(designNumber);
@@ -109,6 +131,7 @@ table::Error WriteRecords(StoreTable<Contents>& contents, int32_t designNumber,
   }
   // Surplus old records of the design.
   while (rewrite && NextOfDesign(contents, designNumber, code)) {
+    keep();
     if (contents.Delete() != table::kNoError) return contents.GetError();
   }
   if (code != table::kNoError) return contents.GetError();
@@ -138,37 +161,73 @@ uint64_t Mix(uint64_t digest, const uint8_t* bytes, size_t size) {
   return digest;
 }
 
-table::Error WriteDesignOnce(StoreTable<Contents>& contents, int32_t designNumber,
-                             const std::vector<ContentRecord>& records) {
-  Transaction transaction(contents);
-  if (!transaction.Begun()) return contents.GetError();
-  if (table::Error error = WriteRecords(contents, designNumber, records); error.code != 0) return error;
-  if (transaction.Commit() != table::kNoError) return contents.GetError();
+// The version tables beside contents, open; null for a table that keeps
+// none (an export file's) or with error set when they cannot be opened.
+std::unique_ptr<VersionTables> OpenVersions(StoreTable<Contents>& contents, table::Error& error) {
+  error = {};
+  if (!KeepsVersions(contents)) return nullptr;
+  auto versions = std::make_unique<VersionTables>(contents);
+  error = versions->Open();
+  return versions;
+}
+
+// Whether the stored records (in sequence order, as WriteRecords met them)
+// are the given ones, numbered 1..N.
+bool SameRecords(const std::vector<ContentRecord>& stored, const std::vector<ContentRecord>& given) {
+  if (stored.size() != given.size()) return false;
+  for (size_t i = 0; i < stored.size(); ++i) {
+    const ContentRecord& a = stored[i];
+    const ContentRecord& b = given[i];
+    if (a.sequenceNumber != int32_t(i + 1) || a.recordType != b.recordType || a.bcType != b.bcType ||
+        a.data != b.data) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// WriteRecords, keeping what it replaced as a version when the table keeps them.
+table::Error WriteKeeping(StoreTable<Contents>& contents, VersionTables* versions, int32_t designNumber,
+                          const std::vector<ContentRecord>& records, char kind) {
+  std::vector<ContentRecord> previous;
+  if (table::Error error = WriteRecords(contents, designNumber, records, versions ? &previous : nullptr);
+      error.code != 0) {
+    return error;
+  }
+  if (versions != nullptr && !SameRecords(previous, records)) {
+    return KeepVersion(*versions, designNumber, previous, kind);
+  }
   return {};
 }
 
-DesignWrite WriteDesignIfUnchangedOnce(StoreTable<Contents>& contents, int32_t designNumber,
-                                       const std::vector<ContentRecord>& records, uint64_t expectedDigest) {
+// One save inside one transaction. With expectedDigest, only while the
+// stored records still digest so (else changedElsewhere, nothing written).
+DesignWrite WriteHeldOnce(StoreTable<Contents>& contents, int32_t designNumber,
+                          const std::vector<ContentRecord>& records, char kind, const uint64_t* expectedDigest) {
   DesignWrite result;
+  std::unique_ptr<VersionTables> versions = OpenVersions(contents, result.error);
+  if (result.error.code != 0) return result;
   {
     Transaction transaction(contents);
     if (!transaction.Begun()) return {contents.GetError(), false};
     // On the store file the transaction holds the write lock from here, so
     // nobody saves between this reading and the writing below. A store that
-    // locks rows instead lets two checked saves read at once: holding the
-    // design's first record, which every save rewrites, makes the later one
-    // wait for the earlier and then read what it saved.
+    // locks rows instead lets two saves read at once: holding the design's
+    // first record, which every save rewrites, makes the later one wait for
+    // the earlier and then read what it saved (and keep that as its version).
     int code = table::kNoError;
     if (SetAtDesign(contents, designNumber, INT32_MIN) != table::kNoError || contents.Hold() != table::kNoError) {
       result.error = contents.GetError();
     } else if (NextOfDesign(contents, designNumber, code), code != table::kNoError) {
       result.error = contents.GetError();
     } else {
-      std::vector<ContentRecord> stored;
-      result.error = ReadDesign(contents, designNumber, stored);
-      if (result.error.code == 0 && DesignDigest(stored) != expectedDigest) result.changedElsewhere = true;
+      if (expectedDigest != nullptr) {
+        std::vector<ContentRecord> stored;
+        result.error = ReadDesign(contents, designNumber, stored);
+        if (result.error.code == 0 && DesignDigest(stored) != *expectedDigest) result.changedElsewhere = true;
+      }
       if (result.error.code == 0 && !result.changedElsewhere) {
-        result.error = WriteRecords(contents, designNumber, records);
+        result.error = WriteKeeping(contents, versions.get(), designNumber, records, kind);
         if (result.error.code == 0 && transaction.Commit() != table::kNoError) result.error = contents.GetError();
       }
     }
@@ -186,6 +245,8 @@ table::Error AddDesignOnce(StoreTable<Layouts>& layouts, StoreTable<Contents>& c
   std::vector<uint8_t> given(layouts.Buffer(), layouts.Buffer() + layouts.RecordSize());
   auto restore = [&] { std::memcpy(layouts.Buffer(), given.data(), given.size()); };
   table::Error error;
+  std::unique_ptr<VersionTables> versions = OpenVersions(contents, error);
+  if (error.code != 0) return error;
   {
     // Layouts and Contents share the store's file: one transaction holds both.
     Transaction transaction(contents);
@@ -213,6 +274,8 @@ table::Error AddDesignOnce(StoreTable<Layouts>& layouts, StoreTable<Contents>& c
       error = {};
       number = NextDesignNumber(layouts);
     }
+    // Versions of a deleted design that held the number are not this one's.
+    if (error.code == 0 && versions != nullptr) error = DropVersions(*versions, number);
     if (error.code == 0) {
       error = keepSequenceNumbers ? AddNumberedRecords(contents, number, records)
                                   : WriteRecords(contents, number, records);
@@ -304,12 +367,17 @@ uint64_t DesignDigest(const std::vector<ContentRecord>& records) {
 
 table::Error WriteDesign(StoreTable<Contents>& contents, int32_t designNumber,
                          const std::vector<ContentRecord>& records) {
-  return WhileLocked([&] { return WriteDesignOnce(contents, designNumber, records); });
+  return WriteDesignKeeping(contents, designNumber, records, 'S');
+}
+
+table::Error WriteDesignKeeping(StoreTable<Contents>& contents, int32_t designNumber,
+                                const std::vector<ContentRecord>& records, char versionKind) {
+  return WhileLocked([&] { return WriteHeldOnce(contents, designNumber, records, versionKind, nullptr).error; });
 }
 
 DesignWrite WriteDesignIfUnchanged(StoreTable<Contents>& contents, int32_t designNumber,
                                    const std::vector<ContentRecord>& records, uint64_t expectedDigest) {
-  return WhileLocked([&] { return WriteDesignIfUnchangedOnce(contents, designNumber, records, expectedDigest); });
+  return WhileLocked([&] { return WriteHeldOnce(contents, designNumber, records, 'S', &expectedDigest); });
 }
 
 table::Error AddDesign(StoreTable<Layouts>& layouts, StoreTable<Contents>& contents,

@@ -54,6 +54,13 @@ int32_t NextDesignNumber(StoreTable<Layouts>& layouts);
 table::Error WriteDesign(StoreTable<Contents>& contents, int32_t designNumber,
                          const std::vector<ContentRecord>& records);
 
+// As WriteDesign; the records it replaces are kept as a version of this kind
+// ("S" a save, "R" a restore) when the table is the store's (store/versions.h).
+// WriteDesign, WriteDesignIfUnchanged and the adds keep versions so too, in
+// their own transaction.
+table::Error WriteDesignKeeping(StoreTable<Contents>& contents, int32_t designNumber,
+                                const std::vector<ContentRecord>& records, char versionKind);
+
 // Outcome of WriteDesignIfUnchanged.
 struct DesignWrite {
   table::Error error;             // code 0 and !changedElsewhere: written

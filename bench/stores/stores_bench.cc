@@ -2,7 +2,8 @@
 // bench_stores [--benchmark_filter=...]: the same operations on a store file
 // (/0) and on a PostgreSQL server on this machine (/1), side by side: get by
 // key and a page of 20 from the middle at 1,000 and 1,000,000 rows, saving
-// and loading a design of 2,000 controls, and the open dialog's first page of
+// (with and without keeping versions) and loading a design of 2,000
+// controls, and the open dialog's first page of
 // designs with 100,000 designs in the store.
 //
 // The server is a throw-away one (scripts/test-server.sh, Unix socket) made
@@ -190,19 +191,25 @@ std::vector<store::ContentRecord> Design(int controls, int version) {
   return records;
 }
 
-store::StoreTable<store::Contents>& DesignContents(int kind) {
-  static std::map<int, std::unique_ptr<store::StoreTable<store::Contents>>> tables;
-  auto& slot = tables[kind];
+// The design table: the store's Contents (saves keep versions), or a table
+// of the same layout under another name, which keeps none.
+store::StoreTable<store::Contents>& DesignContents(int kind, bool versions = true) {
+  static std::map<std::pair<int, bool>, std::unique_ptr<store::StoreTable<store::Contents>>> tables;
+  auto& slot = tables[{kind, versions}];
   if (!slot) {
-    slot = On(kind, std::make_unique<store::StoreTable<store::Contents>>(), "Contents");
+    slot = On(kind, std::make_unique<store::StoreTable<store::Contents>>(), versions ? "Contents" : "ContentsBare");
     if (slot->Create() != 0 || slot->Open() != 0) std::exit(1);
   }
   return *slot;
 }
 
 // A save of 2,000 controls over the same design's 2,000 (rewrites in place).
+// versions 1: each save keeps the records it replaces as a version, and
+// past the limit (50) prunes the oldest, as the store's saves do; versions 0:
+// the same save without them.
 void BM_SaveDesign(benchmark::State& state) {
-  auto& contents = DesignContents(static_cast<int>(state.range(0)));
+  const bool versions = state.range(1) != 0;
+  auto& contents = DesignContents(static_cast<int>(state.range(0)), versions);
   const auto a = Design(2000, 1);
   const auto b = Design(2000, 2);
   store::WriteDesign(contents, 1, a);
@@ -270,7 +277,11 @@ void Sizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_GetByKey)->Apply(Sizes);
 BENCHMARK(BM_PageFromMiddle)->Apply(Sizes);
 BENCHMARK(BM_ViewPageFromMiddle)->Apply(Sizes);
-BENCHMARK(BM_SaveDesign)->DenseRange(0, 1)->ArgName("server")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveDesign)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"server", "versions"})
+    ->Iterations(120)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadDesign)->DenseRange(0, 1)->ArgName("server")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenDialogFirstPage)->DenseRange(0, 1)->ArgName("server")->Unit(benchmark::kMicrosecond);
 

@@ -78,6 +78,10 @@ class HeadlessToolkit : public Toolkit, public ScriptInterpreter {
   bool SaveFileDialog(std::string_view title, std::string& fileName, std::string_view filters,
                       ExistingFile existing) override;
 
+  // The clock stands still until time is let pass; then the timers due run.
+  int64_t ClockMs() const override { return clock_; }
+  void LetTimePass(int milliseconds);
+
   // --- used by HeadlessWindow ---
   // Expires when the toolkit is destroyed, so that a window outliving it
   // (a test fixture resetting the context first) neither reports to it nor
@@ -87,6 +91,7 @@ class HeadlessToolkit : public Toolkit, public ScriptInterpreter {
 
  protected:
   std::vector<ScriptWindowDriver*> OpenDrivers() override;
+  void LetTimePassFor(int milliseconds) override;
 
  private:
   bool FileDialog(const char* kind, std::string_view title, std::string& fileName,
@@ -96,6 +101,7 @@ class HeadlessToolkit : public Toolkit, public ScriptInterpreter {
   std::vector<HeadlessWindow*> stack_;
   int beeps_ = 0;
   int cursor_ = kCursorNormal;
+  int64_t clock_ = 0;
   std::shared_ptr<void> alive_ = std::make_shared<int>(0);
 };
 

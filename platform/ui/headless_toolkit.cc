@@ -2,6 +2,8 @@
 // The headless toolkit: window stack, message boxes, pop-ups and standard
 // dialogs, answered from the script.
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "platform/ui/headless_text.h"
 #include "platform/ui/headless_window.h"
@@ -46,6 +48,16 @@ void HeadlessToolkit::WindowClosed(HeadlessWindow* window) {
   }
   stack_.erase(found);
   TraceClosed(window->Name());
+}
+
+void HeadlessToolkit::LetTimePass(int milliseconds) {
+  clock_ += std::max(milliseconds, 0);
+  RunDueTimers();
+}
+
+void HeadlessToolkit::LetTimePassFor(int milliseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  LetTimePass(milliseconds);
 }
 
 int HeadlessToolkit::ShowMessage(const MessageRequest& request) {

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace velmor::ui {
 
@@ -28,6 +29,10 @@ struct MessageRequest {
   Icon icon = Icon::kNone;
   Buttons buttons = Buttons::kOk;
   int defaultButton = kButtonOk;  // one of the kButton values
+  // Texts of the buttons in place of the standard ones, in the order of
+  // `buttons` (Yes, No, Cancel); empty or missing: the standard text. The
+  // results stay the kButton values; a script may answer with the text.
+  std::vector<std::string> buttonTexts = {};
 };
 
 using MessageHandler = std::function<int(const MessageRequest&)>;

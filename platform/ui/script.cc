@@ -209,6 +209,16 @@ bool ScriptInterpreter::RunGlobalStep(const ScriptStep& step) {
     for (const auto& name : ProcedureNames()) AddTrace("procedure " + name);
     return true;
   }
+  if (step.verb == "wait") {
+    int milliseconds = -1;
+    if (step.args.size() != 1 || !ParseInt(step.args[0].text, milliseconds) || milliseconds < 0 ||
+        milliseconds > 3600000) {
+      Fail("line " + std::to_string(step.line) + ": wait needs milliseconds, 0 to 3600000");
+      return true;
+    }
+    LetTimePassFor(milliseconds);
+    return true;
+  }
   return false;
 }
 

@@ -124,7 +124,7 @@ class ScriptInterpreter {
   // registered procedure, "echo", "messages" and "procedures" print; steps
   // that need a window fail. Returns false when the run failed.
   bool RunQueued();
-  // Runs a step that needs no window (echo, messages, procedures, call);
+  // Runs a step that needs no window (echo, messages, procedures, call, wait);
   // false if the step is not one of them.
   bool RunGlobalStep(const ScriptStep& step);
   // Runs a window statement on the active window's driver.
@@ -171,6 +171,9 @@ class ScriptInterpreter {
  protected:
   // The open windows, oldest first, for "dump NAME" and "dump all".
   virtual std::vector<ScriptWindowDriver*> OpenDrivers() = 0;
+  // "wait MS": real time passes, with the toolkit's events and timers
+  // processed (the headless clock moves on by as much).
+  virtual void LetTimePassFor(int milliseconds) = 0;
 
  private:
   // Takes the next step if its verb is `verb`; nullopt otherwise.

@@ -100,6 +100,9 @@ std::pair<int, bool> ScriptInterpreter::DecideMessage(const MessageRequest& requ
   int chosen = word == "ok" ? kButtonOk : word == "yes" ? kButtonYes : word == "no" ? kButtonNo
                                       : word == "cancel" ? kButtonCancel
                                                          : 0;
+  for (size_t i = 0; i < request.buttonTexts.size() && i < allowed.size(); ++i) {
+    if (!request.buttonTexts[i].empty() && PlainItem(request.buttonTexts[i]) == word) chosen = allowed[i];
+  }
   if (std::find(allowed.begin(), allowed.end(), chosen) == allowed.end()) {
     Fail("line " + std::to_string(step->line) + ": answer " + word + " does not fit buttons " +
          ButtonsName(request.buttons));

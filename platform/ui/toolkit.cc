@@ -2,7 +2,9 @@
 #include "platform/ui/toolkit.h"
 
 #include <array>
+#include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -150,6 +152,34 @@ void Toolkit::SetClipboard(const std::string& mimeType, const std::string& data,
   clipboardMime_ = mimeType;
   clipboardData_ = data;
   clipboardText_ = text;
+}
+
+int64_t Toolkit::ClockMs() const {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+int Toolkit::StartTimer(int milliseconds, std::function<void()> callback) {
+  const int64_t due = ClockMs() + std::max(milliseconds, 0);
+  timers_.push_back({due, ++lastTimer_, std::move(callback)});
+  TimerStarted(due);
+  return lastTimer_;
+}
+
+void Toolkit::StopTimer(int id) {
+  std::erase_if(timers_, [id](const Timer& timer) { return timer.id == id; });
+}
+
+void Toolkit::RunDueTimers() {
+  for (;;) {
+    const int64_t now = ClockMs();
+    auto due = std::min_element(timers_.begin(), timers_.end(),
+                                [](const Timer& a, const Timer& b) { return a.due < b.due; });
+    if (due == timers_.end() || due->due > now) return;
+    std::function<void()> callback = std::move(due->callback);
+    timers_.erase(due);
+    callback();
+  }
 }
 
 std::string Toolkit::ClipboardData(const std::string& mimeType) const {

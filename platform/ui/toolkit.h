@@ -27,6 +27,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -449,7 +450,30 @@ class Toolkit {
   virtual std::string ClipboardData(const std::string& mimeType) const;
   virtual std::string ClipboardText() const { return clipboardText_; }
 
+  // The event loop's clock and one-shot timers. A timer's callback runs
+  // from inside the event loop, between events, once the clock has passed
+  // its time: on Qt while a window waits for input (a modal dialog's too),
+  // on the headless toolkit only when its driver lets time pass (a script's
+  // `wait`), whose clock otherwise stands still so that runs repeat exactly.
+  // A callback may start and stop timers.
+  virtual int64_t ClockMs() const;  // milliseconds, steady
+  int StartTimer(int milliseconds, std::function<void()> callback);  // id > 0
+  void StopTimer(int id);
+
+ protected:
+  // Runs the callbacks of the timers due by ClockMs(), earliest first.
+  void RunDueTimers();
+  // A new timer is due at `due`: a back end that must wake up for it does.
+  virtual void TimerStarted(int64_t due) { (void)due; }
+
  private:
+  struct Timer {
+    int64_t due;
+    int id;
+    std::function<void()> callback;
+  };
+  std::vector<Timer> timers_;
+  int lastTimer_ = 0;
   HelpDocument help_;
   std::string clipboardMime_, clipboardData_, clipboardText_;
   std::map<std::string, std::string, std::less<>> settings_;

@@ -43,7 +43,7 @@ TEST_F(HelpTest, EveryHelpTopicOpensASectionOfTheGuide) {
   }
   const ui::HelpDocument help = DesignerHelp();
   const std::set<std::string> headings = Headings(help.markdown);
-  EXPECT_EQ(help.topics.size(), 11u);
+  EXPECT_EQ(help.topics.size(), 12u);
   for (const auto& [topic, heading] : help.topics) {
     EXPECT_TRUE(headings.count(heading)) << topic << " -> " << heading;
   }

@@ -304,11 +304,14 @@ void DemoWindow::PrintToPdf() {
   const Choice choice = Chosen();
   if (choice.design == nullptr) return;
   const QString suggested = QString::fromStdString(choice.design->name) + QStringLiteral(".pdf");
-  const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Print to PDF"),
-                                                    suggested, QStringLiteral("PDF (*.pdf)"));
+  const QString path = QFileDialog::getSaveFileName(
+      this, QStringLiteral("Print to PDF"), suggested,
+      QStringLiteral("PDF (*.pdf);;PNG pages (*.png);;SVG pages (*.svg);;HTML page (*.html);;"
+                     "Excel workbook (*.xlsx);;CSV data (*.csv)"));
   if (path.isEmpty()) return;
   PrintJob job = JobFor(choice);
   job.output = path.toStdString();
+  job.format = report::FormatForPath(job.output);  // the name's ending chooses
   const PrintResult result = PrintDesign(job);
   if (!result.error.empty()) {
     Fail(QStringLiteral("Printing failed: %1").arg(QString::fromStdString(result.error)));

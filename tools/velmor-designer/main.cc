@@ -34,6 +34,7 @@
 #include "platform/ui/qt/window.h"
 #include "script_run.h"
 #include "platform/report/qt_messages.h"
+#include "shell/recovery_file.h"
 
 namespace {
 
@@ -224,6 +225,8 @@ int main(int argc, char** argv) {
   options.dpi = arguments.dpi;
   UseSettings(arguments, options, arguments.screenshot.empty());
   auto& toolkit = velmor::ui::qt::InstallQtToolkit(argc, argv, options);
+  // A screenshot is not the user's work: its recovery files stay here.
+  if (!arguments.screenshot.empty()) velmor::shell::SetRecoveryDirectory(toolkit.WorkingDirectory());
   ScreenshotRunner screenshot(arguments.screenshot, arguments.sets);
   if (!arguments.screenshot.empty()) {
     toolkit.SetIdleHook([&screenshot](velmor::ui::qt::QtWindow& window) { screenshot.Idle(window); });

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "platform/ui/qt/script.h"
+#include "shell/recovery_file.h"
 #include "tools/script_main.h"
 
 int RunScript(const std::string& scriptPath, const std::string& directory, velmor::ui::qt::Options options,
@@ -15,6 +16,8 @@ int RunScript(const std::string& scriptPath, const std::string& directory, velmo
   if (int failed = velmor::tools::QueueScript(toolkit, "velmor-designer", scriptPath, *script, directory)) {
     return failed;
   }
+  // A script's recovery files stay in its directory, never among the user's.
+  velmor::shell::SetRecoveryDirectory(toolkit.WorkingDirectory());
   const bool ok = toolkit.RunQueued();
   std::cout.flush();
   // Windows a procedure left open die with the process, not with the

@@ -10,6 +10,10 @@
 //   velmor-store list                         report types and their designs
 //   velmor-store copy --from FROM --to TO [--replace]
 //                                             copy a whole store
+//   velmor-store versions list DESIGN         the design's saved versions, newest first
+//   velmor-store versions show DESIGN VERSION a version's records as dump writes them
+//   velmor-store versions restore DESIGN VERSION
+//                                             make a version the current design (as a save)
 //
 // FILE: "Velmor1" (the store, default), "RptNew1" (the new-reports file) or
 // the path of an export file. The store is VELMOR1.TPS, or the server store
@@ -19,7 +23,9 @@
 // holds records unless --replace. The JSON format is described in
 // docs/store-json.md. Exit code 0 on success, 1 on a usage or data error, 2
 // when a table could not be opened, 3 when check found the file damaged.
+#include <climits>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -33,6 +39,7 @@
 #include "store/copy.h"
 #include "store/design.h"
 #include "store/tables.h"
+#include "store/versions.h"
 #include "support/checked_open.h"
 #include "tools/velmor-store/rows_json.h"
 
@@ -324,10 +331,92 @@ int Copy(const std::vector<std::string>& args) {
   return 0;
 }
 
+// versions list|show|restore DESIGN [VERSION] on the store.
+int Versions(const FileTables& file, const std::vector<std::string>& args) {
+  if (!file.store) return Fail("versions are kept in the store VELMOR1.TPS only, not in " + file.path);
+  const std::string& action = args[1];
+  auto number = [](const std::string& text, int32_t& value) {
+    char* end = nullptr;
+    const long parsed = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || parsed <= 0 || parsed > INT32_MAX) return false;
+    value = int32_t(parsed);
+    return true;
+  };
+  int32_t design = 0, version = 0;
+  if (!number(args[2], design)) return Fail("versions: not a design number: " + args[2]);
+  const bool needsVersion = action == "show" || action == "restore";
+  if (needsVersion != (args.size() == 4)) {
+    return Fail("versions " + action + (needsVersion ? " needs DESIGN VERSION" : " takes DESIGN only"));
+  }
+  if (needsVersion && !number(args[3], version)) return Fail("versions: not a version number: " + args[3]);
+  if (!Exists(file)) return 2;
+  store::StoreTables& s = store::Store();
+  OpenChecked(s.contents);
+  OpenChecked(s.layouts);
+  s.layouts.Clear();
+  s.layouts.RECORD().SetDESIGNNUMBER(design);
+  if (s.layouts.Get(store::Layouts::DesignNumberKey) != 0) return Fail("there is no design " + args[2]);
+  const std::string name = s.layouts.RECORD().DESIGNNAME();
+
+  store::VersionTables tables(s.contents);
+  velmor::table::Error error = tables.OpenExisting();
+  if (error.code == velmor::table::kFileNotFound) {
+    if (action == "list") {
+      std::cout << "design " << design << ": " << name << ": no versions kept\n";
+      return 0;
+    }
+    return Fail("design " + args[2] + " has no version " + args[3]);
+  }
+  if (error.code != 0) return Fail("cannot open the versions: " + error.text);
+  if (action == "list") {
+    std::vector<store::VersionInfo> versions;
+    if (error = store::ListVersions(tables, design, versions); error.code != 0) return Fail(error.text);
+    std::cout << "design " << design << ": " << name << ": " << versions.size()
+              << (versions.size() == 1 ? " version\n" : " versions\n");
+    for (const store::VersionInfo& v : versions) {
+      std::cout << "  version " << v.version << ": kept " << v.keptAt << " UTC by " << v.login << "@" << v.host
+                << (v.kind == 'R' ? " (restore)" : "") << ", " << v.controls
+                << (v.controls == 1 ? " control\n" : " controls\n");
+    }
+    return 0;
+  }
+  if (action == "show") {
+    std::vector<store::ContentRecord> records;
+    if (error = store::ReadVersion(tables, design, version, records); error.code != 0) {
+      return Fail(error.code == velmor::table::kRecordNotFound ? "design " + args[2] + " has no version " + args[3]
+                                                               : error.text);
+    }
+    store::StoreTable<store::Contents> row;
+    for (const store::ContentRecord& record : records) {
+      row.Clear();
+      auto buffer = row.RECORD();
+      buffer.SetDESIGNNUMBER(design);
+      buffer.SetSEQUENCENUMBER(record.sequenceNumber);
+      buffer.SetRECORDTYPE(std::string(1, record.recordType));
+      buffer.SetBCTYPE(record.bcType);
+      std::memcpy(buffer.THEDATA(), record.data.data(), record.data.size());
+      std::cout << velmor::tools::BufferToRow(row).dump(-1, ' ', false, json::error_handler_t::replace) << "\n";
+    }
+    return 0;
+  }
+  tables.heads.Close();
+  tables.data.Close();
+  if (error = store::RestoreVersion(s.contents, design, version); error.code != 0) {
+    return Fail("restoring version " + args[3] + " of design " + args[2] + " failed: " +
+                (error.code == velmor::table::kRecordNotFound ? "there is no such version" : error.text) +
+                "; the design is unchanged");
+  }
+  std::cout << "design " << design << ": " << name << ": version " << version
+            << " restored" << (store::KeepVersionsLimit() > 0 ? "; the records it replaced are kept as a version" : "")
+            << "\n";
+  return 0;
+}
+
 int Usage() {
   std::cerr << "usage: velmor-store [--file FILE] create | load FILE.json | load TABLE ROWS.jsonl\n"
                "       | dump TABLE | check | list (the store only)\n"
                "       velmor-store copy --from FROM --to TO [--replace]\n"
+               "       velmor-store versions list DESIGN | show DESIGN VERSION | restore DESIGN VERSION\n"
                "  works on VELMOR1.TPS in the current directory, or in the directory or on the server\n"
                "  store that VELMOR_STORE names (a server also through velmors.ini); FILE may be RptNew1\n"
                "  or an export file\n";
@@ -351,6 +440,10 @@ int Dispatch(std::vector<std::string> args) {
   if (command == "dump" && args.size() == 2) return Dump(tables, args[1]);
   if (command == "check" && args.size() == 1) return Check(tables);
   if (command == "list" && args.size() == 1) return List(tables);
+  if (command == "versions" && args.size() >= 3 && args.size() <= 4 &&
+      (args[1] == "list" || args[1] == "show" || args[1] == "restore")) {
+    return Versions(tables, args);
+  }
   return Usage();
 }
 

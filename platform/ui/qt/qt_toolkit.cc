@@ -20,8 +20,10 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string_view>
 #include <functional>
@@ -158,7 +160,14 @@ bool QtToolkit::TakeApplicationReturn() {
   return left;
 }
 
+void QtToolkit::TimerStarted(int64_t due) {
+  if (timerWatch_ == nullptr) timerWatch_ = new QObject();
+  const int64_t wait = std::max<int64_t>(due - ClockMs(), 0);
+  QTimer::singleShot(std::chrono::milliseconds(wait), Qt::PreciseTimer, timerWatch_, [this] { RunDueTimers(); });
+}
+
 QtToolkit::~QtToolkit() {
+  delete timerWatch_;
   delete stateWatch_;
   if (cursor_ != kCursorNormal && qApp) QGuiApplication::restoreOverrideCursor();
 }
@@ -216,6 +225,9 @@ int QtToolkit::ShowMessage(const MessageRequest& request) {
   QMessageBox::StandardButtons standard;
   for (const auto& [button, code] : buttons) standard |= button;
   box.setStandardButtons(standard);
+  for (size_t i = 0; i < buttons.size() && i < request.buttonTexts.size(); ++i) {
+    if (!request.buttonTexts[i].empty()) box.button(buttons[i].first)->setText(Q(request.buttonTexts[i]));
+  }
   for (const auto& [button, code] : buttons) {
     if (code == request.defaultButton) box.setDefaultButton(button);
   }

@@ -101,6 +101,8 @@ class QtToolkit : public Toolkit, public WindowHost {
   virtual QAction* RunMenu(QMenu& menu, QPoint where);
   // Sets the typeface, size, style and colour of a font dialog FontDialog runs.
   static void ChooseFont(QDialog& fontDialog, const FontSpec& font);
+  // A Qt timer wakes the event loop for each toolkit timer.
+  void TimerStarted(int64_t due) override;
 
  private:
   Options options_;
@@ -110,6 +112,7 @@ class QtToolkit : public Toolkit, public WindowHost {
   int beeps_ = 0;
   bool applicationLeft_ = false;
   QObject* stateWatch_ = nullptr;  // receives the application's state changes
+  QObject* timerWatch_ = nullptr;  // context of the Qt timers; gone with the toolkit
 };
 
 // Creates the QApplication if needed and installs a QtToolkit as the

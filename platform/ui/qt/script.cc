@@ -7,6 +7,7 @@
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
+#include <chrono>
 #include <set>
 
 #include "platform/ui/qt/script_driver.h"
@@ -149,6 +151,12 @@ void ScriptedQtToolkit::Beep() {
 void ScriptedQtToolkit::SetCursor(int cursor) {
   if (cursor != GetCursor()) AddTrace("cursor " + std::to_string(cursor));
   QtToolkit::SetCursor(cursor);
+}
+
+void ScriptedQtToolkit::LetTimePassFor(int milliseconds) {
+  QEventLoop loop;
+  QTimer::singleShot(std::chrono::milliseconds(milliseconds), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+  loop.exec();
 }
 
 int ScriptedQtToolkit::ShowMessage(const MessageRequest& request) {

@@ -54,6 +54,7 @@ class ScriptedQtToolkit : public QtToolkit, public ScriptInterpreter {
   int RunModal(QDialog& dialog, Modal kind) override;
   QAction* RunMenu(QMenu& menu, QPoint where) override;
   std::vector<ScriptWindowDriver*> OpenDrivers() override;
+  void LetTimePassFor(int milliseconds) override;
 
  private:
   void Answer(QDialog& dialog, Modal kind);
