@@ -120,15 +120,15 @@ std::string DescribeReport(const Report& report) {
       set.Flag("page number", c.pageNumber);
       set.Flag("resize", c.resize);
       if (c.barcode) {
-        const BarcodeAttributes& b = *c.barcode;
+        const BarcodeAttributes& code = *c.barcode;
         set.Add(std::string("symbology ") +
-                (barcode::IsSymbology(b.symbology)
-                     ? barcode::SymbologyName(static_cast<barcode::Symbology>(b.symbology))
+                (barcode::IsSymbology(code.symbology)
+                     ? barcode::SymbologyName(static_cast<barcode::Symbology>(code.symbology))
                      : "unknown") +
-                ", error correction " + std::string(1, b.errorCorrection) + ", rotation " +
-                std::to_string(b.rotation) + (b.showText ? "" : ", no text") +
-                (b.quietZone ? "" : ", no quiet zone") + (b.checkDigit ? "" : ", no check digit"));
-        set.Colour("bar colour", b.barColour);
+                ", error correction " + std::string(1, code.errorCorrection) + ", rotation " +
+                std::to_string(code.rotation) + (code.showText ? "" : ", no text") +
+                (code.quietZone ? "" : ", no quiet zone") + (code.checkDigit ? "" : ", no check digit"));
+        set.Colour("bar colour", code.barColour);
       }
       set.Add(c.hidden ? "hidden" : "visible");
       if (!control->fieldName().empty()) set.Add("field " + control->fieldName());

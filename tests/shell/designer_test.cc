@@ -228,10 +228,10 @@ TEST_F(DesignerTest, APressOnThePageTakesTheKeysBackFromTheStepBox) {
     // A click on the page, then Tab from the paper through the detail area
     // and the band to the text, which the arrow moves by the new step.
     Then("click 10 10\nkey Tab\nkey Tab\nkey Tab\nkey Right");
-    Inspect([text, x](ui::HeadlessWindow& window) {
-      EXPECT_EQ(window.FocusedControl(), 0);
-      EXPECT_EQ(window.GetInt(text, ui::Prop::kX), x + 80);
-      EXPECT_EQ(window.GetInt(kStepBox, ui::Prop::kValue), 80);
+    Inspect([text, x](ui::HeadlessWindow& moved) {
+      EXPECT_EQ(moved.FocusedControl(), 0);
+      EXPECT_EQ(moved.GetInt(text, ui::Prop::kX), x + 80);
+      EXPECT_EQ(moved.GetInt(kStepBox, ui::Prop::kValue), 80);
     });
     Then("close\nanswer no");
   });
