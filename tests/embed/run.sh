@@ -67,6 +67,10 @@ text=$(pdftotext "$work/apply.pdf" -)
 for wanted in EMBED-7 "Embed line 2"; do
   echo "$text" | grep -q "$wanted" || fail "\"$wanted\" is not in the applied invoice"
 done
+# The integer values: the position (int) and the quantity (int64_t).
+for line in "1 Embed line 1 12.00" "2 Embed line 2 24.00"; do
+  pdftotext -layout "$work/apply.pdf" - | tr -s ' ' | grep -q "^ $line$" || fail "no line \"$line\" in the applied invoice"
+done
 
 # A store named by a relative directory, the host then elsewhere.
 "$host" apply ../store "$work/relative.pdf" >"$work/relative.txt" || fail "a relative store: $(cat "$work/relative.txt")"
@@ -149,6 +153,12 @@ expect "$work/designer.txt" "designer 1"
 expect "$work/designer.txt" "THEREPORTDESIGNER returned"
 grep -q "^warning: the designer was not opened: the designer needs a display" "$work/designer.txt" ||
   fail "the designer said: $(cat "$work/designer.txt")"
+
+# A DISPLAY nobody answers on (a session that has gone) is no display either.
+n=50
+while [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+DISPLAY=:$n "$host" designer >"$work/gone.txt" 2>/dev/null || fail "the designer on a gone display ended the host"
+expect "$work/gone.txt" "designer 1"
 
 [ -z "$(ls -A "$work/cwd")" ] || fail "a host left $(ls -A "$work/cwd") in its working directory"
 echo "the README host, the checked interface, a C host and the halt checked on the installed package"

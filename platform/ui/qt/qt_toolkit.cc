@@ -459,38 +459,6 @@ bool CanOpenWindows() {
   return application == nullptr || qobject_cast<QApplication*>(application) != nullptr;
 }
 
-namespace {
-
-bool Set(const char* variable) {
-  const char* value = std::getenv(variable);
-  return value != nullptr && *value != '\0';
-}
-
-// One entry of QT_QPA_PLATFORM ("xcb", "wayland-egl", "offscreen:fontengine=freetype").
-bool PlatformReachable(std::string_view platform) {
-  platform = platform.substr(0, platform.find(':'));
-  if (platform.starts_with("xcb")) return Set("DISPLAY");
-  if (platform.starts_with("wayland")) return Set("WAYLAND_DISPLAY");
-  return !platform.empty();
-}
-
-}  // namespace
-
-bool DisplayReachable() {
-  if (QCoreApplication::instance() != nullptr) return true;
-  const char* chosen = std::getenv("QT_QPA_PLATFORM");
-  if (chosen == nullptr || *chosen == '\0') return Set("DISPLAY") || Set("WAYLAND_DISPLAY");
-  // Qt tries the entries of a list in turn.
-  std::string_view list(chosen);
-  while (!list.empty()) {
-    const size_t end = list.find(';');
-    if (PlatformReachable(list.substr(0, end))) return true;
-    if (end == std::string_view::npos) break;
-    list.remove_prefix(end + 1);
-  }
-  return false;
-}
-
 HostQuitSetting::HostQuitSetting() : quitOnLastWindowClosed_(QApplication::quitOnLastWindowClosed()) {
   QApplication::setQuitOnLastWindowClosed(false);
 }

@@ -128,7 +128,9 @@ bool CanOpenWindows();
 
 // Whether a QApplication made now would find a display for its platform
 // (QT_QPA_PLATFORM, or Qt's default of X11 or Wayland): Qt ends the process
-// when it finds none. True while an application object exists.
+// when it finds none. A local X server or compositor must answer on its
+// socket; a remote X display is trusted. True while an application object
+// exists.
 bool DisplayReachable();
 
 // While it lives, closing the last window of a procedure does not end the

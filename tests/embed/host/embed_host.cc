@@ -110,7 +110,7 @@ int Apply(const char* store, const char* output) {
   printer.PrintDetail(11);
   for (int line = 1; line <= 2; ++line) {
     invoice.SetValue("LinePos", line);                       // an int
-    invoice.SetValue("Quantity", static_cast<int64_t>(line * 1000000007LL));
+    invoice.SetValue("Quantity", static_cast<int64_t>(line) * 12);  // an int64_t
     invoice.SetValue("Description", "Embed line " + std::to_string(line));
     printer.PrintDetail(12);
   }
