@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "canvas/layout_canvas.h"
+#include "dialogs/control_properties_window.h"
 #include "platform/ui/message.h"
 #include "store/bytes.h"
 #include "store/record_fields.h"
@@ -87,12 +88,40 @@ struct Clip {
   int64_t pageLeft = 0, pageTop = 0;  // where it was on the page, for the group's shape
 };
 
+// What the dialogs let a user give a control: positions and sizes up to
+// what the property dialog's boxes take (a negative size the default), a
+// font size the font dialog can give, colours of the colour dialog. A
+// clipboard from another program may hold anything in range of the fields.
+void BoundToTheDialogs(store::ControlRecord& record) {
+  using dialogs::control_properties::kMeasureMax;
+  record.left = std::clamp(record.left, 0, kMeasureMax);
+  record.top = std::clamp(record.top, 0, kMeasureMax);
+  record.width = record.width < 0 ? -1 : std::min(record.width, kMeasureMax);
+  record.height = record.height < 0 ? -1 : std::min(record.height, kMeasureMax);
+  record.fontSize = std::max<int16_t>(record.fontSize, 0);
+  auto colour = [](int32_t value) { return value < 0 ? -1 : std::min(value, 0xFFFFFF); };
+  record.lineColour = colour(record.lineColour);
+  record.fillColour = colour(record.fillColour);
+  record.fontColour = colour(record.fontColour);
+}
+
+void SayPasteRefused(const char* key) {
+  ui::MessageRequest request;
+  request.text = support::Texts().Text(key);
+  request.caption = support::Texts().Text("MsgPasteCaption");
+  request.icon = ui::Icon::kExclamation;
+  ui::ShowMessage(request);
+}
+
 }  // namespace
 
 bool LayoutCanvas::BandOffersField(const BandEntry& band, const ControlEntry& control) const {
   const uint8_t kindBit = KindBit(control.kind);
   const std::string name = Trimmed(control.fieldName);
   if (kindBit == 0 || name.empty()) return true;
+  // An image that shows a file is bound to no field; the one it showed
+  // before stays in its record but binds it to nothing.
+  if (control.kind == kImage && !Trimmed(control.text).empty()) return true;
   if (control.kind == kField && SameNoCase(name, "Pagenumber")) return true;
   // A code of its own text shows no field.
   if (control.kind == kBarcode && !Trimmed(control.text).empty()) return true;
@@ -181,18 +210,24 @@ void LayoutCanvas::Duplicate() {
 }
 
 bool LayoutCanvas::PasteJson(const std::string& text) {
-  if (!HasDesign() || text.empty()) return false;
-  if (selectionState_ != kSelectControl && selectionState_ != kSelectBand) return false;
+  if (!HasDesign()) return false;
+  auto refuse = [](const char* key) {
+    SayPasteRefused(key);
+    return false;
+  };
+  if (text.empty()) return refuse("MsgPasteNothing");
+  if (selectionState_ != kSelectControl && selectionState_ != kSelectBand) return refuse("MsgPasteNoBand");
   const int bandIndex = currentBand_;
   BandEntry* band = Band(bandIndex);
-  if (!band || !IsSelectable(bandIndex)) return false;
+  if (!band || !IsSelectable(bandIndex)) return refuse("MsgPasteNoBand");
   const json clip = json::parse(text, nullptr, false);
   if (!clip.is_object() || clip.value("velmor", json()) != "controls" || !clip.contains("controls") ||
-      !clip["controls"].is_array() || clip["controls"].size() > kMostControls) {
-    return false;
+      !clip["controls"].is_array()) {
+    return refuse("MsgPasteUnreadable");
   }
+  if (clip["controls"].size() > kMostControls) return refuse("MsgPasteTooMany");
   const json unit = clip.value("unit", json());
-  if (!unit.is_string() || (unit != "1" && unit != "M")) return false;
+  if (!unit.is_string() || (unit != "1" && unit != "M")) return refuse("MsgPasteUnreadable");
   const bool convert = IsMillimetres(unit.get<std::string>()[0]) != IsMillimetres(unitCode_);
   std::vector<Clip> clips;
   for (const json& item : clip["controls"]) {
@@ -200,10 +235,11 @@ bool LayoutCanvas::PasteJson(const std::string& text) {
     if (!item.is_object() || !item.contains("kind") || !item["kind"].is_number_integer() ||
         !item.contains("pageLeft") || !item["pageLeft"].is_number_integer() || !item.contains("pageTop") ||
         !item["pageTop"].is_number_integer() || !item.contains("data") || !ReadRecord(item["data"], c.record)) {
-      return false;
+      return refuse("MsgPasteUnreadable");
     }
     const int64_t kind = item["kind"].get<int64_t>();
-    if (kind < kImage || kind > kBarcode) return false;
+    if (kind < kImage || kind > kBarcode) return refuse("MsgPasteUnreadable");
+    BoundToTheDialogs(c.record);
     c.kind = static_cast<uint8_t>(kind);
     c.pageLeft = std::clamp<int64_t>(item["pageLeft"].get<int64_t>(), INT32_MIN, INT32_MAX);
     c.pageTop = std::clamp<int64_t>(item["pageTop"].get<int64_t>(), INT32_MIN, INT32_MAX);
@@ -220,7 +256,7 @@ bool LayoutCanvas::PasteJson(const std::string& text) {
       c.pageTop = to(static_cast<int32_t>(c.pageTop));
     }
   }
-  if (clips.empty()) return false;
+  if (clips.empty()) return refuse("MsgPasteNothing");
 
   // The group keeps its shape on the page; it starts where its top-left
   // control started in its own band.
@@ -237,8 +273,8 @@ bool LayoutCanvas::PasteJson(const std::string& text) {
     record.left = Clamped(std::max<int64_t>(0, minLeft) + (c.pageLeft - minPageLeft));
     record.top = Clamped(std::max<int64_t>(0, minTop) + (c.pageTop - minPageTop));
     ControlEntry& entry = entries.emplace_back(ControlEntryOf(c.kind, record));
-    entry.element.x = std::max(0, entry.element.x);
-    entry.element.y = std::max(0, entry.element.y);
+    entry.element.x = std::clamp(entry.element.x, 0, dialogs::control_properties::kMeasureMax);
+    entry.element.y = std::clamp(entry.element.y, 0, dialogs::control_properties::kMeasureMax);
   }
   // The band's controls by kind, place and size, so that each try is one
   // look-up per pasted control, not a pass over the band.
@@ -270,8 +306,8 @@ bool LayoutCanvas::PasteJson(const std::string& text) {
   ResetInteraction(offered.empty() ? kResetCursor | kResetPlacement | kResetDrag : kFullReset);
   std::vector<const ControlEntry*> pasted;
   for (ControlEntry* entry : offered) {
-    entry->element.x = Clamped(entry->element.x + offset);
-    entry->element.y = Clamped(entry->element.y + offset);
+    entry->element.x = std::min<int64_t>(entry->element.x + offset, dialogs::control_properties::kMeasureMax);
+    entry->element.y = std::min<int64_t>(entry->element.y + offset, dialogs::control_properties::kMeasureMax);
     if (const ControlEntry* added = AppendControl(bandIndex, *entry)) pasted.push_back(added);
   }
   if (!pasted.empty()) {

@@ -174,6 +174,9 @@ class LayoutCanvas {
   // moved on by the step while they would lie exactly on controls of the
   // same kind and place. A control whose field the band does not offer is
   // left out, named in a message. The pasted controls become the selection.
+  // Values no dialog could give (a position beyond what the property dialog
+  // takes, a negative font size) are brought within what they take; a paste
+  // refused whole says why in a message.
   void Paste();
   // Paste of a copy of the selection into its own band, clipboard untouched.
   void Duplicate();
@@ -372,7 +375,8 @@ class LayoutCanvas {
   int BandAt(int64_t x, int64_t y) const;
 
   // Whether the band offers the field a control shows (AllFields of the
-  // report type, by band and control kind); true for a control without one.
+  // report type, by band and control kind); true for a control without one
+  // (an image that shows a file has none).
   bool BandOffersField(const BandEntry& band, const ControlEntry& control) const;
 
   // Edit history (history.cc).

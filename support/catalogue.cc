@@ -245,6 +245,10 @@ constexpr std::array kEntries = std::to_array<CatalogueEntry>({
     {"TipRedo", "Redo", 40},
     {"MsgPasteNotOffered", "The band does not offer the field of this control, which was not pasted:", 255},
     {"MsgPasteCaption", "Paste", 40},
+    {"MsgPasteNothing", "The clipboard holds no controls to paste.", 255},
+    {"MsgPasteNoBand", "Select the band, or a control in it, to paste into.", 255},
+    {"MsgPasteUnreadable", "The clipboard's controls were not pasted: they are not in the form the designer writes, or a value does not fit its field.", 255},
+    {"MsgPasteTooMany", "The clipboard's controls were not pasted: it holds more than 20,000 controls.", 255},
     // New-reports update, later texts
     {"MsgBackupNotWhole", "The backup is not a whole store and was not restored; the store was left as it is.  The backup was kept as: ", 255},
     // Saving

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "editing_fixture.h"
+#include "support/catalogue.h"
 
 namespace velmor::canvas::testing {
 namespace {
@@ -196,7 +197,7 @@ TEST_F(Clipboard, TextInASingleByteCodePageIsCopiedAsItsCharacters) {
   EXPECT_EQ(BandAt(5).controls.back().userFieldName, std::string(31, 'x')) << "cut at a whole character";
 }
 
-TEST_F(Clipboard, AClipboardThatIsNotOursOrDoesNotFitPastesNothing) {
+TEST_F(Clipboard, AClipboardThatIsNotOursOrDoesNotFitPastesNothingAndSaysWhy) {
   EditSteps("click 5000 3500");
   const auto before = canvas_.DesignRecords();
   auto control = [](int kind, const nlohmann::json& data) {
@@ -205,32 +206,68 @@ TEST_F(Clipboard, AClipboardThatIsNotOursOrDoesNotFitPastesNothing) {
                           {"controls", {{{"kind", kind}, {"pageLeft", 0}, {"pageTop", 0}, {"data", data}}}}}
         .dump();
   };
-  const std::string cases[] = {
-      "",
-      "not json",
-      "[1,2]",
-      R"({"velmor":"controls","unit":"X","controls":[]})",
-      R"({"velmor":1,"unit":"1","controls":[]})",
-      control(99, {{"left", 1}}),
-      control(5, {{"text", std::string(300, 'x')}}),
-      control(5, {{"fontSize", 70000}}),
-      control(5, {{"left", "ten"}}),
-      control(5, {{"left", UINT64_MAX}}),  // not -1
+  nlohmann::json tooMany = nlohmann::json::parse(control(5, {{"text", "x"}}));
+  for (int i = 0; i < 20000; ++i) tooMany["controls"].push_back(tooMany["controls"][0]);
+  const std::pair<std::string, const char*> cases[] = {
+      {"", "MsgPasteNothing"},
+      {"not json", "MsgPasteUnreadable"},
+      {"[1,2]", "MsgPasteUnreadable"},
+      {R"({"velmor":"controls","unit":"X","controls":[]})", "MsgPasteUnreadable"},
+      {R"({"velmor":"controls","unit":"1","controls":[]})", "MsgPasteNothing"},
+      {R"({"velmor":1,"unit":"1","controls":[]})", "MsgPasteUnreadable"},
+      {control(99, {{"left", 1}}), "MsgPasteUnreadable"},
+      {control(5, {{"text", std::string(300, 'x')}}), "MsgPasteUnreadable"},
+      {control(5, {{"fontSize", 70000}}), "MsgPasteUnreadable"},
+      {control(5, {{"left", "ten"}}), "MsgPasteUnreadable"},
+      {control(5, {{"left", UINT64_MAX}}), "MsgPasteUnreadable"},  // not -1
+      {tooMany.dump(), "MsgPasteTooMany"},
   };
-  for (const std::string& text : cases) {
-    SCOPED_TRACE(text);
+  for (const auto& [text, key] : cases) {
+    SCOPED_TRACE(text.substr(0, 200));
+    const size_t messages = toolkit_->Messages().size();
     toolkit_->SetClipboard(LayoutCanvas::kClipboardMime, text, "");
     Do(&LayoutCanvas::Paste);
     EXPECT_EQ(canvas_.DesignRecords(), before);
     EXPECT_FALSE(canvas_.IsChanged());
+    ASSERT_EQ(toolkit_->Messages().size(), messages + 1);
+    EXPECT_EQ(toolkit_->Messages().back().request.text, support::Texts().Text(key));
   }
   // Text under another type is not looked at.
   toolkit_->SetClipboard("text/plain", control(5, {{"text", "x"}}), "");
   Do(&LayoutCanvas::Paste);
   EXPECT_EQ(canvas_.DesignRecords(), before);
+  EXPECT_EQ(toolkit_->Messages().back().request.text, support::Texts().Text("MsgPasteNothing"));
+  // With the paper selected there is no band to paste into.
   toolkit_->SetClipboard(LayoutCanvas::kClipboardMime, control(5, {{"text", "x"}}), "");
+  EditSteps("click 300 300");
+  ASSERT_EQ(canvas_.SelectionState(), kSelectPaper);
+  Do(&LayoutCanvas::Paste);
+  EXPECT_EQ(toolkit_->Messages().back().request.text, support::Texts().Text("MsgPasteNoBand"));
+  EditSteps("click 5000 3500");
   Do(&LayoutCanvas::Paste);
   EXPECT_EQ(BandAt(5).controls.back().text, "x");
+}
+
+TEST_F(Clipboard, ValuesNoDialogCouldGiveArePastedWithinWhatTheDialogsTake) {
+  EditSteps("click 5000 3500");
+  const nlohmann::json data = {{"left", INT32_MAX}, {"top", INT32_MAX},        {"width", INT32_MAX},
+                               {"height", INT32_MAX}, {"fontSize", INT16_MIN}, {"lineColour", INT32_MAX},
+                               {"fontColour", INT32_MIN}, {"text", "x"}};
+  toolkit_->SetClipboard(LayoutCanvas::kClipboardMime,
+                         nlohmann::json{{"velmor", "controls"},
+                                        {"unit", "1"},
+                                        {"controls",
+                                         {{{"kind", kString}, {"pageLeft", INT32_MAX}, {"pageTop", INT32_MAX},
+                                           {"data", data}}}}}
+                             .dump(),
+                         "");
+  Do(&LayoutCanvas::Paste);
+  const ControlEntry& pasted = BandAt(5).controls.back();
+  ASSERT_EQ(pasted.text, "x");
+  EXPECT_EQ(DesignRect(pasted.element.controlNumber), (Rect{999999, 999999, 999999, 999999}));
+  EXPECT_EQ(pasted.fontSize, 0);
+  EXPECT_EQ(pasted.lineColour, 0xFFFFFF);
+  EXPECT_EQ(pasted.fontColour, -1);
 }
 
 }  // namespace

@@ -59,6 +59,31 @@ TEST_F(Drop, ABandThatDoesNotOfferTheFieldKeepsTheControlOutInItsOwnBand) {
   EXPECT_EQ(WindowRect(number).y, 1400);
 }
 
+// An image that shows a file is bound to no field: the field it showed
+// before its file was named stays in its record, but no band refuses it for
+// that, neither a drop nor a paste.
+TEST_F(Drop, AnImageShowingAFileGoesIntoABandThatDoesNotOfferItsOldField) {
+  OfferAmountIn(store::AllFields::kPageHeaderBit);
+  ControlEntry photo;
+  photo.kind = kImage;
+  photo.userFieldName = "Amount";
+  photo.fieldName = "AMOUNT";
+  photo.text = "photo.png";
+  photo.element = {0, WindowKind::kNone, 3000, 100, 900, 200};
+  const int32_t number = canvas_.AppendControl(2, photo)->element.controlNumber;
+  canvas_.Relayout();
+  canvas_.SetSelection(kSelectControl, 2, number);
+  canvas_.ShowSelection();
+  Run("drag 4250 1000 4250 2000");
+  EXPECT_EQ(BandOf(number), 4);
+
+  const std::string copied = canvas_.SelectionJson();
+  canvas_.SetSelection(kSelectBand, 5, 0);
+  ASSERT_TRUE(canvas_.PasteJson(copied));
+  EXPECT_EQ(BandAt(5).controls.size(), 2u);
+  EXPECT_TRUE(toolkit_->Messages().empty()) << toolkit_->Messages().front().request.text;
+}
+
 TEST_F(Drop, DroppedBesideEveryBandItStaysInsideItsOwn) {
   Run("click 1400 2050\ndrag 1400 2050 8300 2050");  // A's corner at 7800, right of the page
   EXPECT_EQ(BandOf(a_), 4);

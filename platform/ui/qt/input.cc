@@ -290,7 +290,7 @@ int QtWindow::RegionHolding(int control, QPointF windowPos, QPoint units) const 
   // A region's last row or column of units can round onto the pixel below
   // or right of it, where Qt finds the widget beneath: the press goes to
   // the topmost region whose rectangle in units holds it, as on the
-  // headless toolkit, which looks no further than the pixel beside.
+  // headless toolkit; it can lie no further off than the pixel beside.
   const Control* best = nullptr;
   qsizetype bestPlace = -1;
   for (const QPointF step : {QPointF(0, 0), QPointF(-1, 0), QPointF(0, -1), QPointF(-1, -1)}) {
