@@ -294,7 +294,9 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   velmor::Run& run = velmor::TheRun();
   if (!run.serverFile.empty()) {
-    std::system((std::string(VELMOR_SOURCE_DIR) + "/scripts/test-server.sh stop " + run.serverFile).c_str());
+    if (std::system((std::string(VELMOR_SOURCE_DIR) + "/scripts/test-server.sh stop " + run.serverFile).c_str()) != 0) {
+      std::fprintf(stderr, "the benchmark's server did not stop cleanly\n");
+    }
   }
   std::filesystem::remove_all(run.dir);
   return 0;

@@ -119,8 +119,9 @@ class PrinterQueue : public ::testing::Test {
       // The namespace holder ends with the test, whatever happens, and takes
       // cupsd with it.
       ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-      std::freopen(log.c_str(), "w", stdout);
-      std::freopen(log.c_str(), "a", stderr);
+      if (std::freopen(log.c_str(), "w", stdout) == nullptr || std::freopen(log.c_str(), "a", stderr) == nullptr) {
+        _exit(127);
+      }
       const std::string script = kSource + "/tests/printer/private-cupsd.sh";
       ::execl(script.c_str(), script.c_str(), dir_.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
@@ -320,7 +321,7 @@ TEST(PrintServerDown, ListingAndPrintingSaySo) {
   const fs::path dir = pattern;
   ASSERT_TRUE(velmor::test_support::MakeSampleStore(dir / "store"));
   const std::string print = "'" + kBinary + "/tools/velmor-print/velmor-print'";
-  for (const std::string server : {(dir / "cups.sock").string(), std::string("127.0.0.1:1")}) {
+  for (const std::string& server : {(dir / "cups.sock").string(), std::string("127.0.0.1:1")}) {
     const std::string env = "CUPS_SERVER='" + server + "' ";
     int code = 0;
     std::string out = Shell(env + print + " --list-printers 2>&1", &code);

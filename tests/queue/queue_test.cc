@@ -263,7 +263,10 @@ TEST_F(Queue, KilledWorkersAndAServerRestartLeaveEveryJobDoneOnce) {
             0);
   struct StopServer {
     std::string file;
-    ~StopServer() { std::system((ts::Quoted(kServerScript) + " stop " + ts::Quoted(file)).c_str()); }
+    ~StopServer() {
+      const int status = std::system((ts::Quoted(kServerScript) + " stop " + ts::Quoted(file)).c_str());
+      (void)status;  // a destructor has nobody to tell
+    }
   } stopServer{serverFile};
   ASSERT_TRUE(UseQueue(ts::TestServerConnectionIn(serverFile)));
   constexpr int kJobs = 600;

@@ -146,7 +146,10 @@ TEST_F(ManySeats, APrintingHostPrintsWhileTheDesignerSavesTheDesign) {
   ASSERT_GE(designer, 0);
   if (designer == 0) {
     setpgid(0, 0);
-    for (;;) std::system(designerRun.c_str());
+    for (;;) {
+      const int status = std::system(designerRun.c_str());  // started again until killed
+      (void)status;
+    }
   }
   for (int print = 0; print < 4; ++print) {
     const std::string pdf = "invoice-" + std::to_string(print) + ".pdf";
