@@ -39,20 +39,22 @@ bool IsTextKind(uint8_t controlKind) {
          controlKind == kCheckbox || controlKind == kTextField;
 }
 
-// The code a barcode shows while designing: its fixed value, or a sample the
-// symbology encodes where the value comes from fields.
-std::string BarcodeImageText(const ControlEntry& control) {
+// A barcode's settings, kept in the fields its record keeps them in.
+store::BarcodeSettings BarcodeSettingsOf(const ControlEntry& control) {
   store::ControlRecord record;
   record.resize = control.resize;
   record.justification = std::string(1, control.justification);
   record.roundCorners = control.roundCorners;
-  store::BarcodeSettings settings = store::BarcodeSettingsOf(record);
+  return store::BarcodeSettingsOf(record);
+}
+
+// The code a barcode shows while designing: its fixed value, or a sample the
+// symbology encodes where the value comes from fields.
+std::string BarcodeImageText(const ControlEntry& control) {
+  store::BarcodeSettings settings = BarcodeSettingsOf(control);
   barcode::Options options;
   options.symbology = static_cast<barcode::Symbology>(settings.symbology);
-  options.errorCorrection = settings.errorCorrection == 'L'   ? barcode::ErrorCorrection::kL
-                            : settings.errorCorrection == 'Q' ? barcode::ErrorCorrection::kQ
-                            : settings.errorCorrection == 'H' ? barcode::ErrorCorrection::kH
-                                                              : barcode::ErrorCorrection::kM;
+  options.errorCorrection = barcode::ErrorCorrectionOf(settings.errorCorrection);
   options.showText = settings.showText;
   options.quietZone = settings.quietZone;
   options.checkDigit = settings.checkDigit;
@@ -290,22 +292,15 @@ void LayoutCanvas::SizeBandControls(BandEntry& band) {
   }
 }
 
-// The size a barcode of default size prints in: 50 x 20 mm for a linear
-// code, 30 mm square for a 2D code, 46 mm for the Swiss QR-bill.
+// The size a barcode of default size prints in, in the design's unit.
 void LayoutCanvas::BarcodeDefaultSize(const ControlEntry& control, int32_t* width,
                                       int32_t* height) const {
-  store::ControlRecord record;
-  record.resize = control.resize;
-  record.roundCorners = control.roundCorners;
-  store::BarcodeSettings settings = store::BarcodeSettingsOf(record);
-  auto symbology = static_cast<barcode::Symbology>(settings.symbology);
-  double widthMm = barcode::IsLinear(symbology) ? 50 : 30;
-  double heightMm = barcode::IsLinear(symbology) ? 20 : 30;
-  if (symbology == barcode::Symbology::kSwissQr) widthMm = heightMm = 46;
-  if (settings.rotation == 90 || settings.rotation == 270) std::swap(widthMm, heightMm);
+  const store::BarcodeSettings settings = BarcodeSettingsOf(control);
+  const QSizeF size =
+      barcode::DefaultSizeMm(static_cast<barcode::Symbology>(settings.symbology), settings.rotation);
   const double perMm = IsMillimetres(unitCode_) ? 1.0 : 1000.0 / 25.4;
-  *width = static_cast<int32_t>(widthMm * perMm + 0.5);
-  *height = static_cast<int32_t>(heightMm * perMm + 0.5);
+  *width = static_cast<int32_t>(size.width() * perMm + 0.5);
+  *height = static_cast<int32_t>(size.height() * perMm + 0.5);
 }
 
 bool LayoutCanvas::ApplyWindowFont() {

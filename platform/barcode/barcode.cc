@@ -115,6 +115,22 @@ const char* SymbologyName(Symbology symbology) {
   return info != nullptr ? info->name : "unknown";
 }
 
+ErrorCorrection ErrorCorrectionOf(char level) {
+  switch (level) {
+    case 'L': return ErrorCorrection::kL;
+    case 'Q': return ErrorCorrection::kQ;
+    case 'H': return ErrorCorrection::kH;
+    default: return ErrorCorrection::kM;
+  }
+}
+
+QSizeF DefaultSizeMm(Symbology symbology, int rotation) {
+  QSizeF size = IsLinear(symbology) ? QSizeF(50, 20) : QSizeF(30, 30);
+  if (symbology == Symbology::kSwissQr) size = QSizeF(46, 46);
+  if (rotation == 90 || rotation == 270) size.transpose();
+  return size;
+}
+
 bool IsSymbology(int code) { return code >= kFirstSymbology && code <= kLastSymbology; }
 
 bool IsLinear(Symbology symbology) {

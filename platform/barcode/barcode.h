@@ -17,6 +17,7 @@
 #pragma once
 
 #include <QRectF>
+#include <QSizeF>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -59,6 +60,11 @@ struct Options {
 };
 
 const char* SymbologyName(Symbology symbology);  // "Code 128", "QR Code", …
+// 'L', 'M', 'Q', 'H' as stored; anything else is M.
+ErrorCorrection ErrorCorrectionOf(char level);
+// What a control of default size takes: 50 x 20 mm for a linear code, 30 mm
+// square for a 2D code, 46 mm for the Swiss QR-bill; turned with the code.
+QSizeF DefaultSizeMm(Symbology symbology, int rotation);
 bool IsSymbology(int code);
 bool IsLinear(Symbology symbology);
 // A value the symbology encodes, for the designer's canvas.

@@ -46,12 +46,7 @@ barcode::Options BarcodeOptions(const ControlAttributes& attributes) {
   barcode::Options options;
   options.symbology = barcode::IsSymbology(a.symbology) ? static_cast<barcode::Symbology>(a.symbology)
                                                        : barcode::Symbology::kCode128;
-  switch (a.errorCorrection) {
-    case 'L': options.errorCorrection = barcode::ErrorCorrection::kL; break;
-    case 'Q': options.errorCorrection = barcode::ErrorCorrection::kQ; break;
-    case 'H': options.errorCorrection = barcode::ErrorCorrection::kH; break;
-    default: options.errorCorrection = barcode::ErrorCorrection::kM; break;
-  }
+  options.errorCorrection = barcode::ErrorCorrectionOf(a.errorCorrection);
   options.showText = a.showText;
   options.quietZone = a.quietZone;
   options.checkDigit = a.checkDigit;
@@ -88,10 +83,7 @@ std::string BarcodeValue(const Report& report, const Control& control) {
 
 QSizeF DefaultBarcodeSizeMm(const ControlAttributes& attributes) {
   barcode::Options options = BarcodeOptions(attributes);
-  QSizeF size = barcode::IsLinear(options.symbology) ? QSizeF(50, 20) : QSizeF(30, 30);
-  if (options.symbology == barcode::Symbology::kSwissQr) size = QSizeF(46, 46);
-  if (options.rotation == 90 || options.rotation == 270) size.transpose();
-  return size;
+  return barcode::DefaultSizeMm(options.symbology, options.rotation);
 }
 
 }  // namespace velmor::report::internal
